@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// How the job talks to its surroundings. The window shows these with Qt, the command line on
+// standard error, tests record them. The job calls them from its own thread, one at a time.
+class TJobFeedback
+{
+public:
+    virtual ~TJobFeedback() = default;
+
+    // A modal error message with an OK button. An empty Title means the dialog's own
+    // caption ("Fehler"); the job passes "Mosaikor" where it wants a title.
+    virtual void ShowError(const std::string& Title, const std::string& Text) = 0;
+    // A write failure, shown in the platform's standard error box (error symbol and OK).
+    virtual void ShowWriteError(const std::string& Text) = 0;
+    // The file that is being placed, as a full path; the receiver shortens it for display.
+    virtual void ShowProgress(const std::string& FullPath) = 0;
+    // The result text at the end of a job ("12 Dateien verarbeitet").
+    virtual void ShowResult(const std::string& Text) = 0;
+    // The wait cursor while the job runs.
+    virtual void SetBusy(bool Busy) = 0;
+    // Lets pending window messages be handled, so that progress is painted.
+    virtual void ProcessEvents() = 0;
+};
