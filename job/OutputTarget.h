@@ -1,0 +1,40 @@
+#pragma once
+
+#include "job/JobSettings.h"
+#include "lib/PathTexts.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+class TWriteFileStream;
+
+// The devices behind the ports LPT1 to LPT4, index 0 to 3.
+using TPortDevices = std::array<std::string, 4>;
+
+// /dev/lp0 to /dev/lp3, the kernel's parallel-port printer devices.
+TPortDevices DefaultPortDevices();
+
+// The name the output is opened and reported under: "LPT1".."LPT4" for Printer 1..4,
+// otherwise OutputPath(Directory, PrintFile).
+std::string TargetName(int Printer, const std::string& Directory, const std::string& PrintFile,
+    TPathStyle Style = TPathStyle::Native);
+
+// The full path of the output file: PrintFile joined to Directory unless it is absolute.
+std::string OutputPath(const std::string& Directory, const std::string& PrintFile,
+    TPathStyle Style = TPathStyle::Native);
+
+// Opens the job's output with a buffer of BufSize bytes: a port's device for writing (never
+// created), or the output file created or emptied and held with an exclusive lock.
+// Throws EFOpenError or EFCreateError; the job reports "Fehler beim Öffnen von " + TargetName.
+std::unique_ptr<TWriteFileStream> OpenTarget(int Printer, const std::string& Directory,
+    const std::string& PrintFile, const TPortDevices& Ports, std::uint32_t BufSize);
+
+// The first item of Text up to Separator; Text loses the item and its separator.
+std::string CutFirstItem(std::string& Text, char Separator);
+
+// The names of the regular files (links to them count) that Item matches in Directory, with
+// "*" and "?", without their directory; hidden names (a leading ".") are left out. The order is
+// fixed: ordinal order of the upper-cased names. No match, or no such directory: empty.
+FileListTyp ExpandPattern(const std::string& Directory, const std::string& Item,
+    TPathStyle Style = TPathStyle::Native);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "job/JobSettings.h"
+#include "job/OutputTarget.h"
+
+class TJobFeedback;
+
+// What a job did, for callers that report more than the status text (the command line).
+struct TJobResult
+{
+    unsigned Placed = 0;     // files placed, every copy counted
+    unsigned PassedOver = 0; // names that were not placed or whose copy failed
+    bool Failed = false;     // the job ended by a failure (target not opened, write failure)
+};
+
+/**
+ * Writes the contact sheet that Settings describe to its target and reports through Feedback.
+ * Catches its own failures (they reach Feedback); it throws nothing of the program's family.
+ *
+ *     TJobResult result = RunJob(settings, feedback);
+ */
+TJobResult RunJob(const JobSettings& Settings, TJobFeedback& Feedback,
+    const TPortDevices& Ports = DefaultPortDevices());
