@@ -7,8 +7,7 @@
 
 const std::array<TFontType, 4> PSFontTable { {
     { "Times New Roman", { "Times-Roman", "Times-Italic", "Times-Bold", "Times-BoldItalic" } },
-    { "Arial",
-        { "Helvetica", "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique" } },
+    { "Arial", { "Helvetica", "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique" } },
     { "Courier New", { "Courier", "Courier-Oblique", "Courier-Bold", "Courier-BoldOblique" } },
     { "Symbol", { "Symbol", "Symbol", "Symbol", "Symbol" } },
 } };
@@ -30,8 +29,8 @@ std::string FormatFixed(double Value, int Precision, int Digits, char DecimalSep
     // Round on the shortest decimal form of the value, the digits a person would write for
     // it, so that 0.25 and 0.45 round up as written and not as their binary neighbours.
     char buffer[64];
-    const auto result
-        = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(Value), std::chars_format::scientific);
+    const auto result = std::to_chars(
+        buffer, buffer + sizeof buffer, std::fabs(Value), std::chars_format::scientific);
     const std::string text(buffer, result.ptr);
     const std::size_t ePos = text.find('e');
     std::string digits;
@@ -54,7 +53,8 @@ std::string FormatFixed(double Value, int Precision, int Digits, char DecimalSep
         ++exponent;
         kept = 1;
     }
-    const bool roundUp = static_cast<std::size_t>(kept) < digits.size() && digits[static_cast<std::size_t>(kept)] >= '5';
+    const bool roundUp = static_cast<std::size_t>(kept) < digits.size()
+        && digits[static_cast<std::size_t>(kept)] >= '5';
     digits.resize(static_cast<std::size_t>(kept), '0');
     if (roundUp) {
         int i = kept - 1;
@@ -74,7 +74,8 @@ std::string FormatFixed(double Value, int Precision, int Digits, char DecimalSep
         scale = 0;
     }
     if (static_cast<int>(digits.size()) <= scale)
-        digits.insert(0, static_cast<std::size_t>(scale - static_cast<int>(digits.size()) + 1), '0');
+        digits.insert(
+            0, static_cast<std::size_t>(scale - static_cast<int>(digits.size()) + 1), '0');
     std::string integerPart = digits.substr(0, digits.size() - static_cast<std::size_t>(scale));
     std::string fraction = digits.substr(digits.size() - static_cast<std::size_t>(scale));
     fraction.append(static_cast<std::size_t>(Digits - scale), '0');
@@ -91,7 +92,4 @@ std::string FormatFixed(double Value, int Precision, int Digits, char DecimalSep
     return out;
 }
 
-std::string FormatInteger(long long Value)
-{
-    return std::to_string(Value);
-}
+std::string FormatInteger(long long Value) { return std::to_string(Value); }

@@ -36,5 +36,5 @@ std::string CutFirstItem(std::string& Text, char Separator);
 // The names of the regular files (links to them count) that Item matches in Directory, with
 // "*" and "?", without their directory; hidden names (a leading ".") are left out. The order is
 // fixed: ordinal order of the upper-cased names. No match, or no such directory: empty.
-FileListTyp ExpandPattern(const std::string& Directory, const std::string& Item,
-    TPathStyle Style = TPathStyle::Native);
+FileListTyp ExpandPattern(
+    const std::string& Directory, const std::string& Item, TPathStyle Style = TPathStyle::Native);

@@ -8,9 +8,9 @@ class TJobFeedback;
 // What a job did, for callers that report more than the status text (the command line).
 struct TJobResult
 {
-    unsigned Placed = 0;     // files placed, every copy counted
+    unsigned Placed = 0; // files placed, every copy counted
     unsigned PassedOver = 0; // names that were not placed or whose copy failed
-    bool Failed = false;     // the job ended by a failure (target not opened, write failure)
+    bool Failed = false; // the job ended by a failure (target not opened, write failure)
 };
 
 /**

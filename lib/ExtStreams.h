@@ -37,8 +37,8 @@ public:
 
 protected:
     // An already open file, for standard output; FileName names it in messages.
-    TExtFileStream(std::unique_ptr<TPlatformFile> File, const std::string& FileName,
-        std::uint32_t ABufSize);
+    TExtFileStream(
+        std::unique_ptr<TPlatformFile> File, const std::string& FileName, std::uint32_t ABufSize);
 
     std::unique_ptr<TPlatformFile> FFile;
     std::string FFileName;

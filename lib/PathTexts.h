@@ -5,8 +5,7 @@
 // Path texts without touching the file system. Native paths are POSIX ones ("/" separates,
 // a name beginning with "/" is absolute); the Windows style keeps the rules of the program's
 // Windows origin (backslash, drive colon, "\\server") and is what settings written there use.
-enum class TPathStyle
-{
+enum class TPathStyle {
     Native,
     Windows,
 };

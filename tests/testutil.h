@@ -1,0 +1,251 @@
+#pragma once
+
+// Helpers shared by the tests: temporary folders, whole-file reads and writes, running
+// programs (mosaikor-cli, Ghostscript), rendered pages, and a feedback that records.
+
+#include "job/JobFeedback.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testutil {
+
+// A temporary folder, removed with everything in it when the object goes.
+class TTempDir
+{
+public:
+    TTempDir() { EXPECT_TRUE(FDir.isValid()) << FDir.errorString().toStdString(); }
+    std::string Path() const { return FDir.path().toStdString(); }
+    // The full path of Name inside the folder.
+    std::string File(const std::string& Name) const { return Path() + "/" + Name; }
+
+private:
+    QTemporaryDir FDir;
+};
+
+inline std::string ReadFileBytes(const std::string& Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::string& Path, const std::string& Bytes)
+{
+    std::ofstream out(Path, std::ios::binary | std::ios::trunc);
+    out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << Path;
+}
+
+// The lines of a document whose lines end with CR LF; a last line without one counts too.
+inline std::vector<std::string> SplitCrLf(const std::string& Bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < Bytes.size()) {
+        const std::size_t end = Bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(Bytes.substr(start));
+            break;
+        }
+        lines.push_back(Bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+struct TProcessResult
+{
+    int ExitCode = -1; // -1: did not start, crashed or timed out
+    std::string Out;
+    std::string Err;
+};
+
+inline TProcessResult RunProcess(const std::string& Program, const std::vector<std::string>& Args,
+    const std::string& Input = {}, int TimeoutMs = 120000, const std::string& WorkingDir = {})
+{
+    QProcess process;
+    QStringList args;
+    for (const auto& a : Args)
+        args << QString::fromStdString(a);
+    if (!WorkingDir.empty())
+        process.setWorkingDirectory(QString::fromStdString(WorkingDir));
+    process.start(QString::fromStdString(Program), args);
+    TProcessResult result;
+    if (!process.waitForStarted(10000))
+        return result;
+    if (!Input.empty())
+        process.write(Input.data(), static_cast<qint64>(Input.size()));
+    process.closeWriteChannel();
+    const bool finished = process.waitForFinished(TimeoutMs);
+    result.Out = process.readAllStandardOutput().toStdString();
+    result.Err = process.readAllStandardError().toStdString();
+    if (finished && process.exitStatus() == QProcess::NormalExit)
+        result.ExitCode = process.exitCode();
+    return result;
+}
+
+inline bool HaveGhostscript() { return !QStandardPaths::findExecutable("gs").isEmpty(); }
+
+struct TGhostscriptResult
+{
+    bool Ok = false; // exit code 0 and no "Error:" in the output
+    int Pages = 0; // the pages Ghostscript reported
+    std::string Output;
+};
+
+// Runs the document through Ghostscript's null device: no PostScript error, and the pages.
+inline TGhostscriptResult CheckWithGhostscript(const std::string& PsPath)
+{
+    const TProcessResult run =
+        RunProcess("gs", { "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", PsPath });
+    TGhostscriptResult result;
+    result.Output = run.Out + run.Err;
+    result.Ok = run.ExitCode == 0 && result.Output.find("Error:") == std::string::npos;
+    std::istringstream lines(run.Out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Page ", 0) == 0)
+            ++result.Pages;
+    }
+    return result;
+}
+
+// One page rendered in grey: 0 black, 255 white; row 0 is the top of the page.
+struct TGrayPage
+{
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Pixels;
+
+    // Dark pixels (below 128) in the rectangle of the page given in PostScript points from
+    // the lower-left corner; Resolution is the rendering's dots per inch.
+    int InkIn(double X0, double Y0, double X1, double Y1, double Resolution) const
+    {
+        const double f = Resolution / 72.0;
+        const int px0 = std::max(0, static_cast<int>(X0 * f));
+        const int px1 = std::min(Width, static_cast<int>(X1 * f + 0.5));
+        const int py0 = std::max(0, Height - static_cast<int>(Y1 * f + 0.5));
+        const int py1 = std::min(Height, Height - static_cast<int>(Y0 * f));
+        int ink = 0;
+        for (int y = py0; y < py1; ++y) {
+            for (int x = px0; x < px1; ++x) {
+                if (Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width)
+                        + static_cast<std::size_t>(x)]
+                    < 128)
+                    ++ink;
+            }
+        }
+        return ink;
+    }
+};
+
+inline bool ReadPgm(const std::string& Path, TGrayPage& Page)
+{
+    const std::string bytes = ReadFileBytes(Path);
+    // The header: "P5", width, height, maximum, separated by white space; "#" starts a comment.
+    std::size_t pos = 0;
+    auto nextToken = [&]() {
+        for (;;) {
+            while (pos < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[pos])))
+                ++pos;
+            if (pos < bytes.size() && bytes[pos] == '#') {
+                while (pos < bytes.size() && bytes[pos] != '\n')
+                    ++pos;
+                continue;
+            }
+            break;
+        }
+        const std::size_t start = pos;
+        while (pos < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[pos])))
+            ++pos;
+        return bytes.substr(start, pos - start);
+    };
+    const std::string magic = nextToken();
+    Page.Width = std::atoi(nextToken().c_str());
+    Page.Height = std::atoi(nextToken().c_str());
+    const int maxValue = std::atoi(nextToken().c_str());
+    if (magic != "P5" || Page.Width <= 0 || Page.Height <= 0 || maxValue != 255)
+        return false;
+    const std::size_t offset = pos + 1; // one white-space byte ends the header
+    const auto count = static_cast<std::size_t>(Page.Width) * static_cast<std::size_t>(Page.Height);
+    if (bytes.size() < offset + count)
+        return false;
+    Page.Pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+        bytes.begin() + static_cast<std::ptrdiff_t>(offset + count));
+    return true;
+}
+
+// Renders every page of the document to grey pixels (pgmraw) at Resolution dpi.
+// Output receives what Ghostscript printed; an empty result means it failed.
+inline std::vector<TGrayPage> RenderPages(
+    const std::string& PsPath, int Resolution, std::string* Output = nullptr)
+{
+    TTempDir dir;
+    const TProcessResult run = RunProcess("gs",
+        { "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=pgmraw",
+            "-r" + std::to_string(Resolution), "-sOutputFile=" + dir.File("page-%04d.pgm"),
+            PsPath });
+    if (Output)
+        *Output = run.Out + run.Err;
+    std::vector<TGrayPage> pages;
+    if (run.ExitCode != 0)
+        return pages;
+    for (int n = 1;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%04d.pgm", n);
+        TGrayPage page;
+        if (!QFile::exists(QString::fromStdString(dir.File(name)))
+            || !ReadPgm(dir.File(name), page))
+            break;
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+// A feedback that records what the job showed.
+class TRecordingFeedback : public TJobFeedback
+{
+public:
+    struct TMessage
+    {
+        std::string Title;
+        std::string Text;
+    };
+
+    void ShowError(const std::string& Title, const std::string& Text) override
+    {
+        Errors.push_back({ Title, Text });
+    }
+    void ShowWriteError(const std::string& Text) override { WriteErrors.push_back(Text); }
+    void ShowProgress(const std::string& FullPath) override { Progress.push_back(FullPath); }
+    void ShowResult(const std::string& Text) override { Results.push_back(Text); }
+    void SetBusy(bool Busy) override { BusyChanges.push_back(Busy); }
+    void ProcessEvents() override { ++EventRounds; }
+
+    std::vector<TMessage> Errors;
+    std::vector<std::string> WriteErrors;
+    std::vector<std::string> Progress;
+    std::vector<std::string> Results;
+    std::vector<bool> BusyChanges;
+    int EventRounds = 0;
+};
+
+} // namespace testutil
