@@ -21,3 +21,12 @@ struct TJobResult
  */
 TJobResult RunJob(const JobSettings& Settings, TJobFeedback& Feedback,
     const TPortDevices& Ports = DefaultPortDevices());
+
+// The same job with the document on the process's standard output instead of the target of
+// Settings (the command line's "-o -"). Messages name the target "Standardausgabe"; a name that
+// is the same file as standard output is passed over like the output file itself.
+TJobResult RunJobToStandardOutput(const JobSettings& Settings, TJobFeedback& Feedback);
+
+// The side of the square cell in cm that Settings leave, before any file is placed. The job is
+// refused when it is zero or less (or not a number).
+double CellSide(const JobSettings& Settings);

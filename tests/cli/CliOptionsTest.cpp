@@ -1,0 +1,191 @@
+#include "cli/CliOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TArgs = std::vector<std::string>;
+
+TEST(CliOptionsTest, DefaultsAreThoseOfTheSettingsFile)
+{
+    const TCliOptions o = ParseCliOptions({ "-o", "out.ps", "*.eps" });
+    const JobSettings& s = o.Settings;
+    EXPECT_EQ(o.Action, TCliAction::Run);
+    EXPECT_FALSE(o.Quiet);
+    EXPECT_FALSE(o.ToStandardOutput);
+    EXPECT_EQ(s.Directory, "");
+    EXPECT_EQ(s.Files, "*.eps");
+    EXPECT_EQ(s.Printer, 0);
+    EXPECT_EQ(s.PrintFile, "out.ps");
+    EXPECT_EQ(s.Copies, 1);
+    EXPECT_EQ(s.Layout, 0);
+    EXPECT_EQ(s.LayoutCount, 2);
+    EXPECT_EQ(s.Duplex, 0);
+    EXPECT_FALSE(s.Landscape);
+    EXPECT_DOUBLE_EQ(s.PapSize.X, 21.0);
+    EXPECT_DOUBLE_EQ(s.PapSize.Y, 29.6);
+    EXPECT_DOUBLE_EQ(s.Rand.Left, 0.5);
+    EXPECT_DOUBLE_EQ(s.Rand.Top, 0.5);
+    EXPECT_DOUBLE_EQ(s.Rand.Right, 0.5);
+    EXPECT_DOUBLE_EQ(s.Rand.Bottom, 0.5);
+    EXPECT_DOUBLE_EQ(s.Distance, 1.0);
+    EXPECT_EQ(s.TextFont.PSFontTyp, 1);
+    EXPECT_EQ(s.TextFont.PSSize, 10);
+    EXPECT_EQ(s.TextFont.PSStyle, 0);
+}
+
+TEST(CliOptionsTest, EveryOptionReachesItsField)
+{
+    const TCliOptions o = ParseCliOptions({ "--directory", "/eps", "--port=3", "--columns", "4",
+        "--copies", "2", "--duplex", "--landscape", "--paper", "21.0x29.7", "--margins",
+        "1,2.5,0.25,0", "--distance", "0.5", "--font", "Courier", "--bold", "--italic",
+        "--font-size", "12", "-q", "a.eps", "b.eps" });
+    const JobSettings& s = o.Settings;
+    EXPECT_EQ(s.Directory, "/eps");
+    EXPECT_EQ(s.Printer, 3);
+    EXPECT_EQ(s.Layout, 1);
+    EXPECT_EQ(s.LayoutCount, 4);
+    EXPECT_EQ(s.Copies, 2);
+    EXPECT_NE(s.Duplex, 0);
+    EXPECT_TRUE(s.Landscape);
+    EXPECT_DOUBLE_EQ(s.PapSize.X, 21.0);
+    EXPECT_DOUBLE_EQ(s.PapSize.Y, 29.7);
+    EXPECT_DOUBLE_EQ(s.Rand.Left, 1.0);
+    EXPECT_DOUBLE_EQ(s.Rand.Top, 2.5);
+    EXPECT_DOUBLE_EQ(s.Rand.Right, 0.25);
+    EXPECT_DOUBLE_EQ(s.Rand.Bottom, 0.0);
+    EXPECT_DOUBLE_EQ(s.Distance, 0.5);
+    EXPECT_EQ(s.TextFont.PSFontTyp, 2);
+    EXPECT_EQ(s.TextFont.PSStyle, 3);
+    EXPECT_EQ(s.TextFont.PSSize, 12);
+    EXPECT_TRUE(o.Quiet);
+    // Each argument is one item; an argument holding ";" splits later, as in the window.
+    EXPECT_EQ(s.Files, "a.eps;b.eps");
+}
+
+TEST(CliOptionsTest, SpellingsOfValuesAndItems)
+{
+    EXPECT_EQ(ParseCliOptions({ "-dDIR", "-oout.ps", "x" }).Settings.Directory, "DIR");
+    EXPECT_EQ(ParseCliOptions({ "-dDIR", "-oout.ps", "x" }).Settings.PrintFile, "out.ps");
+    EXPECT_EQ(ParseCliOptions({ "-p", "1", "x" }).Settings.Printer, 1);
+    EXPECT_EQ(ParseCliOptions({ "--rows=7", "-p1", "x" }).Settings.LayoutCount, 7);
+    // "--" ends the options, so a name may begin with "-".
+    EXPECT_EQ(ParseCliOptions({ "-p1", "--", "-a.eps", "--rows" }).Settings.Files, "-a.eps;--rows");
+    EXPECT_EQ(ParseCliOptions({ "-p1", "a;b", "c" }).Settings.Files, "a;b;c");
+    EXPECT_EQ(ParseCliOptions({ "-p1", "" }).Settings.Files, "");
+    // The last of a repeated option counts.
+    EXPECT_EQ(ParseCliOptions({ "--copies", "2", "--copies", "5", "-p1", "x" }).Settings.Copies, 5);
+
+    const TCliOptions toStdout = ParseCliOptions({ "-o", "-", "x" });
+    EXPECT_TRUE(toStdout.ToStandardOutput);
+    EXPECT_EQ(toStdout.Settings.Printer, 0);
+}
+
+TEST(CliOptionsTest, HelpAndVersionNeedNothingElse)
+{
+    EXPECT_EQ(ParseCliOptions({ "--help" }).Action, TCliAction::Help);
+    EXPECT_EQ(ParseCliOptions({ "-h" }).Action, TCliAction::Help);
+    EXPECT_EQ(ParseCliOptions({ "--version" }).Action, TCliAction::Version);
+    EXPECT_NE(CliUsageText().find("--font-size PT"), std::string::npos);
+}
+
+TEST(CliOptionsTest, NumbersUseThePointWhateverTheLocale)
+{
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no German locale here";
+    const TCliOptions o = ParseCliOptions({ "--distance", "1.5", "-p1", "x" });
+    EXPECT_THROW(ParseCliOptions({ "--distance", "1,5", "-p1", "x" }), ECliUsageError);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_DOUBLE_EQ(o.Settings.Distance, 1.5);
+}
+
+struct TUsageCase
+{
+    TArgs Args;
+    const char* Message; // the whole line the user sees after "mosaikor-cli: "
+};
+
+class CliUsageErrorTest : public testing::TestWithParam<TUsageCase>
+{
+};
+
+TEST_P(CliUsageErrorTest, NamesTheOptionAndWhatItAllows)
+{
+    const TUsageCase& c = GetParam();
+    try {
+        ParseCliOptions(c.Args);
+        FAIL() << "accepted";
+    } catch (const ECliUsageError& error) {
+        EXPECT_STREQ(error.what(), c.Message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CliUsageErrorTest,
+    testing::Values(
+        TUsageCase { { "--rows", "0", "-p1", "x" },
+            "ungültiger Wert „0“ für --rows: erlaubt ist eine ganze Zahl von 1 bis 10" },
+        TUsageCase { { "--columns", "11", "-p1", "x" },
+            "ungültiger Wert „11“ für --columns: erlaubt ist eine ganze Zahl von 1 bis 10" },
+        TUsageCase { { "--rows", "2.0", "-p1", "x" },
+            "ungültiger Wert „2.0“ für --rows: erlaubt ist eine ganze Zahl von 1 bis 10" },
+        TUsageCase { { "--copies", "256", "-p1", "x" },
+            "ungültiger Wert „256“ für --copies: erlaubt ist eine ganze Zahl von 1 bis 255" },
+        TUsageCase { { "--copies", "0", "-p1", "x" },
+            "ungültiger Wert „0“ für --copies: erlaubt ist eine ganze Zahl von 1 bis 255" },
+        TUsageCase { { "-p", "5", "x" },
+            "ungültiger Wert „5“ für --port: erlaubt ist eine ganze Zahl von 1 bis 4" },
+        TUsageCase { { "-p", "LPT1", "x" },
+            "ungültiger Wert „LPT1“ für --port: erlaubt ist eine ganze Zahl von 1 bis 4" },
+        TUsageCase { { "--paper", "21.0", "-p1", "x" },
+            "ungültiger Wert „21.0“ für --paper: erlaubt ist Breite x Höhe in cm, je größer als "
+            "0 und höchstens 1000, z. B. 21.0x29.7" },
+        TUsageCase { { "--paper", "0x29.7", "-p1", "x" },
+            "ungültiger Wert „0x29.7“ für --paper: erlaubt ist Breite x Höhe in cm, je größer "
+            "als 0 und höchstens 1000, z. B. 21.0x29.7" },
+        TUsageCase { { "--margins", "1,1,1", "-p1", "x" },
+            "ungültiger Wert „1,1,1“ für --margins: erlaubt ist vier Zahlen L,O,R,U in cm, je "
+            "von 0 bis 100, z. B. 0.5,0.5,0.5,0.5" },
+        TUsageCase { { "--margins", "1,-1,1,1", "-p1", "x" },
+            "ungültiger Wert „1,-1,1,1“ für --margins: erlaubt ist vier Zahlen L,O,R,U in cm, je "
+            "von 0 bis 100, z. B. 0.5,0.5,0.5,0.5" },
+        TUsageCase { { "--distance", "1,5", "-p1", "x" },
+            "ungültiger Wert „1,5“ für --distance: erlaubt ist eine Zahl in cm von 0 bis 10, z. "
+            "B. 1.0" },
+        TUsageCase { { "--distance", "nan", "-p1", "x" },
+            "ungültiger Wert „nan“ für --distance: erlaubt ist eine Zahl in cm von 0 bis 10, z. "
+            "B. 1.0" },
+        TUsageCase { { "--distance", "1e1", "-p1", "x" },
+            "ungültiger Wert „1e1“ für --distance: erlaubt ist eine Zahl in cm von 0 bis 10, z. "
+            "B. 1.0" },
+        TUsageCase { { "--font", "arial", "-p1", "x" },
+            "ungültiger Wert „arial“ für --font: erlaubt ist times, helvetica, courier oder "
+            "symbol" },
+        TUsageCase { { "--font-size", "0", "-p1", "x" },
+            "ungültiger Wert „0“ für --font-size: erlaubt ist eine ganze Zahl von 1 bis 1000" },
+        TUsageCase { { "-o", "", "x" },
+            "ungültiger Wert „“ für --output: erlaubt ist ein Dateiname oder \"-\" für die "
+            "Standardausgabe" }));
+
+INSTANTIATE_TEST_SUITE_P(Line, CliUsageErrorTest,
+    testing::Values(TUsageCase { { "--colour", "-p1", "x" },
+                        "unbekannte Option „--colour“ (Hilfe: mosaikor-cli --help)" },
+        TUsageCase { { "-x", "-p1", "x" }, "unbekannte Option „-x“ (Hilfe: mosaikor-cli --help)" },
+        TUsageCase {
+            { "-p1", "x", "--rows" }, "--rows verlangt einen Wert: eine ganze Zahl von 1 bis 10" },
+        TUsageCase { { "--duplex=yes", "-p1", "x" }, "--duplex nimmt keinen Wert" },
+        TUsageCase { { "--rows", "2", "--columns", "3", "-p1", "x" },
+            "--rows und --columns schließen einander aus" },
+        TUsageCase {
+            { "-o", "a.ps", "-p", "1", "x" }, "--output und --port schließen einander aus" },
+        TUsageCase {
+            { "x" }, "eine der Optionen --output DATEI oder --port N (1 bis 4) ist nötig" },
+        TUsageCase {
+            { "-o", "a.ps" }, "kein Dateiname und kein Muster angegeben (z. B. '*.eps')" }));
+
+} // namespace
