@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The kinds of entry a directory search yields. A link counts as what it leads to; a link
+// that leads nowhere is never yielded. Hidden means a name beginning with ".".
+enum TSearchAttribute : unsigned {
+    saRegular = 0x1,
+    saDirectory = 0x2,
+    saHidden = 0x4,
+};
+
+/**
+ * The names (without directory) of the entries of Directory that match Pattern and are of a
+ * kind in Attributes; hidden names only with saHidden. An empty Directory is the current one.
+ * The order is fixed, the one in which NTFS yields names: ordinal order of the names
+ * upper-cased one UTF-16 unit at a time; names that differ only in case follow byte order.
+ * Returns false, with Found empty and Error set to the system's reason, when the directory
+ * cannot be read. Throws nothing.
+ *
+ *     std::vector<std::string> names;
+ *     std::string error;
+ *     FindFiles("/eps", "*.eps", saRegular, names, error);
+ */
+bool FindFiles(const std::string& Directory, const std::string& Pattern, unsigned Attributes,
+    std::vector<std::string>& Found, std::string& Error);
+
+// Whether Name matches Pattern: "*" any run of characters, "?" exactly one character, all
+// others themselves, letter case exact. As on Windows, a pattern ending in ".*" also matches
+// a name without a dot that its part before ".*" matches, so "*.*" matches every name.
+// Names and patterns are UTF-8; a character is a code point.
+bool MatchesPattern(std::string_view Name, std::string_view Pattern);
+
+// Sorts Names into the order FindFiles yields.
+void SortLikeNtfs(std::vector<std::string>& Names);
