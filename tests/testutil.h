@@ -4,6 +4,7 @@
 // programs (mosaikor-cli, Ghostscript), rendered pages, and a feedback that records.
 
 #include "job/JobFeedback.h"
+#include "lib/ExtStreams.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,5 +248,21 @@ public:
     std::vector<bool> BusyChanges;
     int EventRounds = 0;
 };
+
+// ---------------------------------------------------------------------------------------------
+// The job's writers (captions, thumbnail blocks): what they put into an output stream.
+
+// The bytes that Write(stream) writes into a fresh TWriteFileStream.
+template <class TWrite> std::string CaptureWrites(TWrite&& Write)
+{
+    TTempDir dir;
+    const std::string path = dir.File("out.ps");
+    {
+        TWriteFileStream out(path, 0, 65536);
+        Write(out);
+        out.Close();
+    }
+    return ReadFileBytes(path);
+}
 
 } // namespace testutil

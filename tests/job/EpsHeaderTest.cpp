@@ -1,0 +1,191 @@
+#include "job/EpsHeader.h"
+
+#include "lib/Errors.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+using testutil::TTempDir;
+using testutil::WriteFileBytes;
+
+namespace {
+
+const TFPoint A4 { 21.0, 29.6 };
+
+struct TBox
+{
+    double Llx, Lly, Urx, Ury; // points
+};
+
+// The lines "%%" + Text from line From to line To, each ending with LF.
+std::string CommentLines(int From, int To)
+{
+    std::string text;
+    for (int n = From; n <= To; ++n)
+        text += "%%Line" + std::to_string(n) + "\n";
+    return text;
+}
+
+struct THeaderCase
+{
+    const char* Name;
+    std::string Content;
+    bool Placed;
+    std::optional<TBox> Box; // none: the paper
+};
+
+class ReadBoundingBoxTest : public testing::TestWithParam<THeaderCase>
+{
+};
+
+TEST_P(ReadBoundingBoxTest, GivesTheFirstBoxOfTheFirstHundredLines)
+{
+    const THeaderCase& test = GetParam();
+    TTempDir dir;
+    const std::string path = dir.File("a.eps");
+    WriteFileBytes(path, test.Content);
+
+    TFPoint origin { -99, -99 };
+    TFPoint extent { -99, -99 };
+    ASSERT_EQ(ReadBoundingBox(path, A4, origin, extent), test.Placed);
+    if (!test.Placed)
+        return;
+    if (test.Box) {
+        EXPECT_DOUBLE_EQ(origin.X, test.Box->Llx / 28.35);
+        EXPECT_DOUBLE_EQ(origin.Y, test.Box->Lly / 28.35);
+        EXPECT_DOUBLE_EQ(extent.X, (test.Box->Urx - test.Box->Llx) / 28.35);
+        EXPECT_DOUBLE_EQ(extent.Y, (test.Box->Ury - test.Box->Lly) / 28.35);
+    } else {
+        EXPECT_EQ(origin.X, 0.0);
+        EXPECT_EQ(origin.Y, 0.0);
+        EXPECT_EQ(extent.X, A4.X);
+        EXPECT_EQ(extent.Y, A4.Y);
+    }
+}
+
+const std::string Head = "%!PS-Adobe-3.0 EPSF-3.0\n";
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadBoundingBoxTest,
+    testing::Values(THeaderCase { "EmptyFile", "", false, {} },
+        THeaderCase { "NoPostScript", "Hello\n%%BoundingBox: 0 0 1 1\n", false, {} },
+        THeaderCase { "ByteOrderMark", "\xEF\xBB\xBF%!PS\n%%BoundingBox: 0 0 9 9\n", false, {} },
+        THeaderCase { "Ctrl-D before the header", "\x04%!PS\n%%BoundingBox: 0 0 9 9\n", false, {} },
+        THeaderCase {
+            "A4Box", Head + "%%BoundingBox: 0 0 595 842\n", true, TBox { 0, 0, 595, 842 } },
+        THeaderCase { "TwoBlanks", Head + "%%BoundingBox:  10 20 110 220\n", true,
+            TBox { 10, 20, 110, 220 } },
+        THeaderCase {
+            "CrLf", "%!PS\r\n%%Title: x\r\n%%BoundingBox: 1 2 3 4\r\n", true, TBox { 1, 2, 3, 4 } },
+        THeaderCase { "OnLine100", Head + CommentLines(2, 99) + "%%BoundingBox: 5 6 7 8\n", true,
+            TBox { 5, 6, 7, 8 } },
+        THeaderCase { "OnLine101", Head + CommentLines(2, 100) + "%%BoundingBox: 5 6 7 8\n", true,
+            std::nullopt },
+        THeaderCase { "NoComment", "%!\n0 0 moveto\n", true, std::nullopt },
+        THeaderCase { "OnlyTheFirstCounts",
+            Head + "%%BoundingBox: 1 1 2 2\n%%BoundingBox: 0 0 9 9\n", true, TBox { 1, 1, 2, 2 } },
+        THeaderCase { "AtendGivesTheDefaults",
+            Head + "%%BoundingBox: (atend)\n%%Trailer\n%%BoundingBox: 0 0 50 60\n", true,
+            TBox { 0, 0, 1, 1 } },
+        THeaderCase { "DecimalsGiveTheDefaults", Head + "%%BoundingBox: 0.5 0.5 100.5 200.5\n",
+            true, TBox { 0, 0, 1, 1 } },
+        THeaderCase { "TabsGiveTheDefaults", Head + "%%BoundingBox:\t0\t0\t9\t9\n", true,
+            TBox { 0, 0, 1, 1 } },
+        THeaderCase {
+            "Negative", Head + "%%BoundingBox: -10 -20 90 80\n", true, TBox { -10, -20, 90, 80 } },
+        THeaderCase {
+            "ThreeNumbers", Head + "%%BoundingBox: 10 20 30\n", true, TBox { 10, 20, 30, 1 } },
+        THeaderCase { "SmallLetters", Head + "%%boundingbox: 0 0 10 10\n", true, std::nullopt },
+        THeaderCase {
+            "BlankBeforeComment", Head + " %%BoundingBox: 0 0 10 10\n", true, std::nullopt },
+        // CR alone ends no line: the whole file is line 1.
+        THeaderCase { "CrOnly", "%!PS\r%%BoundingBox: 0 0 10 10\r", true, std::nullopt },
+        // A CR inside a line is left out of it.
+        THeaderCase {
+            "CrInsideTheComment", Head + "%%Bounding\rBox: 1 2 3 4\n", true, TBox { 1, 2, 3, 4 } },
+        // The end of the data is no failure: the lines after it are empty.
+        THeaderCase { "NoLineEnd", "%!PS\n%%BoundingBox: 3 4 5 6", true, TBox { 3, 4, 5, 6 } },
+        // A long line before the comment is read past, whatever its length.
+        THeaderCase { "LongLineBefore",
+            Head + "%" + std::string(3 * 1024 * 1024, 'x') + "\n%%BoundingBox: 7 8 9 10\n", true,
+            TBox { 7, 8, 9, 10 } }),
+    [](const testing::TestParamInfo<THeaderCase>& caseInfo) {
+        std::string name;
+        for (const char c : std::string(caseInfo.param.Name)) {
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                name += c;
+        }
+        return name;
+    });
+
+TEST(ReadBoundingBoxFileTest, MissingFileAndDanglingLinkAreNotPlaced)
+{
+    TTempDir dir;
+    TFPoint origin, extent;
+    EXPECT_FALSE(ReadBoundingBox(dir.File("missing.eps"), A4, origin, extent));
+    std::filesystem::create_symlink(dir.File("missing.eps"), dir.File("dangling.eps"));
+    EXPECT_FALSE(ReadBoundingBox(dir.File("dangling.eps"), A4, origin, extent));
+}
+
+TEST(ReadBoundingBoxFileTest, LinkCountsAsItsTarget)
+{
+    TTempDir dir;
+    WriteFileBytes(dir.File("real.eps"), "%!PS\n%%BoundingBox: 0 0 100 50\n");
+    std::filesystem::create_symlink(dir.File("real.eps"), dir.File("link.eps"));
+    TFPoint origin, extent;
+    ASSERT_TRUE(ReadBoundingBox(dir.File("link.eps"), A4, origin, extent));
+    EXPECT_DOUBLE_EQ(extent.X, 100 / 28.35);
+    EXPECT_DOUBLE_EQ(extent.Y, 50 / 28.35);
+}
+
+TEST(ReadBoundingBoxFileTest, ExistingFileThatCannotBeReadThrows)
+{
+    // A directory exists but is no file to read: the failure goes to the caller.
+    TTempDir dir;
+    std::filesystem::create_directory(dir.File("x.eps"));
+    TFPoint origin, extent;
+    EXPECT_THROW(ReadBoundingBox(dir.File("x.eps"), A4, origin, extent), EMosaikorError);
+}
+
+struct TNumberCase
+{
+    std::string Text;
+    int Default;
+    int Expected;
+    std::string Rest;
+};
+
+TEST(NextBoxNumberTest, CutsOneTokenAndConvertsItOrGivesTheDefault)
+{
+    const TNumberCase cases[] = {
+        { "0 0 595 842", 7, 0, "0 595 842" },
+        { "  10 20", 7, 10, "20" },
+        { "10  20", 7, 10, " 20" }, // only the one blank behind the token goes
+        { "", 7, 7, "" },
+        { "   ", 7, 7, "" },
+        { "(atend)", 1, 1, "" },
+        { "-10 x", 0, -10, "x" },
+        { "+5", 0, 5, "" },
+        { "+-5", 3, 3, "" },
+        { "-", 3, 3, "" },
+        { "2147483647", 0, 2147483647, "" },
+        { "-2147483648", 0, -2147483647 - 1, "" },
+        { "2147483648", 4, 4, "" },
+        { "0.5 1", 4, 4, "1" },
+        { "12abc", 4, 4, "" },
+        { "\t1 2", 4, 4, "2" },
+        { "0x10", 4, 4, "" },
+        { "$10", 4, 4, "" },
+        { "007", 0, 7, "" },
+    };
+    for (const TNumberCase& test : cases) {
+        std::string text = test.Text;
+        EXPECT_EQ(NextBoxNumber(text, test.Default), test.Expected) << '"' << test.Text << '"';
+        EXPECT_EQ(text, test.Rest) << '"' << test.Text << '"';
+    }
+}
+
+} // namespace
