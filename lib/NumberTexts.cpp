@@ -260,6 +260,15 @@ bool TryParsePrefixed(const QString& Text, QChar Sep, double& Value)
     return true;
 }
 
+bool TryTextToFloat(const QString& Text, QChar Sep, double& Value)
+{
+    double number = 0.0;
+    if (!ConvertNumber(TrimControls(Text), EffectiveSeparator(Sep), number))
+        return false;
+    Value = number;
+    return true;
+}
+
 TSignificantText FormatSignificant(int Count, QChar Sep, double X)
 {
     Count = std::clamp(Count, 2, 8);

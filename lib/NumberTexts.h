@@ -63,6 +63,11 @@ TPrefixScale ScaleToPrefix(double X);
  */
 bool TryParsePrefixed(const QString& Text, QChar Sep, double& Value);
 
+// The standard text-to-real conversion: blanks around, optional sign, digits with at most one
+// separator Sep (QChar() for the locale's), an optional exponent of "E" or "e" with optional
+// sign. Grouping characters and anything else fail. False leaves Value alone.
+bool TryTextToFloat(const QString& Text, QChar Sep, double& Value);
+
 struct TSignificantText
 {
     QString Text;

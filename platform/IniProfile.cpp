@@ -1,0 +1,224 @@
+#include "platform/IniProfile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
+namespace {
+
+bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+
+std::string Trim(const std::string& Text)
+{
+    std::size_t begin = 0;
+    std::size_t end = Text.size();
+    while (begin < end && IsBlank(Text[begin]))
+        ++begin;
+    while (end > begin && (IsBlank(Text[end - 1]) || Text[end - 1] == '\r'))
+        --end;
+    return Text.substr(begin, end - begin);
+}
+
+bool SameName(const std::string& A, const std::string& B)
+{
+    return QString::fromUtf8(A).compare(QString::fromUtf8(B), Qt::CaseInsensitive) == 0;
+}
+
+bool Quoted(const std::string& Text)
+{
+    return Text.size() >= 2 && Text.front() == '"' && Text.back() == '"';
+}
+
+// The text a value is written as, so that reading gives the value back.
+std::string StoredValue(std::string Value)
+{
+    for (char& c : Value) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    if (Trim(Value) != Value || Quoted(Value))
+        return '"' + Value + '"';
+    return Value;
+}
+
+} // namespace
+
+TIniProfile::TLine TIniProfile::ParseLine(const std::string& Raw)
+{
+    TLine line;
+    line.Raw = Raw;
+    const std::string text = Trim(Raw);
+    if (text.empty() || text[0] == ';' || text[0] == '#')
+        return line;
+    if (text[0] == '[') {
+        const std::size_t close = text.find(']');
+        line.Kind = TLineKind::Section;
+        line.Name =
+            Trim(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        return line;
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return line;
+    line.Kind = TLineKind::Key;
+    line.Name = Trim(text.substr(0, equals));
+    line.Value = Trim(text.substr(equals + 1));
+    if (Quoted(line.Value))
+        line.Value = line.Value.substr(1, line.Value.size() - 2);
+    return line;
+}
+
+bool TIniProfile::Load(const std::string& Path)
+{
+    FLines.clear();
+    FLineEnd = "\n";
+    FErrorString.clear();
+    QFile file(QString::fromStdString(Path));
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        FErrorString = file.errorString().toStdString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        FErrorString = file.errorString().toStdString();
+        return false;
+    }
+    std::string text = bytes.toStdString();
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3); // a byte order mark left by an editor
+    const std::size_t firstEnd = text.find('\n');
+    if (firstEnd != std::string::npos && firstEnd > 0 && text[firstEnd - 1] == '\r')
+        FLineEnd = "\r\n";
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string raw = text.substr(start, end - start);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
+        FLines.push_back(ParseLine(raw));
+        start = end + 1;
+    }
+    return true;
+}
+
+std::size_t TIniProfile::FindSection(const std::string& Section) const
+{
+    for (std::size_t i = 0; i < FLines.size(); ++i) {
+        if (FLines[i].Kind == TLineKind::Section && SameName(FLines[i].Name, Section))
+            return i;
+    }
+    return FLines.size();
+}
+
+std::size_t TIniProfile::SectionEnd(std::size_t Header) const
+{
+    std::size_t i = Header + 1;
+    while (i < FLines.size() && FLines[i].Kind != TLineKind::Section)
+        ++i;
+    return i;
+}
+
+std::optional<std::string> TIniProfile::Value(
+    const std::string& Section, const std::string& Key) const
+{
+    const std::size_t header = FindSection(Section);
+    if (header == FLines.size())
+        return std::nullopt;
+    const std::size_t end = SectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        if (FLines[i].Kind == TLineKind::Key && SameName(FLines[i].Name, Key))
+            return FLines[i].Value;
+    }
+    return std::nullopt;
+}
+
+bool TIniProfile::HasKeys(const std::string& Section) const { return !Keys(Section).empty(); }
+
+std::vector<std::string> TIniProfile::Keys(const std::string& Section) const
+{
+    std::vector<std::string> keys;
+    const std::size_t header = FindSection(Section);
+    if (header == FLines.size())
+        return keys;
+    const std::size_t end = SectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        if (FLines[i].Kind == TLineKind::Key)
+            keys.push_back(FLines[i].Name);
+    }
+    return keys;
+}
+
+void TIniProfile::SetValue(
+    const std::string& Section, const std::string& Key, const std::string& Value)
+{
+    const std::string stored = StoredValue(Value);
+    std::size_t header = FindSection(Section);
+    if (header == FLines.size()) {
+        FLines.push_back(ParseLine('[' + Section + ']'));
+        FLines.push_back(ParseLine(Key + '=' + stored));
+        return;
+    }
+    const std::size_t end = SectionEnd(header);
+    std::size_t insertAt = header + 1;
+    for (std::size_t i = header + 1; i < end; ++i) {
+        if (FLines[i].Kind != TLineKind::Key)
+            continue;
+        if (SameName(FLines[i].Name, Key)) {
+            // The key keeps its line and its spelling; only the value changes.
+            FLines[i] = ParseLine(FLines[i].Name + '=' + stored);
+            return;
+        }
+        insertAt = i + 1;
+    }
+    FLines.insert(
+        FLines.begin() + static_cast<std::ptrdiff_t>(insertAt), ParseLine(Key + '=' + stored));
+}
+
+void TIniProfile::EraseSection(const std::string& Section)
+{
+    for (std::size_t header = FindSection(Section); header < FLines.size();
+         header = FindSection(Section)) {
+        FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(header),
+            FLines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+    }
+}
+
+std::string TIniProfile::Text() const
+{
+    std::string text;
+    for (const TLine& line : FLines) {
+        text += line.Raw;
+        text += FLineEnd;
+    }
+    return text;
+}
+
+bool TIniProfile::Save(const std::string& Path)
+{
+    FErrorString.clear();
+    // No direct-write fallback: a folder where no temporary file can be made fails instead of
+    // overwriting the old file in place.
+    QSaveFile file(QString::fromStdString(Path));
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        FErrorString = file.errorString().toStdString();
+        return false;
+    }
+    const std::string text = Text();
+    if (file.write(text.data(), static_cast<qint64>(text.size()))
+        != static_cast<qint64>(text.size())) {
+        FErrorString = file.errorString().toStdString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        FErrorString = file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
