@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <ostream>
 
 class QWidget;
 
@@ -30,3 +31,9 @@ void WhenModalShown(
 void ProcessEventsFor(int Milliseconds);
 
 } // namespace widgettest
+
+// GoogleTest prints a QString in a failure message as its text.
+inline void PrintTo(const QString& Text, std::ostream* Stream)
+{
+    *Stream << '"' << Text.toStdString() << '"';
+}
