@@ -1,5 +1,9 @@
+#include "cli/CliFeedback.h"
 #include "cli/CliOptions.h"
+#include "job/RunJob.h"
+#include "platform/Terminal.h"
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -26,7 +30,16 @@ int main(int argc, char* argv[])
     case TCliAction::Run:
         break;
     }
-    // The job itself is linked in once its units are on main.
-    std::cerr << "mosaikor-cli: noch nicht gebaut\n";
-    return 1;
+
+    try {
+        TCliFeedback feedback(std::cerr, !options.Quiet && StandardErrorIsTerminal());
+        const TJobResult result = options.ToStandardOutput
+            ? RunJobToStandardOutput(options.Settings, feedback)
+            : RunJob(options.Settings, feedback);
+        return CliExitCode(result);
+    } catch (const std::exception& error) {
+        // RunJob reports its own failures; this is only for what it cannot (no memory).
+        std::cerr << error.what() << '\n';
+        return 1;
+    }
 }

@@ -1,0 +1,88 @@
+#include "cli/CliFeedback.h"
+
+#include "job/RunJob.h"
+#include "lib/PathTexts.h"
+
+#include <ostream>
+
+namespace {
+
+// Room for the count and a path on a terminal line of 80 characters.
+constexpr int ProgressPathLength = 70;
+
+} // namespace
+
+TCliFeedback::TCliFeedback(std::ostream& Out, bool ShowProgressLine)
+    : FOut(Out)
+    , FShowProgressLine(ShowProgressLine)
+{
+}
+
+void TCliFeedback::ShowError(const std::string& Title, const std::string& Text)
+{
+    EndProgressLine();
+    if (!Title.empty())
+        FOut << Title << '\n';
+    WriteLines(Text);
+    FOut.flush();
+}
+
+void TCliFeedback::ShowWriteError(const std::string& Text) { ShowError({}, Text); }
+
+void TCliFeedback::ShowProgress(const std::string& FullPath)
+{
+    ++FCount;
+    if (!FShowProgressLine)
+        return;
+    // Back to the start of the line and clear it, so the line updates in place.
+    FOut << "\r\x1b[K" << FCount << ' ' << ShortenPath(FullPath, ProgressPathLength);
+    FOut.flush();
+    FProgressShown = true;
+}
+
+void TCliFeedback::ShowResult(const std::string& Text)
+{
+    EndProgressLine();
+    WriteLines(Text);
+    FOut.flush();
+}
+
+void TCliFeedback::SetBusy(bool Busy)
+{
+    if (!Busy)
+        EndProgressLine();
+}
+
+void TCliFeedback::ProcessEvents() { }
+
+void TCliFeedback::EndProgressLine()
+{
+    if (!FProgressShown)
+        return;
+    FOut << "\r\x1b[K";
+    FProgressShown = false;
+}
+
+void TCliFeedback::WriteLines(const std::string& Text)
+{
+    std::string line;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        const char c = Text[i];
+        if (c == '\r' || c == '\n') {
+            FOut << line << '\n';
+            line.clear();
+            if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n')
+                ++i;
+        } else {
+            line += c;
+        }
+    }
+    FOut << line << '\n';
+}
+
+int CliExitCode(const TJobResult& Result)
+{
+    if (Result.Failed)
+        return 1;
+    return Result.PassedOver > 0 ? 3 : 0;
+}

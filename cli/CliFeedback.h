@@ -1,0 +1,39 @@
+#pragma once
+
+#include "job/JobFeedback.h"
+
+#include <iosfwd>
+#include <string>
+
+struct TJobResult;
+
+// The job's feedback on the command line: messages and the result as text lines on a stream
+// (standard error), progress as one updating line ("12 /eps/bild.eps") only when asked for,
+// which the program does when standard error is a terminal. The stream is not owned.
+class TCliFeedback : public TJobFeedback
+{
+public:
+    TCliFeedback(std::ostream& Out, bool ShowProgressLine);
+
+    // The title on its own line when there is one, then the text; the line breaks (CR) of
+    // a dialog text become lines of their own.
+    void ShowError(const std::string& Title, const std::string& Text) override;
+    void ShowWriteError(const std::string& Text) override;
+    void ShowProgress(const std::string& FullPath) override;
+    void ShowResult(const std::string& Text) override;
+    void SetBusy(bool Busy) override;
+    void ProcessEvents() override;
+
+private:
+    void EndProgressLine();
+    void WriteLines(const std::string& Text);
+
+    std::ostream& FOut;
+    bool FShowProgressLine;
+    bool FProgressShown = false;
+    unsigned FCount = 0;
+};
+
+// The exit status for a finished job: 0 every named file placed, 3 the document is complete
+// but a file was passed over or could not be copied, 1 the job ended by a failure.
+int CliExitCode(const TJobResult& Result);
