@@ -1,0 +1,401 @@
+#include "job/RunJob.h"
+
+#include "testutil.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testutil::SplitCrLf;
+using testutil::TRecordingFeedback;
+using testutil::TTempDir;
+using TLines = std::vector<std::string>;
+
+// A small EPS file with the given bounding box and one drawing line.
+std::string Eps(const std::string& Box)
+{
+    return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: " + Box + "\n0 0 moveto 10 10 lineto stroke\n";
+}
+
+// The settings of the settings file's defaults, writing out.ps into the folder.
+JobSettings Defaults(const TTempDir& Dir, const std::string& Files)
+{
+    JobSettings s;
+    s.Directory = Dir.Path();
+    s.Files = Files;
+    s.Printer = 0;
+    s.PrintFile = "out.ps";
+    return s;
+}
+
+JobSettings Columns(const TTempDir& Dir, const std::string& Files, int Count = 3)
+{
+    JobSettings s = Defaults(Dir, Files);
+    s.Layout = 1;
+    s.LayoutCount = Count;
+    return s;
+}
+
+// Files named f01.eps, f02.eps, ... with the box 0 0 100 100, so that a thumbnail's
+// translation is the lower-left corner of its cell.
+std::string MakeFiles(const TTempDir& Dir, int Count)
+{
+    for (int i = 1; i <= Count; ++i) {
+        const std::string name = (i < 10 ? "f0" : "f") + std::to_string(i) + ".eps";
+        testutil::WriteFileBytes(Dir.File(name), Eps("0 0 100 100"));
+    }
+    return "f*.eps";
+}
+
+struct TRun
+{
+    TJobResult Result;
+    TRecordingFeedback Feedback;
+    TLines Lines;
+};
+
+TRun RunDocument(const JobSettings& Settings, const TPortDevices& Ports = DefaultPortDevices())
+{
+    TRun run;
+    run.Result = RunJob(Settings, run.Feedback, Ports);
+    const std::string out = OutputPath(Settings.Directory, Settings.PrintFile);
+    run.Lines = SplitCrLf(testutil::ReadFileBytes(out));
+    return run;
+}
+
+bool EndsWith(const std::string& Text, const std::string& End)
+{
+    return Text.size() >= End.size()
+        && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
+}
+
+// The page comments and the thumbnails' translations, in document order: where each
+// thumbnail went and on which page.
+TLines Placement(const TLines& Lines)
+{
+    TLines result;
+    for (const std::string& line : Lines) {
+        if (line.rfind("%%Page: ", 0) == 0 || line == "newpage"
+            || (EndsWith(line, " cm translate") && line.find("rotate") == std::string::npos))
+            result.push_back(line);
+    }
+    return result;
+}
+
+const TLines Header { "%!PS-Adobe", "%%Creator: Mosaikor by Quellmann",
+    "%%BoundingBox: 0 0 595 839", "%%Pages: (atend)", "/psdict 120 dict def psdict begin",
+    "[{<</Duplex false>> setpagedevice} stopped cleartomark" };
+
+TLines Prolog(int Page)
+{
+    const std::string p = std::to_string(Page);
+    return { "%%Page: " + p + " " + p, "/newpage {showpage} bind def", "/cm {28.35 mul} def" };
+}
+
+TLines Trailer(int Pages)
+{
+    return { "end", "%%Trailer", "%%Pages: " + std::to_string(Pages), "%%EOF" };
+}
+
+TLines Join(std::initializer_list<TLines> Parts)
+{
+    TLines all;
+    for (const TLines& part : Parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST(RunJobTest, WritesTheWholeDocumentLineByLine)
+{
+    // An A4 picture in the first cell of the default columns layout: scale 6 / (842 / 28.35).
+    TTempDir dir;
+    testutil::WriteFileBytes(dir.File("a.eps"), Eps("0 0 595 842"));
+    const TRun run = RunDocument(Columns(dir, "a.eps"));
+
+    const TLines expected = Join({ Header, Prolog(1),
+        { "save", "/Helvetica findfont", "10 scalefont setfont", "0.5 cm 22.6 cm moveto",
+            "(a.eps) show", "restore" },
+        { "save", "/copypage {} bind def /showpage {} bind def /erasepage {} bind def",
+            "0.5 cm 23.1 cm translate", "0.2020 0.2020 scale", "% %!PS-Adobe-3.0 EPSF-3.0",
+            "% %%BoundingBox: 0 0 595 842", "0 0 moveto 10 10 lineto stroke", "restore" },
+        { "newpage" }, Trailer(1) });
+    EXPECT_EQ(run.Lines, expected);
+    // Every line ends with CR LF, the last one too.
+    EXPECT_TRUE(EndsWith(testutil::ReadFileBytes(dir.File("out.ps")), "%%EOF\r\n"));
+
+    EXPECT_EQ(run.Result.Placed, 1u);
+    EXPECT_EQ(run.Result.PassedOver, 0u);
+    EXPECT_FALSE(run.Result.Failed);
+    EXPECT_TRUE(run.Feedback.Errors.empty());
+    EXPECT_EQ(run.Feedback.Progress, TLines { dir.File("a.eps") });
+    EXPECT_EQ(run.Feedback.EventRounds, 1);
+    EXPECT_EQ(run.Feedback.Results, TLines { "1 Dateien verarbeitet" });
+    EXPECT_EQ(run.Feedback.BusyChanges, (std::vector<bool> { true, false }));
+}
+
+TEST(RunJobTest, RowsOfTwoPutFiveFilesOnThreePages)
+{
+    // c = 12.8: one cell a line, lines at y = 16.3 and 2.5, captions half a gap below.
+    TTempDir dir;
+    const TRun run = RunDocument(Defaults(dir, MakeFiles(dir, 5)));
+    const TLines expected { "%%Page: 1 1", "0.5 cm 16.3 cm translate", "0.5 cm 2.5 cm translate",
+        "newpage", "%%Page: 2 2", "0.5 cm 16.3 cm translate", "0.5 cm 2.5 cm translate", "newpage",
+        "%%Page: 3 3", "0.5 cm 16.3 cm translate", "newpage" };
+    EXPECT_EQ(Placement(run.Lines), expected);
+    EXPECT_EQ(run.Lines[run.Lines.size() - 2], "%%Pages: 3");
+    EXPECT_NE(
+        std::find(run.Lines.begin(), run.Lines.end(), "0.5 cm 15.8 cm moveto"), run.Lines.end());
+    EXPECT_NE(
+        std::find(run.Lines.begin(), run.Lines.end(), "0.5 cm 2.0 cm moveto"), run.Lines.end());
+    // The scale of a 100-point box in a 12.8 cm cell.
+    EXPECT_NE(
+        std::find(run.Lines.begin(), run.Lines.end(), "3.6288 3.6288 scale"), run.Lines.end());
+    EXPECT_EQ(run.Feedback.Results, TLines { "5 Dateien verarbeitet" });
+}
+
+TEST(RunJobTest, ColumnsOfThreePlaceTwelveAPageAtExactCorners)
+{
+    // The third cell of a line ends exactly on the right margin (x + c = Wr) and still fits.
+    TTempDir dir;
+    const TRun run = RunDocument(Columns(dir, MakeFiles(dir, 13)));
+    TLines expected { "%%Page: 1 1" };
+    for (const char* y : { "23.1", "16.1", "9.1", "2.1" }) {
+        for (const char* x : { "0.5", "7.5", "14.5" })
+            expected.push_back(std::string(x) + " cm " + y + " cm translate");
+    }
+    for (const std::string line :
+        { "newpage", "%%Page: 2 2", "0.5 cm 23.1 cm translate", "newpage" })
+        expected.push_back(line);
+    EXPECT_EQ(Placement(run.Lines), expected);
+    EXPECT_EQ(run.Lines[run.Lines.size() - 2], "%%Pages: 2");
+    EXPECT_EQ(run.Result.Placed, 13u);
+}
+
+TEST(RunJobTest, AFullLastPageLeavesAnEmptySheet)
+{
+    // The page break follows the twelfth file at once, before it is known that none follows.
+    TTempDir dir;
+    const TRun run = RunDocument(Columns(dir, MakeFiles(dir, 12)));
+    const TLines tail(run.Lines.end() - 10, run.Lines.end());
+    EXPECT_EQ(tail, Join({ { "restore", "newpage" }, Prolog(2), { "newpage" }, Trailer(2) }));
+}
+
+TEST(RunJobTest, TwoCopiesRepeatThePageSequence)
+{
+    TTempDir dir;
+    JobSettings s = Columns(dir, MakeFiles(dir, 3));
+    s.Copies = 2;
+    const TRun run = RunDocument(s);
+    const TLines copy { "0.5 cm 23.1 cm translate", "7.5 cm 23.1 cm translate",
+        "14.5 cm 23.1 cm translate", "newpage" };
+    EXPECT_EQ(Placement(run.Lines), Join({ { "%%Page: 1 1" }, copy, { "%%Page: 2 2" }, copy }));
+    EXPECT_EQ(run.Lines[run.Lines.size() - 2], "%%Pages: 2");
+    EXPECT_EQ(run.Feedback.Results, TLines { "6 Dateien verarbeitet" });
+    EXPECT_EQ(run.Result.Placed, 6u);
+}
+
+TEST(RunJobTest, CopiesBelowOneGiveHeaderAndTrailerOnly)
+{
+    TTempDir dir;
+    JobSettings s = Columns(dir, MakeFiles(dir, 2));
+    s.Copies = 0;
+    const TRun run = RunDocument(s);
+    EXPECT_EQ(run.Lines, Join({ Header, Trailer(0) }));
+    EXPECT_EQ(run.Feedback.Results, TLines { "0 Dateien verarbeitet" });
+}
+
+TEST(RunJobTest, LandscapeRotatesEveryPageAndSwapsTheSides)
+{
+    // W = 29.6, H = 21.0: c = (29.1 - 0.5 - 2) / 3 = 8.8667, the first line at y = 20.5 - c.
+    TTempDir dir;
+    JobSettings s = Columns(dir, MakeFiles(dir, 4));
+    s.Landscape = true;
+    const TRun run = RunDocument(s);
+    const TLines expected { "%%Page: 1 1", "0.5 cm 11.6 cm translate", "10.4 cm 11.6 cm translate",
+        "20.2 cm 11.6 cm translate", "0.5 cm 1.8 cm translate", "newpage" };
+    EXPECT_EQ(Placement(run.Lines), expected);
+    EXPECT_EQ(std::count(run.Lines.begin(), run.Lines.end(), "21.0 cm 0 translate 90 rotate"), 1);
+    const auto prolog = std::find(run.Lines.begin(), run.Lines.end(), "/cm {28.35 mul} def");
+    ASSERT_NE(prolog, run.Lines.end());
+    EXPECT_EQ(*(prolog + 1), "21.0 cm 0 translate 90 rotate");
+    // The document's box is the paper as it lies in the printer.
+    EXPECT_EQ(run.Lines[2], "%%BoundingBox: 0 0 595 839");
+}
+
+TEST(RunJobTest, DuplexAsksThePageDevice)
+{
+    TTempDir dir;
+    testutil::WriteFileBytes(dir.File("a.eps"), Eps("0 0 10 10"));
+    for (const auto& [duplex, line] : std::vector<std::pair<int, std::string>> {
+             { 0, "[{<</Duplex false>> setpagedevice} stopped cleartomark" },
+             { 1, "[{<</Duplex true /Tumble false>> setpagedevice} stopped cleartomark" },
+             { 2, "[{<</Duplex true /Tumble false>> setpagedevice} stopped cleartomark" } }) {
+        JobSettings s = Defaults(dir, "a.eps");
+        s.Duplex = duplex;
+        const TRun run = RunDocument(s);
+        ASSERT_GT(run.Lines.size(), 6u);
+        EXPECT_EQ(run.Lines[5], line) << "Duplex " << duplex;
+    }
+}
+
+TEST(RunJobTest, DoesNotReadItsOwnOutput)
+{
+    // PPS.PS matches "*.ps" and exists before the job (a document of an earlier run); so does
+    // a link to it, which only the file comparison recognises.
+    TTempDir dir;
+    testutil::WriteFileBytes(dir.File("a.ps"), Eps("0 0 10 10"));
+    testutil::WriteFileBytes(dir.File("PPS.PS"), Eps("0 0 10 10"));
+    std::filesystem::create_symlink("PPS.PS", dir.File("link.ps"));
+    JobSettings s = Defaults(dir, "*.ps;*.PS");
+    s.PrintFile = "PPS.PS";
+    const TRun run = RunDocument(s);
+    EXPECT_EQ(run.Feedback.Progress, TLines { dir.File("a.ps") });
+    EXPECT_EQ(run.Result.Placed, 1u);
+    EXPECT_EQ(run.Result.PassedOver, 0u);
+    EXPECT_TRUE(run.Feedback.Errors.empty());
+    EXPECT_EQ(run.Lines.back(), "%%EOF");
+}
+
+TEST(RunJobTest, AnUnreadableFileIsReportedAndTheNextTakesItsCell)
+{
+    TTempDir dir;
+    testutil::WriteFileBytes(dir.File("a.eps"), Eps("0 0 100 100"));
+    testutil::WriteFileBytes(dir.File("b.eps"), "no PostScript\n");
+    testutil::WriteFileBytes(dir.File("c.eps"), Eps("0 0 100 100"));
+    const TRun run = RunDocument(Columns(dir, "a.eps;b.eps;missing.eps;c.eps"));
+    ASSERT_EQ(run.Feedback.Errors.size(), 1u);
+    EXPECT_EQ(run.Feedback.Errors[0].Title, "");
+    EXPECT_EQ(run.Feedback.Errors[0].Text, "Fehler beim Lesen von " + dir.File("b.eps"));
+    EXPECT_EQ(Placement(run.Lines),
+        (TLines {
+            "%%Page: 1 1", "0.5 cm 23.1 cm translate", "7.5 cm 23.1 cm translate", "newpage" }));
+    EXPECT_EQ(std::count(run.Lines.begin(), run.Lines.end(), "(b.eps) show"), 0);
+    EXPECT_EQ(run.Result.Placed, 2u);
+    EXPECT_EQ(run.Result.PassedOver, 1u);
+    EXPECT_FALSE(run.Result.Failed);
+    EXPECT_EQ(run.Feedback.Results, TLines { "2 Dateien verarbeitet" });
+}
+
+TEST(RunJobTest, ABoxWithoutSizeIsPassedOverWithAMessage)
+{
+    TTempDir dir;
+    testutil::WriteFileBytes(dir.File("a.eps"), Eps("10 10 10 10"));
+    testutil::WriteFileBytes(dir.File("b.eps"), Eps("0 0 100 100"));
+    const TRun run = RunDocument(Columns(dir, "*.eps"));
+    ASSERT_EQ(run.Feedback.Errors.size(), 1u);
+    EXPECT_EQ(run.Feedback.Errors[0].Text,
+        "Begrenzungsrahmen ohne Breite und Höhe in " + dir.File("a.eps"));
+    EXPECT_EQ(
+        Placement(run.Lines), (TLines { "%%Page: 1 1", "0.5 cm 23.1 cm translate", "newpage" }));
+    EXPECT_EQ(run.Result.Placed, 1u);
+    EXPECT_EQ(run.Result.PassedOver, 1u);
+}
+
+TEST(RunJobTest, EmptyFilesOpensNothing)
+{
+    TTempDir dir;
+    const TRun run = RunDocument(Defaults(dir, ""));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("out.ps"))));
+    EXPECT_TRUE(run.Feedback.Errors.empty());
+    EXPECT_EQ(run.Feedback.Results, TLines { "0 Dateien verarbeitet" });
+    EXPECT_FALSE(run.Result.Failed);
+    EXPECT_EQ(run.Feedback.BusyChanges, (std::vector<bool> { true, false }));
+}
+
+TEST(RunJobTest, NoRoomForACellRefusesTheJobBeforeOpening)
+{
+    TTempDir dir;
+    // Columns: 21.0 - 0.5 - 18.5 - 2 * 1.0 leaves exactly nothing for three cells.
+    for (const double margin : { 18.5, 20.0 }) {
+        JobSettings s = Columns(dir, MakeFiles(dir, 1));
+        s.Rand.Left = margin;
+        const TRun run = RunDocument(s);
+        ASSERT_EQ(run.Feedback.Errors.size(), 1u);
+        EXPECT_EQ(run.Feedback.Errors[0].Title, "Mosaikor");
+        EXPECT_EQ(run.Feedback.Errors[0].Text,
+            "Kein Platz für die Bilder: Seitenränder, Abstand und Anzahl lassen keine Zelle übrig");
+        EXPECT_TRUE(run.Result.Failed);
+        EXPECT_TRUE(run.Feedback.Results.empty());
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("out.ps"))));
+    }
+    // Rows: 29.1 - 0.5 - 2 * 14 - 1 leaves less than nothing.
+    JobSettings rows = Defaults(dir, "*.eps");
+    rows.Distance = 14.0;
+    EXPECT_LE(CellSide(rows), 0.0);
+    EXPECT_TRUE(RunDocument(rows).Result.Failed);
+}
+
+TEST(RunJobTest, ATargetThatCannotBeOpenedEndsTheJob)
+{
+    TTempDir dir;
+    MakeFiles(dir, 1);
+    JobSettings s = Defaults(dir, "*.eps");
+    s.PrintFile = "no-such-dir/out.ps";
+    const TRun file = RunDocument(s);
+    ASSERT_EQ(file.Feedback.Errors.size(), 1u);
+    EXPECT_EQ(file.Feedback.Errors[0].Title, "Mosaikor");
+    EXPECT_EQ(
+        file.Feedback.Errors[0].Text, "Fehler beim Öffnen von " + dir.File("no-such-dir/out.ps"));
+    EXPECT_TRUE(file.Result.Failed);
+    EXPECT_TRUE(file.Feedback.Results.empty());
+    EXPECT_EQ(file.Feedback.BusyChanges, (std::vector<bool> { true, false }));
+
+    // A port whose device does not exist: the message names the port, and nothing is created.
+    s.Printer = 3;
+    TPortDevices ports = DefaultPortDevices();
+    ports[2] = dir.File("lp2");
+    TRecordingFeedback feedback;
+    const TJobResult result = RunJob(s, feedback, ports);
+    ASSERT_EQ(feedback.Errors.size(), 1u);
+    EXPECT_EQ(feedback.Errors[0].Text, "Fehler beim Öffnen von LPT3");
+    EXPECT_TRUE(result.Failed);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("lp2"))));
+}
+
+TEST(RunJobTest, AFailedWriteIsReportedWithTheTargetName)
+{
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    // /dev/full refuses every write. A small document fails when the buffer goes out at the
+    // close; a large EPS file fails while it is copied, inside the thumbnail.
+    TTempDir dir;
+    testutil::WriteFileBytes(dir.File("small.eps"), Eps("0 0 10 10"));
+    std::string large = Eps("0 0 10 10");
+    for (int i = 0; i < 5000; ++i)
+        large += "0 0 moveto 10 10 lineto stroke % a line to fill the buffer\n";
+    testutil::WriteFileBytes(dir.File("large.eps"), large);
+    TPortDevices ports = DefaultPortDevices();
+    ports[0] = "/dev/full";
+
+    for (const char* files : { "small.eps", "large.eps;small.eps" }) {
+        JobSettings s = Defaults(dir, files);
+        s.Printer = 1;
+        TRecordingFeedback feedback;
+        const TJobResult result = RunJob(s, feedback, ports);
+        EXPECT_EQ(feedback.WriteErrors, TLines { "Fehler beim Schreiben nach LPT1" }) << files;
+        EXPECT_TRUE(feedback.Errors.empty()) << files;
+        EXPECT_TRUE(result.Failed) << files;
+        EXPECT_TRUE(feedback.Results.empty()) << files;
+        EXPECT_EQ(feedback.BusyChanges, (std::vector<bool> { true, false })) << files;
+    }
+}
+
+TEST(RunJobTest, AllNamesOfAPatternArePlacedBeyondAThousand)
+{
+    TTempDir dir;
+    for (int i = 0; i < 1005; ++i)
+        testutil::WriteFileBytes(dir.File("p" + std::to_string(i) + ".eps"), Eps("0 0 10 10"));
+    JobSettings s = Columns(dir, "*.eps", 10);
+    const TRun run = RunDocument(s);
+    EXPECT_EQ(run.Result.Placed, 1005u);
+    EXPECT_EQ(run.Feedback.Results, TLines { "1005 Dateien verarbeitet" });
+}
+
+} // namespace
