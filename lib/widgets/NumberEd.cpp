@@ -141,7 +141,11 @@ void TCustomNumEdit::keyReleaseEvent(QKeyEvent* Event)
 
 void TCustomNumEdit::focusInEvent(QFocusEvent* Event)
 {
+    // QLineEdit selects everything when tabbed into; without AutoSelect that is not wanted.
+    const bool hadSelection = hasSelectedText();
     QLineEdit::focusInEvent(Event);
+    if (!FAutoSelect && !hadSelection && hasSelectedText())
+        deselect();
     // Coming back to an active window whose active control we still are is no entry.
     if (IsActivationChange(Event->reason()) && FEntered)
         return;
