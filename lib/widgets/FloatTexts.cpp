@@ -178,10 +178,7 @@ QString NonFiniteText(long double X)
     return X < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
-bool IsAsciiDigit(QChar Char)
-{
-    return Char >= QLatin1Char('0') && Char <= QLatin1Char('9');
-}
+bool IsAsciiDigit(QChar Char) { return Char >= QLatin1Char('0') && Char <= QLatin1Char('9'); }
 
 } // namespace
 

@@ -27,10 +27,7 @@ bool SameValue(long double A, long double B)
     return std::fabs(A - B) <= epsilon;
 }
 
-bool IsControlChar(QChar Char)
-{
-    return Char.category() == QChar::Other_Control;
-}
+bool IsControlChar(QChar Char) { return Char.category() == QChar::Other_Control; }
 
 } // namespace
 
@@ -42,10 +39,7 @@ void ErrorBeep()
         QApplication::beep();
 }
 
-void SetErrorBeepHandler(TErrorBeepHandler Handler)
-{
-    BeepHandler = Handler;
-}
+void SetErrorBeepHandler(TErrorBeepHandler Handler) { BeepHandler = Handler; }
 
 QString RangeBoundsText(long double Min, long double Max, TNumFloatFormat FloatFormat,
     std::uint16_t Digits, std::uint16_t Decimal)
@@ -87,29 +81,21 @@ void TCustomNumEdit::SetAlignment(TAlignment Value)
     }
 }
 
-void TCustomNumEdit::IncrementValue(std::int32_t)
-{
-}
+void TCustomNumEdit::IncrementValue(std::int32_t) { }
 
-bool TCustomNumEdit::AcceptsChar(QChar)
-{
-    return true;
-}
+bool TCustomNumEdit::AcceptsChar(QChar) { return true; }
 
 void TCustomNumEdit::DoEnter(Qt::FocusReason Reason)
 {
     // A click places the caret itself; selecting everything under it would be undone anyway.
-    const bool byMouse = Reason == Qt::MouseFocusReason
-        || (QGuiApplication::mouseButtons() & Qt::LeftButton);
+    const bool byMouse =
+        Reason == Qt::MouseFocusReason || (QGuiApplication::mouseButtons() & Qt::LeftButton);
     if (FAutoSelect && !byMouse)
         selectAll();
     Q_EMIT Entered();
 }
 
-void TCustomNumEdit::DoExit()
-{
-    Q_EMIT Exited();
-}
+void TCustomNumEdit::DoExit() { Q_EMIT Exited(); }
 
 void TCustomNumEdit::DoKeyUp(QKeyEvent* Event)
 {
@@ -120,8 +106,8 @@ void TCustomNumEdit::DoKeyUp(QKeyEvent* Event)
 void TCustomNumEdit::keyPressEvent(QKeyEvent* Event)
 {
     // Shortcuts (Ctrl+V, Alt+letter) and control keys are no typed characters.
-    const bool shortcut
-        = Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool shortcut =
+        Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (!shortcut) {
         const QString text = Event->text();
         for (const QChar c : text) {
@@ -134,10 +120,7 @@ void TCustomNumEdit::keyPressEvent(QKeyEvent* Event)
     QLineEdit::keyPressEvent(Event);
 }
 
-void TCustomNumEdit::keyReleaseEvent(QKeyEvent* Event)
-{
-    DoKeyUp(Event);
-}
+void TCustomNumEdit::keyReleaseEvent(QKeyEvent* Event) { DoKeyUp(Event); }
 
 void TCustomNumEdit::focusInEvent(QFocusEvent* Event)
 {

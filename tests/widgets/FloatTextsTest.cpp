@@ -106,8 +106,8 @@ TEST(FloatTextsTest, ConvertsTextsOfTheStandardFormUnderGermanSettings)
         EXPECT_TRUE(TryTextToFloat(QString::fromUtf8(c.Text), value)) << c.Text;
         EXPECT_EQ(value, c.Expected) << c.Text;
     }
-    const char* bad[] = { "", " ", ",", "-", "1e", "1e+", "e5", "1.5", "1,5,0", "1 000",
-        "1.000", "--1", "+-1", "1,5 k", "0x10", "1e99999", "INF" };
+    const char* bad[] = { "", " ", ",", "-", "1e", "1e+", "e5", "1.5", "1,5,0", "1 000", "1.000",
+        "--1", "+-1", "1,5 k", "0x10", "1e99999", "INF" };
     for (const char* text : bad) {
         long double value = -99.0L;
         EXPECT_FALSE(TryTextToFloat(QString::fromUtf8(text), value)) << text;

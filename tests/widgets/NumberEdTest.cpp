@@ -23,10 +23,7 @@ namespace {
 
 int BeepCount = 0;
 
-void CountBeep()
-{
-    ++BeepCount;
-}
+void CountBeep() { ++BeepCount; }
 
 // A window with the edit under test and a button to move the focus to, shown and active.
 template <typename TEdit> class TEditWindow
@@ -51,6 +48,14 @@ public:
         Edit->selectAll();
         QTest::keyClick(Edit, Qt::Key_Backspace);
         QTest::keyClicks(Edit, Keys);
+    }
+
+    // After a message the window gets its activation back, as a desktop's window manager
+    // gives it (the offscreen platform has none).
+    void WaitActive()
+    {
+        Window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
     }
 
     // Leaves the edit with the Tab key, to the button.
@@ -151,11 +156,13 @@ TEST_F(NumberEdTest, ConversionErrorAtKeyReleaseKeepsTheTextAndTheLastGoodValue)
     w.Type(QStringLiteral("1"));
     const int keyUpsBefore = static_cast<int>(keyUps.count());
     QTest::keyClicks(w.Edit, QStringLiteral("e"));
-    EXPECT_EQ(reports.Texts(), QStringList { QStringLiteral("'1e' ist kein gültiger Gleitkommawert") });
+    EXPECT_EQ(
+        reports.Texts(), QStringList { QStringLiteral("'1e' ist kein gültiger Gleitkommawert") });
     EXPECT_EQ(w.Edit->text(), QStringLiteral("1e"));
     EXPECT_EQ(w.Edit->StoredValue(), 1.0L);
     // The rest of the key-up handling is skipped; the focus stays where it was.
     EXPECT_EQ(keyUps.count(), keyUpsBefore);
+    w.WaitActive();
     EXPECT_TRUE(w.Edit->hasFocus());
     QTest::keyClicks(w.Edit, QStringLiteral("3"));
     EXPECT_EQ(w.Edit->StoredValue(), 1000.0L);
@@ -184,7 +191,9 @@ TEST_F(NumberEdTest, ConversionErrorOnLeavingSkipsTheExitAndDoesNotForceTheFocus
     widgettest::TModalCollector reports;
     w.Type(QStringLiteral("4e"));
     ASSERT_EQ(reports.Shown().size(), 1u);
+    w.WaitActive();
     QTest::mouseClick(w.Other, Qt::LeftButton);
+    w.WaitActive();
     EXPECT_EQ(reports.Texts(),
         (QStringList { QStringLiteral("'4e' ist kein gültiger Gleitkommawert"),
             QStringLiteral("'4e' ist kein gültiger Gleitkommawert") }));
@@ -307,6 +316,7 @@ TEST_F(NumberEdTest, RangeCheckOnLeavingBeepsKeepsFocusAndReports)
     EXPECT_EQ(reports.Texts(),
         QStringList { QStringLiteral("Fehler bei Bereichsprüfung (0,0 .. 10,0)") });
     EXPECT_EQ(BeepCount, 1);
+    w.WaitActive();
     EXPECT_TRUE(w.Edit->hasFocus());
     EXPECT_EQ(w.Edit->text(), QStringLiteral("25"));
     EXPECT_EQ(w.Edit->StoredValue(), 25.0L);
@@ -357,8 +367,8 @@ TEST_F(NumberEdTest, RangeMessageWritesTheBoundsInTheEditsFormat)
         { ffExponent, 3, 2, 0.0L, 1.0L, "Fehler bei Bereichsprüfung (0,00E+00 .. 1,00E+00)" },
     };
     for (const auto& c : cases)
-        EXPECT_STREQ(EUserFloatRangeError(c.Min, c.Max, c.Format, c.Digits, c.Decimal).what(),
-            c.Expected);
+        EXPECT_STREQ(
+            EUserFloatRangeError(c.Min, c.Max, c.Format, c.Digits, c.Decimal).what(), c.Expected);
 }
 
 TEST_F(NumberEdTest, EntrySelectsAllByKeyboardButNotByMouse)
