@@ -1,0 +1,3 @@
+#include "platform/FeatureProbe.h"
+
+bool OptionalFeatureEnabled(const std::string&) { return false; }

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Moves a file or a whole folder to the desktop's trash (freedesktop.org trash specification),
+// from where the user can restore it. False when it can't be moved; nothing is deleted then.
+bool MoveToTrash(const std::string& Path);
