@@ -114,10 +114,15 @@ struct TGhostscriptResult
 };
 
 // Runs the document through Ghostscript's null device: no PostScript error, and the pages.
+// Ghostscript reports no pages of a PostScript document by itself, so the page device's
+// EndPage procedure prints "Page " for every page that a showpage or copypage puts out.
 inline TGhostscriptResult CheckWithGhostscript(const std::string& PsPath)
 {
-    const TProcessResult run =
-        RunProcess("gs", { "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", PsPath });
+    const TProcessResult run = RunProcess("gs",
+        { "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "-c",
+            "<< /EndPage { exch pop 2 ne dup { (Page \\n) print flush } if } bind >> "
+            "setpagedevice",
+            "-f", PsPath });
     TGhostscriptResult result;
     result.Output = run.Out + run.Err;
     result.Ok = run.ExitCode == 0 && result.Output.find("Error:") == std::string::npos;
