@@ -61,22 +61,56 @@ std::string CharsText(long double X, std::chars_format Format, int Precision)
     return std::string(buffer, end.ptr);
 }
 
-// X rounded to Precision significant digits.
-TDecimalDigits SignificantDigits(long double X, int Precision)
+// Number rounded to its first Keep digits, halves away from zero.
+TDecimalDigits RoundDigits(TDecimalDigits Number, int Keep)
+{
+    const int count = static_cast<int>(Number.Digits.size());
+    if (Keep >= count)
+        return Number;
+    if (Keep < 0)
+        return { Number.Negative, std::string(), 0 };
+    const bool up = Number.Digits[static_cast<std::size_t>(Keep)] >= '5';
+    Number.Digits.resize(static_cast<std::size_t>(Keep));
+    if (up) {
+        int i = Keep - 1;
+        for (; i >= 0 && Number.Digits[static_cast<std::size_t>(i)] == '9'; --i)
+            Number.Digits[static_cast<std::size_t>(i)] = '0';
+        if (i >= 0) {
+            ++Number.Digits[static_cast<std::size_t>(i)];
+        } else {
+            Number.Digits.insert(Number.Digits.begin(), '1');
+            ++Number.Exponent;
+        }
+    }
+    const std::size_t last = Number.Digits.find_last_not_of('0');
+    if (last == std::string::npos)
+        return { Number.Negative, std::string(), 0 };
+    Number.Digits.resize(last + 1);
+    return Number;
+}
+
+// All the decimal digits a long double carries (18 significant ones). Rounding these as
+// decimal text, halves away from zero, gives 0.25 with one decimal as 0.3, as a user who
+// typed 0.25 expects, and as the document's own number writer does.
+TDecimalDigits AllDigits(long double X)
 {
     if (X == 0.0L)
         return { std::signbit(X), std::string(), 0 };
-    return SplitCharsText(CharsText(X, std::chars_format::scientific, Precision - 1));
+    return SplitCharsText(CharsText(X, std::chars_format::scientific, MaxPrecision - 1));
+}
+
+// X rounded to Precision significant digits.
+TDecimalDigits SignificantDigits(long double X, int Precision)
+{
+    return RoundDigits(AllDigits(X), Precision);
 }
 
 // X rounded once: to Precision significant digits or to Decimals decimals, whichever keeps
 // fewer digits.
 TDecimalDigits FixedDigits(long double X, int Precision, int Decimals)
 {
-    const TDecimalDigits significant = SignificantDigits(X, Precision);
-    if (significant.Digits.empty() || significant.Exponent - Precision >= -Decimals)
-        return significant;
-    return SplitCharsText(CharsText(X, std::chars_format::fixed, Decimals));
+    const TDecimalDigits all = AllDigits(X);
+    return RoundDigits(all, std::min(Precision, all.Exponent + Decimals));
 }
 
 QChar DigitAt(const TDecimalDigits& Number, int Index)

@@ -35,7 +35,13 @@ TEST(FloatTextsTest, FormatsEachStandardFormatUnderGermanSettings)
         { 0.0012345L, ffFixed, 2, 5, "0,00120" },
         { 9.996L, ffFixed, 10, 2, "10,00" },
         { -0.001L, ffFixed, 6, 2, "0,00" },
-        { -3.25L, ffFixed, 6, 1, "-3,2" },
+        // Halves go away from zero, on the decimal digits of the value.
+        { -3.25L, ffFixed, 6, 1, "-3,3" },
+        { 0.25L, ffFixed, 6, 1, "0,3" },
+        { 2.5L, ffFixed, 6, 0, "3" },
+        { 0.005L, ffFixed, 6, 2, "0,01" },
+        { 0.004L, ffFixed, 6, 2, "0,00" },
+        { 1234.5L, ffExponent, 4, 2, "1,235E+03" },
         { 0.0L, ffFixed, 10, 0, "0" },
         // More integer digits than Digits: the scientific form of ffGeneral.
         { 123456.0L, ffFixed, 4, 2, "1,235E5" },
