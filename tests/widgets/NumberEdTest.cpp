@@ -2,6 +2,7 @@
 // a default button. German settings unless a case says otherwise.
 #include "widgets/GermanLocale.h"
 #include "widgets/ModalCollector.h"
+#include "widgets/UserKeys.h"
 
 #include "lib/widgets/NumberEd.h"
 
@@ -59,7 +60,7 @@ public:
     }
 
     // Leaves the edit with the Tab key, to the button.
-    void TabAway() { QTest::keyClick(Edit, Qt::Key_Tab); }
+    void TabAway() { widgettest::KeyClickAsUser(Edit, Qt::Key_Tab); }
 
     QWidget Window;
     TEdit* Edit = nullptr;
@@ -418,7 +419,7 @@ TEST_F(NumberEdTest, EnterOnTheDefaultButtonDoesNotLeaveTheEdit)
         edit->setFocus(Qt::TabFocusReason);
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("2"));
-        QTest::keyClick(edit, Qt::Key_Return);
+        widgettest::KeyClickAsUser(edit, Qt::Key_Return);
     });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_EQ(textAtOk, QStringLiteral("2"));
