@@ -1,0 +1,65 @@
+#pragma once
+
+#include "job/JobSettings.h"
+#include "lib/History.h"
+
+#include <string>
+
+// The settings of the main window that survive a restart, as they are kept in the settings
+// file: sections "Config" and "Font" and the history sections "Directories" and "Files".
+// The window binds its controls to this record; mosaikor-cli reads it for --settings.
+struct TWindowSettings
+{
+    int Layout = 0; // item of the layout box: 0 rows, 1 columns; -1 once its text was typed over
+    int LayoutCount = 2; // 1..10
+    int Duplex = 0; // 0 off, 1 on
+    int Printer = 3; // 0 the file PrintFile, 1..4 LPT1..LPT4; not corrected when read
+    std::string PrintFile = "PPS.PS";
+    bool Landscape = false;
+    TFPoint PapSize { 21.0, 29.6 }; // as for portrait: X width, Y height
+    TFRect Rand { 0.5, 0.5, 0.5, 0.5 };
+    double TopPos = 0.0; // paper feed offset, kept but not used by the job
+    double Distance = 1.0;
+    TPSFont TextFont; // PSAngle is neither read nor written
+    THistoryList Directories; // most recent first, capacity 15
+    THistoryList Files;
+};
+
+// The executable's file name without folder and extension: "/usr/bin/mosaikor" gives
+// "mosaikor", "/opt/Mosaikor.exe" gives "Mosaikor", "/opt/a.b.exe" gives "a.b".
+std::string PrgNameFromPath(const std::string& ExecutablePath);
+
+// PrgNameFromPath of the running executable (its real path, links resolved).
+std::string PrgName();
+
+// The settings file for PrgName: PrgName with ".ini" (added only when it holds no dot of its
+// own) in the user's configuration folder, or the file name alone when there is no such
+// folder. For the window program "mosaikor": ~/.config/mosaikor.ini.
+std::string IniName(const std::string& PrgName);
+
+/**
+ * Reads the settings file as the window does at start. A missing or unreadable file, section
+ * or key, and a value that does not convert, give the defaults; "Layout" and "Duplex" outside
+ * 0..1 give 0, "LayoutCount" is brought into 1..10, the font's type, size and style keep only
+ * their low 16 bits. Floats are read with the locale's decimal separator. Never throws and
+ * never creates the file.
+ *
+ *     const TWindowSettings settings = ReadWindowSettings(IniName(PrgName()));
+ */
+TWindowSettings ReadWindowSettings(const std::string& FileName);
+
+/**
+ * Writes every key and both history lists, as the window does at its end, in one atomic
+ * rewrite of the file: unknown sections and keys stay, and a failure leaves the old file as
+ * it was. Throws EIniWriteError ("In <file> kann nicht geschrieben werden").
+ */
+void WriteWindowSettings(const std::string& FileName, const TWindowSettings& Settings);
+
+// A length as the settings file writes it: Decimals decimals, at most Precision significant
+// digits, the locale's decimal separator; exponent form when the whole part has more digits
+// than Precision ("1,23457E6").
+std::string FormatSettingsFloat(double Value, int Precision, int Decimals);
+
+// The job the window would start with these settings right after its start: the first entries
+// of the two histories as directory and files, one copy, Layout -1 as rows.
+JobSettings ToJobSettings(const TWindowSettings& Settings);
