@@ -28,6 +28,8 @@ struct TRect
 
 class TRandDialog : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit TRandDialog(QWidget* Parent = nullptr);
 
