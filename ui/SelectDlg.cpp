@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -252,6 +253,23 @@ void TSelectDialog::showEvent(QShowEvent* Event)
     QDialog::showEvent(Event);
     if (FFirstFocus)
         FFirstFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void TSelectDialog::keyPressEvent(QKeyEvent* Event)
+{
+    const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (!enter || Event->modifiers() & ~Qt::KeypadModifier) {
+        QDialog::keyPressEvent(Event);
+        return;
+    }
+    QWidget* focus = focusWidget();
+    for (QPushButton* button : Buttons) {
+        if (button == focus) {
+            button->click();
+            return;
+        }
+    }
+    Event->accept();
 }
 
 int ShowSelectDialog(const QString& ATitle, const QString& ACaption, TMsgDlgType DlgType,

@@ -78,6 +78,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    // Enter presses the focused answer or cancel button and nothing else: on the check box
+    // it does not pick an answer the user has not chosen.
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void MakeButtons(

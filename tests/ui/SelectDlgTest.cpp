@@ -223,6 +223,20 @@ TEST(SelectDlgTest, PreSelectionTicksTheOptionAndFocusesAnAnswer)
                   }),
         256);
 
+    // Enter on the check box picks no answer; the user then chooses with the keyboard.
+    EXPECT_EQ(RunDialog(dialog, TwoAnswers, option, 1,
+                  [](TSelectDialog* d) {
+                      PressKey(Qt::Key_Backtab);
+                      PressKey(Qt::Key_Backtab);
+                      ASSERT_EQ(QApplication::focusWidget(), d->cbOption);
+                      PressKey(Qt::Key_Space);
+                      PressKey(Qt::Key_Return);
+                      EXPECT_TRUE(d->isVisible());
+                      PressKey(Qt::Key_Tab);
+                      PressKey(Qt::Key_Return);
+                  }),
+        256);
+
     // A selection beyond the answers focuses cancel; the number of answers is cancel too.
     for (int preSelection : { 2 + 256, 9, 2 }) {
         RunDialog(
