@@ -100,7 +100,8 @@ TEST(MessageDialogsTest, LongTitleWidensTheDialog)
 {
     const QString title =
         QStringLiteral("Ein sehr langer Titel, der viel breiter ist als der Text");
-    const TSeen plain = Observe([] { ErrorDialog(QStringLiteral("kurz")); });
+    const TSeen plain =
+        Observe([] { ErrorDialog(QStringLiteral("kurz")); }, QStringLiteral("error-dialog"));
     const TSeen titled = Observe(
         [&] { ErrorDialog(title, QStringLiteral("kurz")); }, QStringLiteral("error-dialog-title"));
     const QFontMetrics metrics(QApplication::font());

@@ -291,7 +291,8 @@ TEST(SelectDlgTest, DialogSizesItselfToItsText)
     TOpened opened;
     RunDialog(
         dialog, TwoAnswers, QString(), -1, [](TSelectDialog*) { PressKey(Qt::Key_Escape); },
-        &opened, QString(), mtInformation, QStringLiteral("eins\r\nzwei\r\ndrei"));
+        &opened, QStringLiteral("select-dialog-three-lines"), mtInformation,
+        QStringLiteral("eins\r\nzwei\r\ndrei"));
     EXPECT_EQ(opened.Size.height(), 73 + 2 * 13);
 
     // The custom type shows no icon; an empty question still opens.
