@@ -243,6 +243,10 @@ TEST_F(RanddlgTest, AnEmptyTitleKeepsTheLastCaption)
     const auto expectTitleThenCancel = [](const char* Title) {
         return [Title](TRandDialog* d) {
             EXPECT_EQ(d->windowTitle(), QString::fromUtf8(Title));
+            // Each showing enters the first edit afresh, also when it had the focus last time.
+            EXPECT_TRUE(d->ObenEdit->hasFocus());
+            EXPECT_EQ(d->ObenEdit->selectedText(), d->ObenEdit->text());
+            QTest::keyClicks(d->ObenEdit, QStringLiteral("1"));
             QTest::keyClick(d, Qt::Key_Escape);
         };
     };
