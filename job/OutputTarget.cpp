@@ -8,14 +8,6 @@
 
 namespace {
 
-// The output file name that means the process's standard output (mosaikor-cli -o -).
-const char* const StandardOutputName = "-";
-
-bool IsStandardOutput(int Printer, const std::string& PrintFile)
-{
-    return Printer == 0 && PrintFile == StandardOutputName;
-}
-
 std::size_t LastDelimiter(const std::string& Path, TPathStyle Style)
 {
     // Windows itself takes "/" for "\" as well.
@@ -31,8 +23,6 @@ std::string TargetName(
 {
     if (Printer != 0)
         return "LPT" + std::to_string(Printer);
-    if (IsStandardOutput(Printer, PrintFile))
-        return StandardOutputName;
     return OutputPath(Directory, PrintFile, Style);
 }
 
@@ -51,8 +41,6 @@ std::unique_ptr<TWriteFileStream> OpenTarget(int Printer, const std::string& Dir
     if (Printer != 0)
         throw EFOpenError(
             "Datei \"" + name + "\" kann nicht geöffnet werden. Diesen Anschluss gibt es nicht.");
-    if (IsStandardOutput(Printer, PrintFile))
-        return TWriteFileStream::StandardOutput(BufSize);
     // Share 0: nobody else may write the file while the job runs.
     return std::make_unique<TWriteFileStream>(name, 0, BufSize);
 }

@@ -204,6 +204,19 @@ std::size_t TReadFileStream::ReadBlock(void* Buffer, std::size_t Count)
     auto* target = static_cast<std::uint8_t*>(Buffer);
     std::size_t done = 0;
     while (done < Count) {
+        if (FBufPos < 0 && Count - done >= FBufSize) {
+            // A whole buffer's worth goes straight to the caller, saving a copy. The state
+            // afterwards is the one a fill and its use would leave.
+            const std::optional<std::size_t> got = FFile->Read(target + done, FBufSize);
+            if (!got)
+                ThrowReadError(FFileName, FFile->ErrorString());
+            FBufRead = static_cast<std::uint32_t>(*got);
+            FBufPos = FBufRead == FBufSize ? -1 : static_cast<std::int32_t>(FBufRead);
+            done += *got;
+            if (FBufPos >= 0)
+                break;
+            continue;
+        }
         if (FBufPos < 0)
             FillBuffer();
         const auto pos = static_cast<std::uint32_t>(FBufPos);

@@ -66,6 +66,7 @@ public:
     void ReadRecord(void* Buffer, std::size_t Count);
     // Up to Count bytes straight into Buffer, through the stream's buffer; returns how many
     // came (fewer only at the end of the data). For bulk copies that keep memory bounded.
+    // The bytes are raw: an LF after a line's CR is not skipped, and Delimiter is unchanged.
     std::size_t ReadBlock(void* Buffer, std::size_t Count);
     // One line of 8-bit text; bytes 128 to 255 come through unchanged. Linear in its length.
     std::string ReadAnsiString();

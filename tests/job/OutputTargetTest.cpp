@@ -43,7 +43,7 @@ TEST(OutputTargetTest, TargetName)
         { 0, "/eps", "/out/job.ps", TPathStyle::Native, "/out/job.ps" },
         { 0, "/eps", "out/job.ps", TPathStyle::Native, "/eps/out/job.ps" },
         { 0, "", "PPS.PS", TPathStyle::Native, "PPS.PS" },
-        { 0, "/eps", "-", TPathStyle::Native, "-" },
+        { 0, "/eps", "-", TPathStyle::Native, "/eps/-" }, // just a name: -o - is the job's
     };
     for (const auto& row : cases) {
         EXPECT_EQ(TargetName(row.Printer, row.Directory, row.PrintFile, row.Style), row.Expected)

@@ -164,10 +164,11 @@ TEST(ReadFileStreamTest, ReadsALineOfSeveralMegabytes)
 TEST(ReadFileStreamTest, ReadsWideLinesOfLittleEndianUnits)
 {
     TTempDir dir;
-    // "A" CR LF, U+20AC, a control unit (dropped), a tab, LF, "B".
-    WriteFileBytes(dir.File("wide"), std::string("A\0\r\0\n\0\xac\x20\x01\0\t\0\n\0B\0", 18));
-    // 4 bytes a fill: units are split across fills, and 18 is no multiple of the buffer.
-    TReadFileStream stream(dir.File("wide"), fmShareDenyNone, 4);
+    // "A" CR LF, U+20AC, a control unit (dropped), a tab, LF, "B": 16 bytes. 5 bytes a fill:
+    // units are split across fills, and 16 is no multiple of the buffer.
+    const char bytes[] = "A\0\r\0\n\0\xac\x20\x01\0\t\0\n\0B\0";
+    WriteFileBytes(dir.File("wide"), std::string(bytes, sizeof bytes - 1));
+    TReadFileStream stream(dir.File("wide"), fmShareDenyNone, 5);
     EXPECT_EQ(stream.ReadWideString(), u"A");
     EXPECT_EQ(stream.ReadWideString(), u"\u20ac\t");
     EXPECT_EQ(stream.ReadWideString(), u"B");
@@ -197,21 +198,26 @@ TEST(ReadFileStreamTest, ReadsLittleEndianNumbersAndRecords)
     EXPECT_EQ(stream.Size(), 21);
 }
 
+// Pieces smaller than the buffer, larger (which bypass it) and equal to it; after a line.
 TEST(ReadFileStreamTest, ReadBlockCopiesEverythingInPieces)
 {
     TTempDir dir;
-    std::string bytes;
-    for (int i = 0; i < 65537; ++i)
+    std::string bytes = "%!PS-Adobe-3.0\r\n";
+    for (int i = 0; bytes.size() < 65537; ++i)
         bytes.push_back(static_cast<char>(i * 31));
     WriteFileBytes(dir.File("data"), bytes);
-    TReadFileStream stream(dir.File("data"), fmShareDenyNone, 4096);
-    std::string copied;
-    char piece[1000];
-    for (std::size_t got; (got = stream.ReadBlock(piece, sizeof piece)) > 0;)
-        copied.append(piece, got);
-    EXPECT_TRUE(copied == bytes);
-    EXPECT_TRUE(stream.Eof());
-    EXPECT_EQ(stream.ReadBlock(piece, sizeof piece), 0u);
+    const std::pair<std::uint32_t, std::size_t> sizes[] = { { 4096, 1000 }, { 4096, 10000 },
+        { 4096, 4096 }, { 65536, 65537 }, { 65536, 70000 }, { 1, 7 }, { 7, 1 } };
+    for (const auto& [bufSize, pieceSize] : sizes) {
+        TReadFileStream stream(dir.File("data"), fmShareDenyNone, bufSize);
+        std::string copied = stream.ReadAnsiString() + "\r";
+        std::vector<char> piece(pieceSize);
+        for (std::size_t got; (got = stream.ReadBlock(piece.data(), piece.size())) > 0;)
+            copied.append(piece.data(), got);
+        EXPECT_TRUE(copied == bytes) << bufSize << " / " << pieceSize;
+        EXPECT_TRUE(stream.Eof()) << bufSize << " / " << pieceSize;
+        EXPECT_EQ(stream.ReadByte(), 0);
+    }
 }
 
 TEST(ReadFileStreamTest, FailsToOpenNamingTheFileAndTheReason)
