@@ -80,6 +80,9 @@ private:
 };
 
 // Writes bytes, little-endian integers and strings. A failed or short write throws EInOutError.
+// Its message begins with "Fehler beim Schreiben nach " and the file's name (a failed read's
+// with "Fehler beim Lesen von "), so that a caller copying between two streams can tell them
+// apart.
 // Call Close() before destroying a stream whose last write must be reported: the destructor
 // writes the buffer out too, but can only swallow a failure.
 class TWriteFileStream : public TExtFileStream

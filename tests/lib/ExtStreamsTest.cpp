@@ -391,7 +391,9 @@ TEST(WriteFileStreamTest, ReportsAFailedWriteAsInOutError)
             stream.WriteByte('x');
             FAIL() << "a write to /dev/full succeeded";
         } catch (const EInOutError& error) {
-            EXPECT_NE(std::string(error.what()).find("/dev/full"), std::string::npos)
+            // The job tells a write failure from a read failure by this beginning.
+            EXPECT_EQ(
+                std::string(error.what()).rfind("Fehler beim Schreiben nach \"/dev/full\"", 0), 0u)
                 << error.what();
         }
     }
