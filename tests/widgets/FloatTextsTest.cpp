@@ -53,6 +53,7 @@ TEST(FloatTextsTest, FormatsEachStandardFormatUnderGermanSettings)
         { 12.5L, ffGeneral, 15, 0, "12,5" },
         { 100.0L, ffGeneral, 15, 0, "100" },
         { 0.0001L, ffGeneral, 15, 0, "0,0001" },
+        { 0.00001L, ffGeneral, 15, 0, "0,00001" },
         { 0.000001L, ffGeneral, 15, 0, "1E-6" },
         { 0.000001L, ffGeneral, 15, 2, "1E-06" },
         { 1e20L, ffGeneral, 15, 0, "1E20" },
