@@ -301,6 +301,29 @@ TEST(CliEndToEndTest, StandardOutputRedirectedIntoTheDirectoryIsNotRead)
     EXPECT_EQ(Matching(lines, ") show"), TLines { "(a.ps) show" });
 }
 
+TEST(CliEndToEndTest, ProgressShowsOnlyOnATerminal)
+{
+    // script(1) gives the program a terminal; its transcript holds what the terminal got.
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty())
+        GTEST_SKIP() << "script(1) is not installed";
+    TTempDir dir;
+    testutil::WriteFileBytes(dir.File("a.eps"), Eps("0 0 100 100"));
+    testutil::WriteFileBytes(dir.File("b.eps"), Eps("0 0 100 100"));
+    const std::string command =
+        std::string(MOSAIKOR_CLI) + " -d '" + dir.Path() + "' -o out.ps '*.eps'";
+    for (const bool quiet : { false, true }) {
+        const TProcessResult run = testutil::RunProcess(script.toStdString(),
+            { "-qec", command + (quiet ? " -q" : ""), dir.File("typescript") });
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const std::string screen = testutil::ReadFileBytes(dir.File("typescript"));
+        const std::string progress = "\r\x1b[K1 " + dir.File("a.eps") + "\r\x1b[K2 "
+            + dir.File("b.eps") + "\r\x1b[K2 Dateien verarbeitet";
+        EXPECT_EQ(screen.find(progress) != std::string::npos, !quiet) << screen;
+        EXPECT_NE(screen.find("2 Dateien verarbeitet"), std::string::npos) << screen;
+    }
+}
+
 TEST(CliEndToEndTest, AFailedWriteEndsWithTheTargetName)
 {
     if (!Exists("/dev/full"))
