@@ -22,9 +22,9 @@ namespace {
 constexpr std::uint32_t OutputBufferSize = 65536;
 constexpr const char* JobTitle = "Mosaikor";
 constexpr const char* StandardOutputName = "Standardausgabe";
-// The stream's own wording for a failed write; how a failure inside the thumbnail copy, which
-// reads one file and writes another, is told apart from a failed read of the EPS file.
-constexpr std::string_view StreamWriteFailure = "Fehler beim Schreiben nach";
+// How a write stream's failure message begins (its contract); it tells a failure inside the
+// thumbnail copy, which reads one file and writes another, apart from a failed read.
+constexpr std::string_view StreamWriteFailure = "Fehler beim Schreiben nach ";
 
 // The page as oriented and its printable area, in cm from its lower-left corner.
 struct TPageGeometry
@@ -293,8 +293,7 @@ void TJob::ReportFailure(const std::exception& Failure)
 {
     bool writeFailure = FPhase == TJobPhase::Writing;
     if (FPhase == TJobPhase::Copying)
-        writeFailure =
-            std::string_view(Failure.what()).find(StreamWriteFailure) != std::string_view::npos;
+        writeFailure = std::string_view(Failure.what()).starts_with(StreamWriteFailure);
     if (writeFailure)
         FFeedback.ShowWriteError("Fehler beim Schreiben nach " + FTarget.Name);
     else
