@@ -1,12 +1,17 @@
 #include "job/EpsHeader.h"
 
+#include "job/EpsSource.h"
 #include "lib/ExtStreams.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -55,6 +60,50 @@ bool StartsWith(const std::string& Text, std::string_view Prefix)
     return Text.compare(0, Prefix.size(), Prefix) == 0;
 }
 
+// The value of a bounding-box comment that defers the box to the trailer.
+bool IsAtend(const std::string& Value)
+{
+    const std::size_t first = Value.find_first_not_of(" \t");
+    const std::size_t last = Value.find_last_not_of(" \t");
+    return first != std::string::npos && Value.compare(first, last - first + 1, "(atend)") == 0;
+}
+
+// The value of the last bounding-box comment of the section that gives a box, searched from
+// the section's end back to its start: the box that "(atend)" stands for, wherever the trailer
+// is. The search reads the section backwards in blocks; memory stays bounded.
+std::optional<std::string> LastBoxValue(TReadFileStream& In, const TEpsSection& Section)
+{
+    constexpr std::int64_t BlockSize = 65536;
+    const auto keySize = static_cast<std::int64_t>(BoxComment.size());
+    const std::int64_t begin = Section.Offset;
+    const std::int64_t end = Section.Offset + Section.Length;
+    std::vector<char> block;
+    for (std::int64_t high = end; high > begin;) {
+        // Comments that start in [low, high); the read reaches one byte before low (to see
+        // whether a line starts there) and far enough past high to hold a whole key.
+        const std::int64_t low = std::max(begin, high - BlockSize);
+        const std::int64_t from = low > begin ? low - 1 : low;
+        const std::int64_t to = std::min(end, high + keySize - 1);
+        block.resize(static_cast<std::size_t>(to - from));
+        In.NewPosition(from);
+        block.resize(In.ReadBlock(block.data(), block.size()));
+        for (std::int64_t start = std::min(high, to - keySize + 1) - 1; start >= low; --start) {
+            const auto at = static_cast<std::size_t>(start - from);
+            if (at + BoxComment.size() > block.size() || block[at] != '%'
+                || std::memcmp(block.data() + at, BoxComment.data(), BoxComment.size()) != 0)
+                continue;
+            if (start != begin && block[at - 1] != '\n')
+                continue;
+            In.NewPosition(start + keySize);
+            std::string value = THeaderLines(In, end - start - keySize).Next();
+            if (!IsAtend(value))
+                return value;
+        }
+        high = low;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool ReadBoundingBox(
@@ -65,7 +114,9 @@ bool ReadBoundingBox(
         return false;
 
     TReadFileStream in(FileName, fmShareDenyNone, 65536);
-    THeaderLines lines(in, in.Size());
+    const TEpsSection section = FindPostScriptSection(in);
+    in.NewPosition(section.Offset);
+    THeaderLines lines(in, section.Length);
     if (!StartsWith(lines.Next(), "%!"))
         return false;
 
@@ -74,6 +125,12 @@ bool ReadBoundingBox(
         if (!StartsWith(line, BoxComment))
             continue;
         std::string rest = line.substr(BoxComment.size());
+        if (IsAtend(rest)) {
+            const std::optional<std::string> trailer = LastBoxValue(in, section);
+            if (!trailer)
+                break;
+            rest = *trailer;
+        }
         const int llx = NextBoxNumber(rest, 0);
         const int lly = NextBoxNumber(rest, 0);
         const int urx = NextBoxNumber(rest, 1);

@@ -7,8 +7,10 @@
 /**
  * Reads the header of an EPS file: true when the file is to be placed, with Origin (lower-left
  * corner) and Extent (width, height) of its bounding box in cm. False when the file does not
- * exist or does not begin with "%!"; the caller reports that. A file without a bounding-box
- * comment gets the paper: Origin (0, 0), Extent PapSize.
+ * exist or does not begin with "%!"; the caller reports that. Only the first bounding-box comment
+ * of the first 100 lines counts; when it says "(atend)", the last comment of the file with a
+ * box counts instead. A file without a box gets the paper: Origin (0, 0), Extent PapSize.
+ * Of a DOS-binary EPS file only the PostScript section is read.
  * Throws the stream's errors when the file exists but cannot be opened or read.
  *
  *     TFPoint origin, extent;

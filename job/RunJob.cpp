@@ -254,7 +254,8 @@ void TJob::PlaceName(const std::string& Name)
     ++FResult.Placed;
 
     FPhase = TJobPhase::Copying;
-    if (!WriteThumbnail(*FOut, fullPath, ox, oy, s, FFeedback))
+    if (!WriteThumbnail(
+            *FOut, fullPath, ox, oy, s, { FX, FY, FGeometry.C, FSettings.TextFont }, FFeedback))
         ++FResult.PassedOver; // counted as placed, but its picture is missing
     FPhase = TJobPhase::Writing;
 

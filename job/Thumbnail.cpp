@@ -1,11 +1,13 @@
 #include "job/Thumbnail.h"
 
+#include "job/Caption.h"
+#include "job/EpsSource.h"
 #include "job/JobFeedback.h"
-#include "job/JobSettings.h"
 #include "lib/Errors.h"
 #include "lib/ExtStreams.h"
 #include "lib/PathTexts.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,80 +17,68 @@ namespace {
 
 constexpr std::uint32_t BufferSize = 65536;
 
-// Copies the file's text line by line into Out: lines end at CR, LF, form feed or NUL; other
-// control bytes than the tab are dropped; empty lines are passed over; a line that begins with
-// "%!" or "%%" gets "% " in front; every line is written with CR LF. The copy streams: a line
-// is decided by its first two bytes and then goes out in pieces, so memory stays bounded
-// however long a line is, and the time is linear in the file's size.
-class TLineCopier
+// The bytes of the section that go into the document.
+struct TDataExtent
 {
-public:
-    explicit TLineCopier(TWriteFileStream& Out)
-        : FOut(Out)
-    {
-        FPending.reserve(BufferSize + 8);
-    }
-
-    void Feed(const std::uint8_t* Bytes, std::size_t Count)
-    {
-        for (std::size_t i = 0; i < Count; ++i) {
-            const std::uint8_t byte = Bytes[i];
-            if (byte == 13 || byte == 10 || byte == 12 || byte == 0) {
-                EndLine();
-            } else if (byte >= 32 || byte == 9) {
-                if (FLineLength < 2) {
-                    FHead[FLineLength++] = static_cast<char>(byte);
-                    if (FLineLength == 2)
-                        StartLine();
-                } else {
-                    FPending.push_back(static_cast<char>(byte));
-                }
-            }
-        }
-        if (FPending.size() >= BufferSize)
-            FlushPending();
-    }
-
-    void Finish()
-    {
-        EndLine();
-        FlushPending();
-    }
-
-private:
-    void StartLine()
-    {
-        if (FHead[0] == '%' && (FHead[1] == '!' || FHead[1] == '%'))
-            FPending += "% ";
-        FPending.append(FHead, 2);
-    }
-
-    void EndLine()
-    {
-        if (FLineLength == 0)
-            return;
-        if (FLineLength == 1)
-            FPending.push_back(FHead[0]);
-        FPending += "\r\n";
-        FLineLength = 0;
-    }
-
-    void FlushPending()
-    {
-        FOut.WriteRecord(FPending.data(), FPending.size());
-        FPending.clear();
-    }
-
-    TWriteFileStream& FOut;
-    std::string FPending;
-    char FHead[2] = {};
-    std::size_t FLineLength = 0; // bytes of the current line so far, counted up to 2
+    std::int64_t Length = 0;
+    bool EndsWithLineEnd = false;
 };
+
+// The section without the run of Ctrl-D bytes at its very end: sent to a printer port, a
+// Ctrl-D ends the print job, and the rest of the sheet would be lost.
+TDataExtent MeasureData(TReadFileStream& In, const TEpsSection& Section)
+{
+    std::vector<std::uint8_t> block(4096);
+    std::int64_t length = Section.Length;
+    while (length > 0) {
+        const std::int64_t from = std::max<std::int64_t>(0, length - std::ssize(block));
+        In.NewPosition(Section.Offset + from);
+        const std::size_t got = In.ReadBlock(block.data(), static_cast<std::size_t>(length - from));
+        std::size_t kept = got;
+        while (kept > 0 && block[kept - 1] == 4)
+            --kept;
+        if (kept > 0) {
+            const std::uint8_t last = block[kept - 1];
+            return { from + static_cast<std::int64_t>(kept), last == '\n' || last == '\r' };
+        }
+        length = from;
+    }
+    return {};
+}
+
+// Copies Length bytes from the section's start into Out. Should the file have become shorter
+// since it was measured, line ends fill up the count, so the document after the block stays
+// where the filter expects it.
+void CopyData(
+    TReadFileStream& In, const TEpsSection& Section, std::int64_t Length, TWriteFileStream& Out)
+{
+    std::vector<std::uint8_t> block(BufferSize);
+    In.NewPosition(Section.Offset);
+    std::int64_t left = Length;
+    while (left > 0) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(block)));
+        const std::size_t got = In.ReadBlock(block.data(), want);
+        if (got == 0)
+            break;
+        Out.WriteRecord(block.data(), got);
+        left -= static_cast<std::int64_t>(got);
+    }
+    for (; left > 0; --left)
+        Out.WriteByte('\n');
+}
+
+std::string NamePart(const std::string& Path)
+{
+    const std::size_t slash = Path.rfind('/');
+    return slash == std::string::npos ? Path : Path.substr(slash + 1);
+}
+
+std::string Cm(double Value) { return FormatFixed(Value, 4, 1, '.') + " cm"; }
 
 } // namespace
 
 bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double OX, double OY,
-    double S, TJobFeedback& Feedback)
+    double S, const TThumbnailCell& Cell, TJobFeedback& Feedback)
 {
     std::unique_ptr<TReadFileStream> in;
     try {
@@ -99,24 +89,55 @@ bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double O
         return false;
     }
 
+    const TEpsSection section = FindPostScriptSection(*in);
+    const TDataExtent data = MeasureData(*in, section);
+    const std::string beginLine =
+        "%%BeginDocument: (" + PostScriptStringBody(NamePart(FileName)) + ")\r\n";
+    const std::string count = FormatInteger(
+        static_cast<long long>(beginLine.size()) + data.Length + (data.EndsWithLineEnd ? 0 : 2));
     const std::string scale = FormatFixed(S, 6, 4, '.');
+
+    // The save object and the stack depths wait in a dictionary of ours in userdict, out of
+    // the file's way (producers define the usual Adobe names themselves).
     Out.WriteAnsiStringLine("save");
+    Out.WriteAnsiStringLine("userdict /MosaikorEPS 8 dict dup /Save 6 -1 roll put put");
     Out.WriteAnsiStringLine("/copypage {} bind def /showpage {} bind def /erasepage {} bind def");
-    Out.WriteAnsiStringLine(
-        FormatFixed(OX, 4, 1, '.') + " cm " + FormatFixed(OY, 4, 1, '.') + " cm translate");
+    Out.WriteAnsiStringLine("/setpagedevice {pop} bind def");
+    Out.WriteAnsiStringLine(Cm(OX) + " " + Cm(OY) + " translate");
     Out.WriteAnsiStringLine(scale + " " + scale + " scale");
-
-    TLineCopier copier(Out);
-    std::vector<std::uint8_t> block(BufferSize);
-    for (;;) {
-        const std::size_t got = in->ReadBlock(block.data(), block.size());
-        copier.Feed(block.data(), got);
-        if (got < block.size())
-            break;
-    }
-    copier.Finish();
+    Out.WriteAnsiStringLine(
+        "MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts countdictstack put");
+    // One procedure, scanned and bound before the file runs, so that nothing the file defines
+    // changes its meaning. It reads the file's bytes through a filter over their exact count
+    // (the file's "currentfile" is that filter, so inline data reads the file's own bytes and
+    // never beyond), runs them in "stopped", skips what an error left unread, and cleans the
+    // stacks. An outer filter that the file cannot see is the one that is skipped to its end,
+    // so even a file that closes its "currentfile" leaves the document in step.
+    Out.WriteAnsiStringLine("{ currentfile " + count
+        + " () /SubFileDecode filter dup //MosaikorEPS exch /Source exch put");
+    Out.WriteAnsiStringLine(
+        count + " () /SubFileDecode filter cvx stopped //MosaikorEPS exch /Failed exch put");
+    Out.WriteAnsiStringLine("//MosaikorEPS /Source get flushfile");
+    Out.WriteAnsiStringLine(
+        "count //MosaikorEPS /Operands get sub dup 0 gt { { pop } repeat } { pop } ifelse");
+    Out.WriteAnsiStringLine(
+        "countdictstack //MosaikorEPS /Dicts get sub dup 0 gt { { end } repeat } { pop } ifelse");
+    Out.WriteAnsiStringLine("//MosaikorEPS /Failed get //MosaikorEPS /Save get } bind exec");
+    Out.WriteAnsiString(beginLine);
+    CopyData(*in, section, data.Length, Out);
     in.reset();
-
+    if (!data.EndsWithLineEnd)
+        Out.WriteNewline();
+    Out.WriteAnsiStringLine("%%EndDocument");
     Out.WriteAnsiStringLine("restore");
+
+    // The mark of a file whose PostScript failed: a thin frame around the cell and the text.
+    const std::string side = Cm(Cell.Side);
+    Out.WriteAnsiStringLine("{ gsave 0.5 setlinewidth newpath " + Cm(Cell.X) + " " + Cm(Cell.Y)
+        + " moveto " + side + " 0 rlineto 0 " + side + " rlineto " + side
+        + " neg 0 rlineto closepath stroke");
+    Out.WriteAnsiStringLine("/" + std::string(PSFontName(Cell.Font)) + " findfont "
+        + FormatInteger(Cell.Font.PSSize) + " scalefont setfont " + Cm(Cell.X + Cell.Side * 0.05)
+        + " " + Cm(Cell.Y + Cell.Side * 0.5) + " moveto (PostScript-Fehler) show grestore } if");
     return true;
 }

@@ -1,13 +1,36 @@
 #pragma once
 
+#include "job/JobSettings.h"
+
 #include <string>
 
 class TJobFeedback;
 class TWriteFileStream;
 
-// Copies the EPS file FileName into Out as a thumbnail block: its PostScript in a saved state,
-// with the page operators disabled, moved to the origin (OX, OY) cm and scaled by S.
-// When the file cannot be opened it shows "EPS-Datei: ... nicht gefunden!" through Feedback,
-// writes nothing and returns false. Throws when a read or a write fails.
+// The cell a thumbnail is placed in and the caption font. A file whose PostScript fails gets
+// its cell framed and marked "PostScript-Fehler" in that font.
+struct TThumbnailCell
+{
+    double X = 0.0; // lower-left corner, cm
+    double Y = 0.0;
+    double Side = 0.0; // cm
+    TPSFont Font;
+};
+
+/**
+ * Embeds the EPS file FileName into Out as a thumbnail block: its PostScript runs in a saved
+ * state, moved to the origin (OX, OY) cm and scaled by S, with the page operators disabled
+ * (showpage, copypage, erasepage, setpagedevice). The file's bytes go in unchanged between
+ * "%%BeginDocument: (name)" and "%%EndDocument" (of a DOS-binary file its PostScript section;
+ * a run of Ctrl-D at its very end is left out), and run through a filter over their exact
+ * count inside "stopped": whatever the file leaves on the operand and dictionary stacks is
+ * cleaned up, and a PostScript error of the file marks its cell instead of ending the
+ * document.
+ * When the file cannot be opened it shows "EPS-Datei: ... nicht gefunden!" through Feedback
+ * (three lines, separated by LF), writes nothing and returns false.
+ * Throws EInOutError when a read or a write fails.
+ *
+ *     WriteThumbnail(out, "/eps/a.eps", 0.5, 23.1, 0.202, { 0.5, 23.1, 6.0, font }, feedback);
+ */
 bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double OX, double OY,
-    double S, TJobFeedback& Feedback);
+    double S, const TThumbnailCell& Cell, TJobFeedback& Feedback);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -68,6 +69,34 @@ TEST_P(ReadBoundingBoxTest, GivesTheFirstBoxOfTheFirstHundredLines)
 }
 
 const std::string Head = "%!PS-Adobe-3.0 EPSF-3.0\n";
+const std::string Atend = Head + "%%BoundingBox: (atend)\n";
+
+// A DOS-binary EPS file: the 30-byte header, Before, the PostScript section, After. Length
+// overrides the section's length in the header.
+std::string DosBinary(const std::string& PostScript, const std::string& Before = "TIFF",
+    const std::string& After = "", std::optional<std::uint32_t> Length = std::nullopt)
+{
+    auto number = [](std::uint32_t Value) {
+        std::string bytes;
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((Value >> (8 * i)) & 0xFF));
+        return bytes;
+    };
+    const auto offset = static_cast<std::uint32_t>(30 + Before.size());
+    const auto length = Length.value_or(static_cast<std::uint32_t>(PostScript.size()));
+    return "\xC5\xD0\xD3\xC6" + number(offset) + number(length) + number(0) + number(0) + number(30)
+        + number(static_cast<std::uint32_t>(Before.size())) + "\xFF\xFF" + Before + PostScript
+        + After;
+}
+
+// Filler lines of Count bytes in all, none of them a comment.
+std::string Filler(std::size_t Count)
+{
+    std::string text;
+    while (text.size() + 80 < Count)
+        text += std::string(79, 'x') + "\n";
+    return text + std::string(Count - text.size() - 1, 'y') + "\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadBoundingBoxTest,
     testing::Values(THeaderCase { "EmptyFile", "", false, {} },
@@ -87,9 +116,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadBoundingBoxTest,
         THeaderCase { "NoComment", "%!\n0 0 moveto\n", true, std::nullopt },
         THeaderCase { "OnlyTheFirstCounts",
             Head + "%%BoundingBox: 1 1 2 2\n%%BoundingBox: 0 0 9 9\n", true, TBox { 1, 1, 2, 2 } },
-        THeaderCase { "AtendGivesTheDefaults",
-            Head + "%%BoundingBox: (atend)\n%%Trailer\n%%BoundingBox: 0 0 50 60\n", true,
-            TBox { 0, 0, 1, 1 } },
+        // "(atend)": the last comment of the file that gives a box, however far down.
+        THeaderCase { "AtendFromTheTrailer",
+            Atend + "0 0 moveto\n%%Trailer\n%%BoundingBox: 0 0 50 60\n%%EOF\n", true,
+            TBox { 0, 0, 50, 60 } },
+        THeaderCase { "AtendTakesTheLastComment",
+            Atend + "%%BoundingBox: 1 1 2 2\n" + Filler(300000) + "%%BoundingBox: 3 4 5 6\n", true,
+            TBox { 3, 4, 5, 6 } },
+        THeaderCase { "AtendPassesOverLaterAtends",
+            Atend + "%%BoundingBox: 1 2 30 40\n%%BoundingBox:(atend)\r\n", true,
+            TBox { 1, 2, 30, 40 } },
+        THeaderCase { "AtendWithoutBlankOrWithBlanksAfter",
+            Head + "%%BoundingBox:(atend)  \n%%BoundingBox: 9 9 19 29", true,
+            TBox { 9, 9, 19, 29 } },
+        THeaderCase { "AtendWithoutABoxGivesThePaper", Atend + "0 0 moveto\n%%Trailer\n%%EOF\n",
+            true, std::nullopt },
+        THeaderCase { "AtendIgnoresCommentsInsideLines",
+            Atend + "(%%BoundingBox: 1 2 3 4) pop\n x%%BoundingBox: 1 2 3 4\n", true,
+            std::nullopt },
+        THeaderCase { "AtendCommentAcrossTheLastBlock",
+            Atend + Filler(100000) + "%%BoundingBox: 7 7 8 8\n" + Filler(65541 - 23), true,
+            TBox { 7, 7, 8, 8 } },
+        THeaderCase { "AtendLineStartInTheBlockBefore",
+            Atend + Filler(100000) + "%%BoundingBox: 6 6 8 8\n" + Filler(65536 - 23), true,
+            TBox { 6, 6, 8, 8 } },
+        THeaderCase { "AtendTrailerOfAnotherNumberForm", Atend + "%%BoundingBox: 1.5 2 3 4\n", true,
+            TBox { 0, 2, 3, 4 } },
+        // DOS-binary EPS: only the PostScript section counts.
+        THeaderCase { "DosBinary", DosBinary(Head + "%%BoundingBox: 10 20 30 40\n"), true,
+            TBox { 10, 20, 30, 40 } },
+        THeaderCase { "DosBinaryAtendInsideTheSection",
+            DosBinary(Atend + "%%BoundingBox: 1 2 3 4\n", "TIFF", "\n%%BoundingBox: 5 5 9 9\n"),
+            true, TBox { 1, 2, 3, 4 } },
+        THeaderCase { "DosBinaryBoxBeyondTheSectionIsNotSeen",
+            DosBinary(Head + "0 0 moveto\n", "", "%%BoundingBox: 5 5 9 9\n"), true, std::nullopt },
+        THeaderCase { "DosBinarySectionLongerThanTheFile",
+            DosBinary(Head + "%%BoundingBox: 1 1 3 3\n", "", "", 100000), true,
+            TBox { 1, 1, 3, 3 } },
+        THeaderCase { "DosBinarySectionBeyondTheFile", DosBinary("", "", "", 10), false, {} },
+        THeaderCase { "DosBinaryWithoutPostScript", DosBinary("GIF89a\n%%BoundingBox: 0 0 1 1\n"),
+            false, {} },
+        THeaderCase { "DosBinaryMarkInAShortFile", "\xC5\xD0\xD3\xC6%!", false, {} },
         THeaderCase { "DecimalsGiveTheDefaults", Head + "%%BoundingBox: 0.5 0.5 100.5 200.5\n",
             true, TBox { 0, 0, 1, 1 } },
         THeaderCase { "TabsGiveTheDefaults", Head + "%%BoundingBox:\t0\t0\t9\t9\n", true,

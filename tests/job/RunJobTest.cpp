@@ -122,9 +122,26 @@ TEST(RunJobTest, WritesTheWholeDocumentLineByLine)
     const TLines expected = Join({ Header, Prolog(1),
         { "save", "/Helvetica findfont", "10 scalefont setfont", "0.5 cm 22.6 cm moveto",
             "(a.eps) show", "restore" },
-        { "save", "/copypage {} bind def /showpage {} bind def /erasepage {} bind def",
-            "0.5 cm 23.1 cm translate", "0.2020 0.2020 scale", "% %!PS-Adobe-3.0 EPSF-3.0",
-            "% %%BoundingBox: 0 0 595 842", "0 0 moveto 10 10 lineto stroke", "restore" },
+        { "save", "userdict /MosaikorEPS 8 dict dup /Save 6 -1 roll put put",
+            "/copypage {} bind def /showpage {} bind def /erasepage {} bind def",
+            "/setpagedevice {pop} bind def", "0.5 cm 23.1 cm translate", "0.2020 0.2020 scale",
+            "MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts countdictstack put",
+            "{ currentfile 108 () /SubFileDecode filter dup //MosaikorEPS exch /Source exch put",
+            "108 () /SubFileDecode filter cvx stopped //MosaikorEPS exch /Failed exch put",
+            "//MosaikorEPS /Source get flushfile",
+            "count //MosaikorEPS /Operands get sub dup 0 gt { { pop } repeat } { pop } ifelse",
+            "countdictstack //MosaikorEPS /Dicts get sub dup 0 gt { { end } repeat } { pop } "
+            "ifelse",
+            "//MosaikorEPS /Failed get //MosaikorEPS /Save get } bind exec",
+            "%%BeginDocument: (a.eps)",
+            // The file's own bytes with their LF line ends, then the end comment.
+            "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 595 842\n0 0 moveto 10 10 lineto stroke\n"
+            "%%EndDocument",
+            "restore",
+            "{ gsave 0.5 setlinewidth newpath 0.5 cm 23.1 cm moveto 6.0 cm 0 rlineto 0 6.0 cm "
+            "rlineto 6.0 cm neg 0 rlineto closepath stroke",
+            "/Helvetica findfont 10 scalefont setfont 0.8 cm 26.1 cm moveto (PostScript-Fehler) "
+            "show grestore } if" },
         { "newpage" }, Trailer(1) });
     EXPECT_EQ(run.Lines, expected);
     // Every line ends with CR LF, the last one too.
@@ -184,7 +201,11 @@ TEST(RunJobTest, AFullLastPageLeavesAnEmptySheet)
     TTempDir dir;
     const TRun run = RunDocument(Columns(dir, MakeFiles(dir, 12)));
     const TLines tail(run.Lines.end() - 10, run.Lines.end());
-    EXPECT_EQ(tail, Join({ { "restore", "newpage" }, Prolog(2), { "newpage" }, Trailer(2) }));
+    EXPECT_EQ(tail,
+        Join({ { "/Helvetica findfont 10 scalefont setfont 14.8 cm 5.1 cm moveto "
+                 "(PostScript-Fehler) show grestore } if",
+                   "newpage" },
+            Prolog(2), { "newpage" }, Trailer(2) }));
 }
 
 TEST(RunJobTest, TwoCopiesRepeatThePageSequence)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 using testutil::CaptureWrites;
@@ -15,89 +16,185 @@ using testutil::WriteFileBytes;
 
 namespace {
 
-const std::string BlockHead =
-    "save\r\n"
-    "/copypage {} bind def /showpage {} bind def /erasepage {} bind def\r\n"
-    "1.0 cm 2.0 cm translate\r\n"
-    "0.5000 0.5000 scale\r\n";
+const TThumbnailCell Cell { 1.0, 2.0, 6.0, {} };
 
-// The block that WriteThumbnail writes for a file of Content at (1.0, 2.0) with scale 0.5.
-std::string Block(const std::string& Content)
+// The block that WriteThumbnail writes for a file named Name holding Content, at (1.0, 2.0)
+// with scale 0.5 in a 6 cm cell.
+std::string Block(const std::string& Content, const std::string& Name = "a.eps")
 {
     TTempDir dir;
-    WriteFileBytes(dir.File("a.eps"), Content);
+    WriteFileBytes(dir.File(Name), Content);
     TRecordingFeedback feedback;
     bool written = false;
     std::string bytes = CaptureWrites([&](TWriteFileStream& Out) {
-        written = WriteThumbnail(Out, dir.File("a.eps"), 1.0, 2.0, 0.5, feedback);
+        written = WriteThumbnail(Out, dir.File(Name), 1.0, 2.0, 0.5, Cell, feedback);
     });
     EXPECT_TRUE(written);
     EXPECT_TRUE(feedback.Errors.empty());
     return bytes;
 }
 
-TEST(WriteThumbnailTest, CopiesTheFileInsideTheBlock)
+// The parts of a block: the byte count that its filters are given, and the bytes between the
+// line "%%BeginDocument: ..." and the line "%%EndDocument".
+struct TParts
 {
-    EXPECT_EQ(Block("%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 100 100\r\n"
-                    "0 0 moveto 100 100 lineto stroke\r\n"),
-        BlockHead
-            + "% %!PS-Adobe-3.0 EPSF-3.0\r\n"
-              "% %%BoundingBox: 0 0 100 100\r\n"
-              "0 0 moveto 100 100 lineto stroke\r\n"
-              "restore\r\n");
+    std::string Count;
+    std::string BeginLine;
+    std::string Data;
+    std::size_t CountedBytes = 0; // from the line after "} bind exec" to "%%EndDocument"
+};
+
+TParts Split(const std::string& Block)
+{
+    TParts parts;
+    const std::string filter = "{ currentfile ";
+    const std::size_t at = Block.find(filter);
+    if (at == std::string::npos)
+        return parts;
+    parts.Count =
+        Block.substr(at + filter.size(), Block.find(' ', at + filter.size()) - at - filter.size());
+    const std::size_t exec = Block.find("} bind exec\r\n");
+    const std::size_t begin = exec + 13;
+    const std::size_t lineEnd = Block.find("\r\n", begin) + 2;
+    const std::size_t end = Block.rfind("%%EndDocument\r\n");
+    parts.BeginLine = Block.substr(begin, lineEnd - begin);
+    parts.Data = Block.substr(lineEnd, end - lineEnd);
+    parts.CountedBytes = end - begin;
+    return parts;
 }
 
-TEST(WriteThumbnailTest, AppliesTheLineRules)
+TEST(WriteThumbnailTest, WritesTheBlockAroundTheFile)
 {
+    const std::string file = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n"
+                             "0 0 moveto 100 100 lineto stroke\n";
+    // The filters count the line "%%BeginDocument: (a.eps)" with its CR LF (26 bytes) and the
+    // file's 84 bytes.
+    EXPECT_EQ(Block(file),
+        "save\r\n"
+        "userdict /MosaikorEPS 8 dict dup /Save 6 -1 roll put put\r\n"
+        "/copypage {} bind def /showpage {} bind def /erasepage {} bind def\r\n"
+        "/setpagedevice {pop} bind def\r\n"
+        "1.0 cm 2.0 cm translate\r\n"
+        "0.5000 0.5000 scale\r\n"
+        "MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts countdictstack put\r\n"
+        "{ currentfile 110 () /SubFileDecode filter dup //MosaikorEPS exch /Source exch put\r\n"
+        "110 () /SubFileDecode filter cvx stopped //MosaikorEPS exch /Failed exch put\r\n"
+        "//MosaikorEPS /Source get flushfile\r\n"
+        "count //MosaikorEPS /Operands get sub dup 0 gt { { pop } repeat } { pop } ifelse\r\n"
+        "countdictstack //MosaikorEPS /Dicts get sub dup 0 gt { { end } repeat } { pop } ifelse\r\n"
+        "//MosaikorEPS /Failed get //MosaikorEPS /Save get } bind exec\r\n"
+        "%%BeginDocument: (a.eps)\r\n"
+            + file
+            + "%%EndDocument\r\n"
+              "restore\r\n"
+              "{ gsave 0.5 setlinewidth newpath 1.0 cm 2.0 cm moveto 6.0 cm 0 rlineto 0 6.0 cm "
+              "rlineto 6.0 cm neg 0 rlineto closepath stroke\r\n"
+              "/Helvetica findfont 10 scalefont setfont 1.3 cm 5.0 cm moveto (PostScript-Fehler) "
+              "show grestore } if\r\n");
+}
+
+TEST(WriteThumbnailTest, CopiesEveryByteAndCountsItExactly)
+{
+    std::string allBytes;
+    for (int b = 0; b < 256; ++b)
+        allBytes.push_back(static_cast<char>(b));
     struct TCase
     {
         const char* What;
         std::string Content;
-        std::string Copy; // between the block head and "restore"
+        std::string Data; // what lies between the two comment lines
     };
     const TCase cases[] = {
-        { "showpage stays, %%EOF is commented", "showpage\n%%EOF\n", "showpage\r\n% %%EOF\r\n" },
-        { "blank lines go, LF becomes CR LF", "a\n\n\nb\n\r\n\r\nc", "a\r\nb\r\nc\r\n" },
-        { "CR alone ends a line", "a\rb\r\rc\r", "a\r\nb\r\nc\r\n" },
-        { "form feed and NUL end a line", std::string("x\fy\0z", 5), "x\r\ny\r\nz\r\n" },
-        { "single percent stays", "%ADO_DSC_Encoding: MacOS Roman\n",
-            "%ADO_DSC_Encoding: MacOS Roman\r\n" },
-        { "percent and blank stays", "% %%x\n", "% %%x\r\n" },
-        { "only %% and %! at the start", " %%x\n%a%%\nx%!\n%\n", " %%x\r\n%a%%\r\nx%!\r\n%\r\n" },
-        { "control bytes go, the tab stays", "a\x01\x02\x1b\tb\x7f\n", "a\tb\x7f\r\n" },
-        { "a line of control bytes is empty", "a\n\x01\x02\nb\n", "a\r\nb\r\n" },
-        { "dropped bytes do not hide the %%", "%\x01%Page\n\x02%!x\n", "% %%Page\r\n% %!x\r\n" },
-        { "bytes 128 to 255 unchanged", "(\x80\xA0\xE4\xFF) show\n",
-            "(\x80\xA0\xE4\xFF) show\r\n" },
-        { "empty file", "", "" },
+        { "line ends of all kinds, blank lines, comments",
+            "%!PS\n\n%%Title: x\r\n\r\n%!nested\rshowpage\n%%EOF\n",
+            "%!PS\n\n%%Title: x\r\n\r\n%!nested\rshowpage\n%%EOF\n" },
+        { "every byte value", "%!PS\n" + allBytes + allBytes + "\n",
+            "%!PS\n" + allBytes + allBytes + "\n" },
+        { "no line end at the end: CR LF is added", "%!PS\nshowpage", "%!PS\nshowpage\r\n" },
+        { "a CR ends the file", "%!PS\rshowpage\r", "%!PS\rshowpage\r" },
+        { "the Ctrl-D run at the very end is left out", "%!PS\n\x04x\n\x04\x04\x04",
+            "%!PS\n\x04x\n" },
+        { "Ctrl-D before a line end stays", "%!PS\n\x04\r\n", "%!PS\n\x04\r\n" },
+        { "without its Ctrl-D the file ends without line end", "%!PS\n%%EOF\x04",
+            "%!PS\n%%EOF\r\n" },
+        { "a file of Ctrl-D only", "\x04\x04", "\r\n" },
+        { "an empty file", "", "\r\n" },
     };
-    for (const TCase& test : cases)
-        EXPECT_EQ(Block(test.Content), BlockHead + test.Copy + "restore\r\n") << test.What;
+    for (const TCase& test : cases) {
+        const TParts parts = Split(Block(test.Content));
+        EXPECT_EQ(parts.BeginLine, "%%BeginDocument: (a.eps)\r\n") << test.What;
+        EXPECT_EQ(parts.Data, test.Data) << test.What;
+        EXPECT_EQ(parts.Count, std::to_string(parts.CountedBytes)) << test.What;
+    }
 }
 
-TEST(WriteThumbnailTest, LongLinesAreCopiedWhole)
+TEST(WriteThumbnailTest, LongCtrlDRunAndLargeFileAreCountedExactly)
 {
-    // Lines far longer than the buffers, across their boundaries, keep every byte.
-    std::string data(5 * 1024 * 1024 + 17, 'q');
-    for (std::size_t i = 0; i < data.size(); i += 4099)
-        data[i] = static_cast<char>('a' + i % 26);
-    const std::string content = "%%" + data + "\n" + data + "\r\n%!\n";
-    EXPECT_EQ(
-        Block(content), BlockHead + "% %%" + data + "\r\n" + data + "\r\n% %!\r\n" + "restore\r\n");
+    std::string data = "%!PS\n";
+    for (int i = 0; data.size() < 3 * 1024 * 1024; ++i)
+        data += std::to_string(i) + (i % 7 == 0 ? "\r" : " ");
+    const TParts parts = Split(Block(data + std::string(10000, '\x04')));
+    EXPECT_EQ(parts.Data, data + "\r\n");
+    EXPECT_EQ(parts.Count, std::to_string(parts.CountedBytes));
 }
 
-TEST(WriteThumbnailTest, NegativeOriginAndScaleAreWrittenWithTheirSign)
+TEST(WriteThumbnailTest, NameInTheCommentIsAStringLikeTheCaption)
+{
+    EXPECT_EQ(Split(Block("%!PS\n", "plan (neu).eps")).BeginLine,
+        "%%BeginDocument: (plan \\(neu\\).eps)\r\n");
+    EXPECT_EQ(Split(Block("%!PS\n",
+                        "Gr\xC3\xB6\xC3\x9F"
+                        "e\\1.eps"))
+                  .BeginLine,
+        "%%BeginDocument: (Gr\xF6\xDF"
+        "e\\\\1.eps)\r\n");
+}
+
+// A DOS-binary EPS file: the 30-byte header, a preview, the PostScript, another preview.
+std::string DosBinary(
+    const std::string& Before, const std::string& PostScript, const std::string& After)
+{
+    auto number = [](std::size_t Value) {
+        std::string bytes;
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((Value >> (8 * i)) & 0xFF));
+        return bytes;
+    };
+    return "\xC5\xD0\xD3\xC6" + number(30 + Before.size()) + number(PostScript.size()) + number(0)
+        + number(0) + number(30) + number(Before.size()) + "\xFF\xFF" + Before + PostScript + After;
+}
+
+TEST(WriteThumbnailTest, DosBinaryFileGivesItsPostScriptSectionOnly)
+{
+    const std::string postScript = "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 9 9\r\nshowpage";
+    const TParts parts =
+        Split(Block(DosBinary(std::string("II*\0\x04\x04", 6), postScript, "\x01\x02\x04")));
+    EXPECT_EQ(parts.Data, postScript + "\r\n");
+    EXPECT_EQ(parts.Count, std::to_string(parts.CountedBytes));
+}
+
+TEST(WriteThumbnailTest, NumbersOfTheBlockAreWrittenWithoutLocale)
 {
     TTempDir dir;
     WriteFileBytes(dir.File("a.eps"), "%!PS\n");
     TRecordingFeedback feedback;
+    TThumbnailCell cell { 14.5, -0.25, 12.8, {} };
+    cell.Font.PSFontTyp = 2;
+    cell.Font.PSStyle = 3;
+    cell.Font.PSSize = 8;
     const std::string bytes = CaptureWrites([&](TWriteFileStream& Out) {
-        WriteThumbnail(Out, dir.File("a.eps"), -0.44, 1.2, 0.202019, feedback);
+        WriteThumbnail(Out, dir.File("a.eps"), -0.44, 1.2, 0.202019, cell, feedback);
     });
     const auto lines = testutil::SplitCrLf(bytes);
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[2], "-0.4 cm 1.2 cm translate");
-    EXPECT_EQ(lines[3], "0.2020 0.2020 scale");
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "-0.4 cm 1.2 cm translate");
+    EXPECT_EQ(lines[5], "0.2020 0.2020 scale");
+    EXPECT_EQ(lines[lines.size() - 2],
+        "{ gsave 0.5 setlinewidth newpath 14.5 cm -0.3 cm moveto 12.8 cm 0 rlineto 0 12.8 cm "
+        "rlineto 12.8 cm neg 0 rlineto closepath stroke");
+    EXPECT_EQ(lines.back(),
+        "/Courier-BoldOblique findfont 8 scalefont setfont 15.1 cm 6.2 cm moveto "
+        "(PostScript-Fehler) show grestore } if");
 }
 
 TEST(WriteThumbnailTest, MissingFileIsReportedAndNothingIsWritten)
@@ -119,7 +216,7 @@ TEST(WriteThumbnailTest, MissingFileIsReportedAndNothingIsWritten)
         TRecordingFeedback feedback;
         bool written = true;
         const std::string bytes = CaptureWrites([&](TWriteFileStream& Out) {
-            written = WriteThumbnail(Out, test.Path, 1, 2, 0.5, feedback);
+            written = WriteThumbnail(Out, test.Path, 1, 2, 0.5, Cell, feedback);
         });
         EXPECT_FALSE(written);
         EXPECT_EQ(bytes, "");
@@ -128,30 +225,6 @@ TEST(WriteThumbnailTest, MissingFileIsReportedAndNothingIsWritten)
         EXPECT_EQ(feedback.Errors[0].Text, "EPS-Datei: \n" + test.Shown + "\n nicht gefunden!");
     }
     EXPECT_NE(ShortenPath(longPath, 40), longPath);
-}
-
-TEST(WriteThumbnailGhostscriptTest, BlockRendersWithoutErrors)
-{
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
-    TTempDir dir;
-    WriteFileBytes(dir.File("a.eps"),
-        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n"
-        "0 0 moveto 100 100 lineto 10 setlinewidth stroke\nshowpage\n%%EOF\n");
-    TRecordingFeedback feedback;
-    const std::string block = CaptureWrites([&](TWriteFileStream& Out) {
-        WriteThumbnail(Out, dir.File("a.eps"), 1.0, 2.0, 0.5, feedback);
-    });
-    WriteFileBytes(dir.File("doc.ps"),
-        "%!PS-Adobe\r\n/psdict 120 dict def psdict begin\r\n/cm {28.35 mul} def\r\n" + block
-            + "showpage\r\nend\r\n");
-    std::string output;
-    const auto pages = testutil::RenderPages(dir.File("doc.ps"), 72, &output);
-    ASSERT_EQ(pages.size(), 1u) << output;
-    EXPECT_EQ(output.find("Error"), std::string::npos) << output;
-    // The line runs from (1 cm, 2 cm) to 50 points further up and right, and nowhere else.
-    EXPECT_GT(pages[0].InkIn(28.35, 56.7, 28.35 + 50, 56.7 + 50, 72), 20);
-    EXPECT_EQ(pages[0].InkIn(100, 120, 595, 842, 72), 0);
 }
 
 } // namespace

@@ -1,0 +1,234 @@
+// Sheets made by RunJob from EPS files that break the plain copy rules, each standing between
+// good ones, rendered by Ghostscript: no PostScript error reaches the document, every good cell
+// keeps its picture, and the cell of a file with an error of its own carries the error mark.
+
+#include "job/RunJob.h"
+
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using testutil::TTempDir;
+
+namespace {
+
+constexpr int Resolution = 20;
+constexpr double Pt = 28.35; // points per cm
+
+// Columns of three on a paper that fits Ghostscript's default page whichever it is (A4 or
+// letter): 6 cm cells at x = 0.5, 7.5, 14.5 and y = 20.5, 13.5, 6.5, nine a page.
+JobSettings Sheet(const TTempDir& Dir, const std::vector<std::string>& Names)
+{
+    JobSettings s;
+    s.Directory = Dir.Path();
+    s.PrintFile = "sheet.ps";
+    s.Layout = 1;
+    s.LayoutCount = 3;
+    s.PapSize = { 21.0, 27.0 };
+    for (const std::string& name : Names)
+        s.Files += (s.Files.empty() ? "" : ";") + name;
+    return s;
+}
+
+struct TCellBox
+{
+    double X, Y; // lower-left corner, cm
+};
+
+TCellBox CellOf(std::size_t Index)
+{
+    const std::size_t onPage = Index % 9;
+    return { 0.5 + 7.0 * static_cast<double>(onPage % 3),
+        20.5 - 7.0 * static_cast<double>(onPage / 3) };
+}
+
+constexpr double Side = 6.0;
+
+// Ink inside the cell, clear of its edges.
+int InkInside(const testutil::TGrayPage& Page, TCellBox Cell)
+{
+    return Page.InkIn((Cell.X + 0.3) * Pt, (Cell.Y + 0.3) * Pt, (Cell.X + Side - 0.3) * Pt,
+        (Cell.Y + Side - 0.3) * Pt, Resolution);
+}
+
+// Ink on the left and on the right edge of the cell, where only the error mark's frame draws.
+int InkOnEdges(const testutil::TGrayPage& Page, TCellBox Cell)
+{
+    const double y0 = (Cell.Y + 1.0) * Pt;
+    const double y1 = (Cell.Y + Side - 1.0) * Pt;
+    const int left = Page.InkIn(Cell.X * Pt - 2, y0, Cell.X * Pt + 2, y1, Resolution);
+    const int right =
+        Page.InkIn((Cell.X + Side) * Pt - 2, y0, (Cell.X + Side) * Pt + 2, y1, Resolution);
+    return std::min(left, right);
+}
+
+std::string Hex(const std::string& Bytes)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string hex;
+    for (const char c : Bytes) {
+        hex.push_back(digits[static_cast<unsigned char>(c) >> 4]);
+        hex.push_back(digits[static_cast<unsigned char>(c) & 15]);
+    }
+    return hex;
+}
+
+// An EPS file with byte-counted binary data: a string read with readstring and an image read
+// from currentfile. The data holds NUL, CR, LF, Ctrl-D, every byte from 128 up, and lines that
+// begin with "%%" and "%!". It checks the string it read against the bytes it should be and
+// calls an undefined name when they differ, so a corrupted copy shows as an error mark.
+std::string BinaryDataEps()
+{
+    std::string data = std::string("\0\r\n\x04", 4) + "\r\n%%EOF\r\n%!PS\n%%BeginBinary: 9\n";
+    for (int b = 128; b < 256; ++b)
+        data.push_back(static_cast<char>(b));
+    data += std::string("\r\x04\x04\0\n", 5);
+    std::string image(64, '\0');
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>(i * 4);
+    image[5] = '\r';
+    image[6] = '\n';
+    image[7] = '\x04';
+    return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n"
+           "/expected <"
+        + Hex(data) + "> def\n/data currentfile " + std::to_string(data.size())
+        + " string readstring\n" + data
+        + " pop def\n"
+          "data expected eq not { dataWasChanged } if\n"
+          "8 8 8 [0.16 0 0 0.16 -4 -4] currentfile image\n"
+        + image + "\nshowpage\n%%EOF\n";
+}
+
+// A DOS-binary EPS file: a header, a TIFF-like preview full of bytes that would break the
+// document, and the PostScript of good.eps.
+std::string DosBinaryEps(const std::string& PostScript)
+{
+    const std::string preview = std::string("II*\0\x04\x04 ( } %%EOF\n\x01\x02\xFF\0", 20);
+    auto number = [](std::size_t Value) {
+        std::string bytes;
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((Value >> (8 * i)) & 0xFF));
+        return bytes;
+    };
+    return "\xC5\xD0\xD3\xC6" + number(30 + preview.size()) + number(PostScript.size()) + number(0)
+        + number(0) + number(30) + number(preview.size()) + "\xFF\xFF" + preview + PostScript;
+}
+
+// The fixtures in a temporary folder: the files of tests/job/data and the built ones.
+class TFixtures
+{
+public:
+    TFixtures()
+    {
+        for (const char* name :
+            { "good.eps", "leftovers.eps", "setpagedevice.eps", "error.eps", "atend.eps" })
+            std::filesystem::copy_file(
+                std::string(MOSAIKOR_TEST_DATA) + "/" + name, Dir.File(name));
+        testutil::WriteFileBytes(Dir.File("binary.eps"), BinaryDataEps());
+        testutil::WriteFileBytes(
+            Dir.File("dosbinary.eps"), DosBinaryEps(testutil::ReadFileBytes(Dir.File("good.eps"))));
+    }
+    TTempDir Dir;
+};
+
+struct TSheetRun
+{
+    TJobResult Result;
+    testutil::TRecordingFeedback Feedback;
+    testutil::TGhostscriptResult Check;
+    std::vector<testutil::TGrayPage> Pages;
+    std::string Output;
+};
+
+TSheetRun MakeSheet(const TTempDir& Dir, const std::vector<std::string>& Names)
+{
+    TSheetRun run;
+    const JobSettings settings = Sheet(Dir, Names);
+    run.Result = RunJob(settings, run.Feedback);
+    run.Check = testutil::CheckWithGhostscript(Dir.File("sheet.ps"));
+    run.Pages = testutil::RenderPages(Dir.File("sheet.ps"), Resolution, &run.Output);
+    return run;
+}
+
+class EmbeddingSheetTest : public testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        if (!testutil::HaveGhostscript())
+            GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    }
+};
+
+// The file between two good ones, then again after six good ones, so that it stands on a
+// page with cells before it, in the middle of a line and at the start of one.
+TEST_P(EmbeddingSheetTest, FileStandsBetweenGoodOnesWithoutHarm)
+{
+    const std::string name = GetParam();
+    const bool failing = name == "error.eps";
+    TFixtures fixtures;
+    const std::vector<std::string> names { "good.eps", name, "good.eps", "good.eps", "good.eps",
+        "good.eps", name, "good.eps", "good.eps" };
+    const TSheetRun run = MakeSheet(fixtures.Dir, names);
+
+    EXPECT_TRUE(run.Feedback.Errors.empty());
+    EXPECT_EQ(run.Result.Placed, names.size());
+    ASSERT_TRUE(run.Check.Ok) << run.Check.Output;
+    // Nine cells fill the first page; the page break gives a second, empty one.
+    EXPECT_EQ(run.Check.Pages, 2);
+    ASSERT_EQ(run.Pages.size(), 2u) << run.Output;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const TCellBox cell = CellOf(i);
+        const bool marked = failing && names[i] == name;
+        if (marked) {
+            EXPECT_GT(InkOnEdges(run.Pages[0], cell), 5) << "cell " << i << " has no frame";
+        } else {
+            EXPECT_GT(InkInside(run.Pages[0], cell), 20) << "cell " << i << " " << names[i];
+            EXPECT_EQ(InkOnEdges(run.Pages[0], cell), 0) << "cell " << i << " is marked";
+        }
+    }
+    if (failing) {
+        // The text of the mark, in the middle of the cell.
+        const TCellBox cell = CellOf(1);
+        EXPECT_GT(run.Pages[0].InkIn((cell.X + 0.2) * Pt, (cell.Y + 3.0) * Pt - 2,
+                      (cell.X + 3.5) * Pt, (cell.Y + 3.0) * Pt + 8, Resolution),
+            5);
+    }
+    EXPECT_EQ(run.Pages[1].InkIn(0, 0, 600, 800, Resolution), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, EmbeddingSheetTest,
+    testing::Values("good.eps", "leftovers.eps", "binary.eps", "setpagedevice.eps", "error.eps",
+        "atend.eps", "dosbinary.eps"),
+    [](const testing::TestParamInfo<const char*>& caseInfo) {
+        std::string name = caseInfo.param;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST(EmbeddingSheetMixTest, AllKindsOnOneSheet)
+{
+    if (!testutil::HaveGhostscript())
+        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    TFixtures fixtures;
+    const std::vector<std::string> names { "good.eps", "leftovers.eps", "binary.eps",
+        "setpagedevice.eps", "error.eps", "atend.eps", "dosbinary.eps", "error.eps", "good.eps",
+        "leftovers.eps", "good.eps" };
+    const TSheetRun run = MakeSheet(fixtures.Dir, names);
+    ASSERT_TRUE(run.Check.Ok) << run.Check.Output;
+    EXPECT_EQ(run.Check.Pages, 2);
+    ASSERT_EQ(run.Pages.size(), 2u) << run.Output;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const testutil::TGrayPage& page = run.Pages[i / 9];
+        if (names[i] == "error.eps")
+            EXPECT_GT(InkOnEdges(page, CellOf(i)), 5) << "cell " << i;
+        else
+            EXPECT_GT(InkInside(page, CellOf(i)), 20) << "cell " << i << " " << names[i];
+    }
+}
+
+} // namespace
