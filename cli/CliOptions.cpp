@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "job/SettingsFile.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -43,6 +45,7 @@ constexpr TOptionSpec OptionSpecs[] = {
     { "--bold", 0, {} },
     { "--italic", 0, {} },
     { "--font-size", 0, IntFontSize },
+    { "--settings", 0, "eine Einstellungsdatei des Fensters, z. B. ~/.config/mosaikor.ini" },
     { "--quiet", 'q', {} },
     { "--help", 'h', {} },
     { "--version", 0, {} },
@@ -286,6 +289,9 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options)
             s.TextFont.PSStyle = static_cast<std::uint16_t>(s.TextFont.PSStyle | 1);
         } else if (n == "--font-size") {
             s.TextFont.PSSize = static_cast<std::uint16_t>(WholeIn(a, 1, 1000));
+        } else if (n == "--settings") {
+            if (a.Value.empty())
+                BadValue(a); // read before the other options, in ParseCliOptions
         } else if (n == "--quiet") {
             Options.Quiet = true;
         }
@@ -295,10 +301,14 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options)
         throw ECliUsageError("--rows und --columns schließen einander aus");
     if (output && port)
         throw ECliUsageError("--output und --port schließen einander aus");
-    if (!output && !port)
+    if (!output && !port && !Options.FromSettingsFile)
         throw ECliUsageError("eine der Optionen --output DATEI oder --port N (1 bis 4) ist nötig");
-    if (Arguments.Items.empty())
-        throw ECliUsageError("kein Dateiname und kein Muster angegeben (z. B. '*.eps')");
+    if (Arguments.Items.empty()) {
+        // The settings file's most recent names stand in, as the window shows them at start.
+        if (!Options.FromSettingsFile || s.Files.empty())
+            throw ECliUsageError("kein Dateiname und kein Muster angegeben (z. B. '*.eps')");
+        return;
+    }
 
     // Each argument is one item of the file box; an argument holding ";" splits as there.
     s.Files.clear();
@@ -314,6 +324,16 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& Args)
     const TCliArguments arguments = SplitCliArguments(Args);
     TCliOptions options;
     options.Settings = DefaultCliSettings();
+    std::string settingsFile;
+    for (const TCliArgument& a : arguments.Options) {
+        if (a.Name == "--settings")
+            settingsFile = a.Value; // the last one counts
+    }
+    if (!settingsFile.empty()) {
+        options.Settings = ToJobSettings(ReadWindowSettings(settingsFile));
+        options.Ports = ReadPortDevices(settingsFile);
+        options.FromSettingsFile = true;
+    }
     ApplyCliArguments(arguments, options);
     return options;
 }
@@ -340,12 +360,16 @@ std::string CliUsageText()
            "      --bold, --italic     Schriftschnitt der Beschriftung\n"
            "      --font-size PT       Schriftgröße der Beschriftung in Punkt, 1..1000 "
            "(Vorgabe: 10)\n"
+           "      --settings DATEI     alle Einstellungen aus der Einstellungsdatei des Fensters\n"
+           "                           (Ziel, Verzeichnis und Namen eingeschlossen); die Optionen\n"
+           "                           gehen vor; die Datei wird nie geschrieben\n"
            "  -q, --quiet              keine Fortschrittsanzeige\n"
            "  -h, --help               diese Hilfe\n"
            "      --version            die Version\n"
            "\n"
            "Zahlen immer mit \".\" als Dezimaltrennzeichen. Mehrere Namen oder Muster werden mit\n"
-           "\";\" verbunden. Genau eine der Optionen --output und --port ist nötig.\n"
+           "\";\" verbunden. Genau eine der Optionen --output und --port ist nötig, außer mit\n"
+           "--settings.\n"
            "Exit-Status: 0 alle Dateien gesetzt; 3 Dokument vollständig, aber eine Datei\n"
            "ausgelassen; 1 Abbruch durch einen Fehler; 2 falscher Aufruf.\n";
 }

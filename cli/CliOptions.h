@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job/JobSettings.h"
+#include "job/OutputTarget.h"
 #include "lib/Errors.h"
 
 #include <string>
@@ -28,6 +29,8 @@ struct TCliOptions
     JobSettings Settings; // the job, the settings-file defaults overridden by the options
     bool ToStandardOutput = false; // "-o -": the document goes to standard output
     bool Quiet = false; // no progress display
+    TPortDevices Ports = DefaultPortDevices(); // the devices of LPT1..LPT4
+    bool FromSettingsFile = false; // --settings: the file gave the target and the names
 };
 
 // One option as it was written, with its value if it takes one ("--rows 3", "--rows=3",
@@ -55,14 +58,18 @@ TCliArguments SplitCliArguments(const std::vector<std::string>& Args);
 
 // Applies the options, in order, to Options.Settings and the other fields, then the items
 // (joined with ";" into Files), and checks what concerns the whole line (exactly one of
-// --output and --port, at least one item). Throws ECliUsageError.
+// --output and --port, at least one item; with FromSettingsFile the file's target and file
+// names count for them). Throws ECliUsageError.
 //
 // The three steps are kept apart so that an option which loads settings from a file can be
 // applied first, between the defaults and the other options.
 void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options);
 
 /**
- * Reads the whole command line: defaults first, then every option overrides.
+ * Reads the whole command line: defaults first, or with --settings FILE everything the
+ * window's settings file holds (the target and the ports included, the first entries of its
+ * histories as directory and names; a missing file gives the window's defaults; the file is
+ * never written), then every option overrides.
  * Numbers always use "." as the decimal separator, whatever the locale.
  * Throws ECliUsageError for anything it cannot accept; nothing is opened meanwhile.
  *

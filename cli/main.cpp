@@ -35,7 +35,7 @@ int main(int argc, char* argv[])
         TCliFeedback feedback(std::cerr, !options.Quiet && StandardErrorIsTerminal());
         const TJobResult result = options.ToStandardOutput
             ? RunJobToStandardOutput(options.Settings, feedback)
-            : RunJob(options.Settings, feedback);
+            : RunJob(options.Settings, feedback, options.Ports);
         return CliExitCode(result);
     } catch (const std::exception& error) {
         // RunJob reports its own failures; this is only for what it cannot (no memory).

@@ -163,6 +163,18 @@ void WriteWindowSettings(const std::string& FileName, const TWindowSettings& Set
     ini.UpdateFile();
 }
 
+TPortDevices ReadPortDevices(const std::string& FileName)
+{
+    TPortDevices ports = DefaultPortDevices();
+    const TIniFile ini(FileName);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        const std::string device = ini.ReadString("Ports", "LPT" + std::to_string(i + 1), "");
+        if (!device.empty())
+            ports[i] = device;
+    }
+    return ports;
+}
+
 JobSettings ToJobSettings(const TWindowSettings& Settings)
 {
     JobSettings job;

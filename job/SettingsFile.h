@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job/JobSettings.h"
+#include "job/OutputTarget.h"
 #include "lib/History.h"
 
 #include <string>
@@ -59,6 +60,11 @@ void WriteWindowSettings(const std::string& FileName, const TWindowSettings& Set
 // digits, the locale's decimal separator; exponent form when the whole part has more digits
 // than Precision ("1,23457E6").
 std::string FormatSettingsFloat(double Value, int Precision, int Decimals);
+
+// The devices behind the ports: the keys "LPT1" to "LPT4" of the section "Ports", each
+// missing or empty one the kernel's device (/dev/lp0 to /dev/lp3). The window never writes
+// this section; it is for machines whose printer sits elsewhere (/dev/usb/lp0). Never throws.
+TPortDevices ReadPortDevices(const std::string& FileName);
 
 // The job the window would start with these settings right after its start: the first entries
 // of the two histories as directory and files, one copy, Layout -1 as rows.

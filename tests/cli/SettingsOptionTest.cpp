@@ -1,0 +1,201 @@
+// mosaikor-cli --settings FILE: the window's settings file drives the job, options override it,
+// and the file is only ever read.
+#include "job/SettingsFile.h"
+
+#include "testutil.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testutil::ReadFileBytes;
+using testutil::TProcessResult;
+using testutil::TTempDir;
+using testutil::WriteFileBytes;
+using TArgs = std::vector<std::string>;
+
+TProcessResult Cli(const TArgs& Args) { return testutil::RunProcess(MOSAIKOR_CLI, Args); }
+
+bool Exists(const std::string& Path) { return QFileInfo::exists(QString::fromStdString(Path)); }
+
+std::string Eps(const std::string& Box)
+{
+    return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: " + Box
+        + "\nnewpath 0 0 moveto 10 10 lineto stroke\nshowpage\n%%EOF\n";
+}
+
+// A folder of EPS files and a settings file of the window beside it, in a folder of its own.
+struct TSetup
+{
+    TTempDir Dir;
+    TTempDir Config;
+    std::string Eps = Dir.Path();
+    std::string Ini = Config.File("mosaikor.ini");
+
+    TSetup()
+    {
+        WriteFileBytes(Dir.File("a.eps"), ::Eps("0 0 100 100"));
+        WriteFileBytes(Dir.File("b.eps"), ::Eps("0 0 200 100"));
+        WriteFileBytes(Dir.File("c.eps"), ::Eps("0 0 50 150"));
+    }
+
+    // Settings as the window writes them at its end, with the test process's locale, which the
+    // program inherits.
+    TWindowSettings Window() const
+    {
+        TWindowSettings s;
+        s.Layout = 1;
+        s.LayoutCount = 3;
+        s.Duplex = 1;
+        s.Printer = 0;
+        s.PrintFile = "sheet.ps";
+        s.Landscape = true;
+        s.PapSize = { 20.0, 28.0 };
+        s.Rand = { 1.0, 1.5, 0.75, 2.0 };
+        s.Distance = 0.8;
+        s.TextFont = { 2, 12, 0, 3, 0 };
+        s.Directories.Items = { Eps, "/nowhere" };
+        s.Files.Items = { "a.eps;b.eps", "c.eps" };
+        return s;
+    }
+};
+
+// The same job through options alone.
+const TArgs SameAsWindow = { "--columns", "3", "--duplex", "--landscape", "--paper", "20x28",
+    "--margins", "1,1.5,0.75,2", "--distance", "0.8", "--font", "courier", "--bold", "--italic",
+    "--font-size", "12" };
+
+TArgs With(TArgs Args, const TArgs& More)
+{
+    Args.insert(Args.end(), More.begin(), More.end());
+    return Args;
+}
+
+TEST(SettingsOptionTest, TheFileGivesTheTargetTheDirectoryAndTheNames)
+{
+    TSetup setup;
+    WriteWindowSettings(setup.Ini, setup.Window());
+    const std::string before = ReadFileBytes(setup.Ini);
+
+    const TProcessResult run = Cli({ "--settings", setup.Ini });
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "2 Dateien verarbeitet\n");
+    ASSERT_TRUE(Exists(setup.Dir.File("sheet.ps")));
+
+    const TProcessResult same =
+        Cli(With(SameAsWindow, { "-d", setup.Eps, "-o", "same.ps", "a.eps;b.eps" }));
+    ASSERT_EQ(same.ExitCode, 0) << same.Err;
+    EXPECT_EQ(ReadFileBytes(setup.Dir.File("sheet.ps")), ReadFileBytes(setup.Dir.File("same.ps")));
+
+    // Read, never written: same bytes, and nothing else appeared beside it.
+    EXPECT_EQ(ReadFileBytes(setup.Ini), before);
+    EXPECT_EQ(
+        QDir(QString::fromStdString(setup.Config.Path())).entryList(QDir::Files | QDir::Hidden),
+        QStringList { "mosaikor.ini" });
+}
+
+TEST(SettingsOptionTest, OptionsAndNamesOverrideTheFile)
+{
+    TSetup setup;
+    WriteWindowSettings(setup.Ini, setup.Window());
+
+    // Options before or after --settings override it alike.
+    const TProcessResult run =
+        Cli({ "--rows", "2", "--settings", setup.Ini, "--copies", "2", "-o", "other.ps", "c.eps" });
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "2 Dateien verarbeitet\n"); // c.eps once per copy
+    EXPECT_FALSE(Exists(setup.Dir.File("sheet.ps")));
+
+    TArgs same = SameAsWindow;
+    same[0] = "--rows";
+    same[1] = "2";
+    const TProcessResult expected =
+        Cli(With(same, { "--copies", "2", "-d", setup.Eps, "-o", "expected.ps", "c.eps" }));
+    ASSERT_EQ(expected.ExitCode, 0) << expected.Err;
+    EXPECT_EQ(
+        ReadFileBytes(setup.Dir.File("other.ps")), ReadFileBytes(setup.Dir.File("expected.ps")));
+
+    // A directory of its own with -d; the names still come from the file's history, and b.eps,
+    // which is not there, matches nothing.
+    TTempDir elsewhere;
+    WriteFileBytes(elsewhere.File("a.eps"), Eps("0 0 100 100"));
+    const TProcessResult moved = Cli({ "--settings", setup.Ini, "-d", elsewhere.Path() });
+    EXPECT_EQ(moved.ExitCode, 0) << moved.Err;
+    EXPECT_EQ(moved.Err, "1 Dateien verarbeitet\n");
+    EXPECT_TRUE(Exists(elsewhere.File("sheet.ps")));
+}
+
+TEST(SettingsOptionTest, AMissingFileGivesTheWindowsDefaults)
+{
+    TSetup setup;
+    const std::string missing = setup.Config.File("missing.ini");
+    const TProcessResult run =
+        Cli({ "--settings", missing, "-d", setup.Eps, "-o", "out.ps", "a.eps" });
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const TProcessResult defaults = Cli({ "-d", setup.Eps, "-o", "defaults.ps", "a.eps" });
+    ASSERT_EQ(defaults.ExitCode, 0) << defaults.Err;
+    EXPECT_EQ(
+        ReadFileBytes(setup.Dir.File("out.ps")), ReadFileBytes(setup.Dir.File("defaults.ps")));
+    EXPECT_FALSE(Exists(missing));
+
+    // The window's default target is LPT3, the device /dev/lp2.
+    if (Exists("/dev/lp2"))
+        GTEST_SKIP() << "this machine has a parallel port /dev/lp2";
+    const TProcessResult port = Cli({ "--settings", missing, "-d", setup.Eps, "a.eps" });
+    EXPECT_EQ(port.ExitCode, 1);
+    EXPECT_EQ(port.Err, "Mosaikor\nFehler beim Öffnen von LPT3\n");
+    EXPECT_FALSE(Exists(missing));
+}
+
+TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)
+{
+    TSetup setup;
+    TWindowSettings s = setup.Window();
+    s.Printer = 2;
+    WriteWindowSettings(setup.Ini, s);
+    const std::string device = setup.Config.File("printer");
+    WriteFileBytes(device, "");
+    std::string text = ReadFileBytes(setup.Ini);
+    text += "[Ports]\nLPT2=" + device + "\n";
+    WriteFileBytes(setup.Ini, text);
+
+    const TProcessResult run = Cli({ "--settings", setup.Ini });
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const TProcessResult same =
+        Cli(With(SameAsWindow, { "-d", setup.Eps, "-o", "same.ps", "a.eps;b.eps" }));
+    ASSERT_EQ(same.ExitCode, 0) << same.Err;
+    EXPECT_EQ(ReadFileBytes(device), ReadFileBytes(setup.Dir.File("same.ps")));
+    EXPECT_FALSE(Exists(setup.Dir.File("sheet.ps")));
+
+    // --port picks another port of the same table; its device is never created.
+    const std::string lpt4 = setup.Config.File("lpt4");
+    WriteFileBytes(setup.Ini, text + "LPT4=" + lpt4 + "\n");
+    const TProcessResult absent = Cli({ "--settings", setup.Ini, "-p", "4" });
+    EXPECT_EQ(absent.ExitCode, 1);
+    EXPECT_EQ(absent.Err, "Mosaikor\nFehler beim Öffnen von LPT4\n");
+    EXPECT_FALSE(Exists(lpt4));
+}
+
+TEST(SettingsOptionTest, WithoutNamesAnywhereItIsAUsageError)
+{
+    TSetup setup;
+    TWindowSettings s = setup.Window();
+    s.Files.Items.clear();
+    WriteWindowSettings(setup.Ini, s);
+    const TProcessResult run = Cli({ "--settings", setup.Ini });
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, "mosaikor-cli: kein Dateiname und kein Muster angegeben (z. B. '*.eps')\n");
+    EXPECT_FALSE(Exists(setup.Dir.File("sheet.ps")));
+
+    const TProcessResult empty = Cli({ "--settings=", "-o", "x.ps", "a.eps" });
+    EXPECT_EQ(empty.ExitCode, 2);
+    EXPECT_NE(empty.Err.find("für --settings"), std::string::npos) << empty.Err;
+}
+
+} // namespace
