@@ -72,6 +72,34 @@ std::string CreateMessage(const std::string& FileName, const std::string& Reason
 // Bytes that a line keeps as they are: everything from 32 up, and the tab.
 inline bool IsPlainByte(std::uint8_t Byte) { return Byte >= 32 || Byte == 9; }
 
+// Whether any of the eight bytes of Word is below 32 (exact for "any"; bytes from 128 up have
+// their top bit set, which the mask with ~Word takes out).
+inline bool HasControlByte(std::uint64_t Word)
+{
+    return ((Word - 0x2020202020202020ULL) & ~Word & 0x8080808080808080ULL) != 0;
+}
+
+// The end of the run of plain bytes from Start, at most Limit. Eight bytes at a time while none
+// of them is below 32; a word that holds one (maybe only a tab) is looked at byte by byte.
+std::uint32_t PlainRunEnd(const std::uint8_t* Data, std::uint32_t Start, std::uint32_t Limit)
+{
+    std::uint32_t end = Start;
+    for (;;) {
+        while (Limit - end >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, Data + end, sizeof word);
+            if (HasControlByte(word))
+                break;
+            end += 8;
+        }
+        const std::uint32_t stop = std::min(Limit, end + 8);
+        while (end < stop && IsPlainByte(Data[end]))
+            ++end;
+        if (end < stop || end == Limit)
+            return end;
+    }
+}
+
 inline bool IsLineEnd(unsigned Code) { return Code == 13 || Code == 10 || Code == 12 || Code == 0; }
 
 } // namespace
@@ -255,9 +283,7 @@ std::string TReadFileStream::ReadAnsiString()
         // and the whole line linear in its length.
         if (FBufPos >= 0) {
             const auto start = static_cast<std::uint32_t>(FBufPos);
-            std::uint32_t end = start;
-            while (end < FBufRead && IsPlainByte(FBuffer[end]))
-                ++end;
+            const std::uint32_t end = PlainRunEnd(FBuffer.data(), start, FBufRead);
             if (end > start) {
                 line.append(reinterpret_cast<const char*>(FBuffer.data()) + start, end - start);
                 FBufPos = static_cast<std::int32_t>(end);

@@ -42,6 +42,25 @@ struct TLineCase
     std::vector<std::string> Lines; // with the job's buffer, read while not Eof
 };
 
+// Lines of 1 to 40 bytes, each with a tab (kept) and a bell (dropped) inside and one of the
+// four line ends after it, so that every kind of byte falls at every place of a word and of
+// small buffers.
+TLineCase MixedLines()
+{
+    const char* const ends[] = { "\r\n", "\n", "\f", "\r" };
+    TLineCase row { "MixedLines", "", {} };
+    for (int k = 1; k <= 40; ++k) {
+        std::string line(
+            static_cast<std::size_t>(k), static_cast<char>(k % 2 ? 'a' + k % 26 : 0xe0 + k % 26));
+        line.insert(static_cast<std::size_t>(k / 3), "\t");
+        row.Lines.push_back(line);
+        line.insert(static_cast<std::size_t>(k / 2), "\a");
+        row.Bytes += line + ends[k % 4];
+    }
+    row.Lines.push_back(""); // the last line ends with CR LF: one more call finds nothing
+    return row;
+}
+
 void PrintTo(const TLineCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ReadAnsiStringTest : public ::testing::TestWithParam<TLineCase>
@@ -90,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(LineCases, ReadAnsiStringTest,
             { "\x80\xa0\xe4\xff", "\xc3\xa4" } },
         TLineCase { "EmptyFile", "", { "" } }, TLineCase { "OnlyCrLf", "\r\n", { "", "" } },
         TLineCase { "PostScriptHeader", "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 10 20\r\n",
-            { "%!PS-Adobe-3.0 EPSF-3.0", "%%BoundingBox: 0 0 10 20", "" } }),
+            { "%!PS-Adobe-3.0 EPSF-3.0", "%%BoundingBox: 0 0 10 20", "" } },
+        MixedLines()),
     [](const ::testing::TestParamInfo<TLineCase>& Info) { return std::string(Info.param.Name); });
 
 TEST(ReadFileStreamTest, EofAndDelimiterFollowEachLine)
