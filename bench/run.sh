@@ -11,6 +11,8 @@
 #   longline one EPS file whose picture is a single line of 100 MB
 # Targets: wall time at most 1.5 x cat on corpus and at most 2 x cat on longline, peak memory
 # (maximum resident set) at most 32 MB on both. Prints a table and exits 1 if a target is missed.
+# The table also shows cat followed by an fsync of its output ("cat+sync"), since mosaikor-cli
+# puts its document on the disk before it ends and cat does not.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -82,31 +84,44 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 run_cat() { # CORPUS
   measure sh -c 'cat "$1"/*.eps >"$2"' sh "$work/$1" "$work/out/cat.out"
 }
+# mosaikor-cli closes its output as the streams must: the buffer written out and the system
+# asked to put the file on the disk (fsync). cat leaves the file in the page cache, so the
+# same copy followed by an fsync of the file is timed too, for a like-for-like comparison.
+run_cat_sync() { # CORPUS
+  measure sh -c 'cat "$1"/*.eps >"$2" && sync "$2"' sh "$work/$1" "$work/out/cat.out"
+}
 run_cli() { # CORPUS
   measure "$cli" -q --directory "$work/$1" --columns 4 --output "$work/out/sheet.ps" '*.eps'
 }
 
 missed=0
-printf '%-9s %12s %12s %7s %12s %12s\n' corpus "cat s" "cli s" ratio "cat max KB" "cli max KB"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+printf '%-9s %8s %10s %8s %8s %10s %10s %10s\n' corpus "cat s" "cat+sync s" "cli s" "cli/cat" \
+  "cli/sync" "cat KB" "cli KB"
 for corpus in corpus longline; do
   run_cat "$corpus" >/dev/null # warm the page cache
   run_cli "$corpus" >/dev/null
   : >"$work/cat.txt"
+  : >"$work/sync.txt"
   : >"$work/cli.txt"
   for _ in $(seq 1 "$runs"); do
     run_cat "$corpus" >>"$work/cat.txt"
+    run_cat_sync "$corpus" >>"$work/sync.txt"
     run_cli "$corpus" >>"$work/cli.txt"
   done
   cat_s=$(cut -d' ' -f1 "$work/cat.txt" | median)
+  sync_s=$(cut -d' ' -f1 "$work/sync.txt" | median)
   cli_s=$(cut -d' ' -f1 "$work/cli.txt" | median)
   cat_kb=$(cut -d' ' -f2 "$work/cat.txt" | sort -n | tail -1)
   cli_kb=$(cut -d' ' -f2 "$work/cli.txt" | sort -n | tail -1)
-  ratio=$(awk -v a="$cli_s" -v b="$cat_s" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
-  printf '%-9s %12s %12s %7s %12s %12s\n' "$corpus" "$cat_s" "$cli_s" "$ratio" "$cat_kb" "$cli_kb"
+  r_cat=$(ratio "$cli_s" "$cat_s")
+  r_sync=$(ratio "$cli_s" "$sync_s")
+  printf '%-9s %8s %10s %8s %8s %10s %10s %10s\n' "$corpus" "$cat_s" "$sync_s" "$cli_s" "$r_cat" \
+    "$r_sync" "$cat_kb" "$cli_kb"
 
   limit=1.5
   [ "$corpus" = longline ] && limit=2.0
-  if awk -v r="$ratio" -v l="$limit" 'BEGIN { exit !(r != "-" && r > l) }'; then
+  if awk -v r="$r_cat" -v l="$limit" 'BEGIN { exit !(r != "-" && r > l) }'; then
     echo "  Ziel verfehlt: $corpus braucht mehr als $limit x die Zeit von cat" >&2
     missed=1
   fi
