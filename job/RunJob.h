@@ -10,7 +10,8 @@ struct TJobResult
 {
     unsigned Placed = 0; // files placed, every copy counted
     unsigned PassedOver = 0; // names that were not placed or whose copy failed
-    bool Failed = false; // the job ended by a failure (target not opened, write failure)
+    bool Failed = false; // the job ended by a failure (no room for a cell, target not opened,
+                         // write failure, a failure reading a file)
 };
 
 /**
