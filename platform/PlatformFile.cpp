@@ -17,7 +17,7 @@ const char* const LockedReason =
 
 bool NeedsLock(TFileShare Share) { return Share != TFileShare::DenyNone; }
 
-int CloseRetry(int Handle)
+int CloseHandle(int Handle)
 {
     // close() must not be repeated after EINTR on Linux: the descriptor is gone either way.
     return ::close(Handle);
@@ -28,7 +28,7 @@ int CloseRetry(int Handle)
 TPlatformFile::~TPlatformFile()
 {
     if (FHandle >= 0 && FOwnsHandle)
-        CloseRetry(FHandle);
+        CloseHandle(FHandle);
 }
 
 bool TPlatformFile::Fail(int ErrorNumber)
@@ -59,11 +59,11 @@ bool TPlatformFile::OpenHandle(const std::string& Path, int Flags, TFileShare Sh
     };
     if (::fstat(handle, &info) != 0) {
         const int error = errno;
-        CloseRetry(handle);
+        CloseHandle(handle);
         return Fail(error);
     }
     if (S_ISDIR(info.st_mode)) {
-        CloseRetry(handle);
+        CloseHandle(handle);
         return Fail(EISDIR);
     }
     if (NeedsLock(Share)) {
@@ -73,7 +73,7 @@ bool TPlatformFile::OpenHandle(const std::string& Path, int Flags, TFileShare Sh
         while (locked != 0 && errno == EINTR);
         if (locked != 0) {
             const int error = errno;
-            CloseRetry(handle);
+            CloseHandle(handle);
             if (error == EWOULDBLOCK)
                 return Fail(std::string(LockedReason));
             return Fail(error);
@@ -83,7 +83,7 @@ bool TPlatformFile::OpenHandle(const std::string& Path, int Flags, TFileShare Sh
     // another job is still writing.
     if (Truncate && S_ISREG(info.st_mode) && info.st_size != 0 && ::ftruncate(handle, 0) != 0) {
         const int error = errno;
-        CloseRetry(handle);
+        CloseHandle(handle);
         return Fail(error);
     }
     FHandle = handle;
@@ -219,7 +219,7 @@ bool TPlatformFile::Close()
     FHandle = -1;
     if (!FOwnsHandle)
         return true;
-    if (CloseRetry(handle) != 0 && errno != EINTR)
+    if (CloseHandle(handle) != 0 && errno != EINTR)
         return Fail(errno);
     return true;
 }
