@@ -5,6 +5,7 @@
 #include "platform/DirectorySearch.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -12,6 +13,18 @@ std::size_t LastDelimiter(const std::string& Path, TPathStyle Style)
 {
     // Windows itself takes "/" for "\" as well.
     return Style == TPathStyle::Windows ? Path.find_last_of("\\/") : Path.find_last_of('/');
+}
+
+// The joined path of Item split into its directory and its last part, the pattern.
+std::pair<std::string, std::string> SplitSearchPath(
+    const std::string& Directory, const std::string& Item, TPathStyle Style)
+{
+    const std::string path = JoinPath(Directory, Item, "", Style);
+    const std::size_t cut = LastDelimiter(path, Style);
+    if (cut == std::string::npos)
+        return { std::string(), path };
+    // "/x.eps" lies in the root, whose name is the delimiter itself.
+    return { cut == 0 ? path.substr(0, 1) : path.substr(0, cut), path.substr(cut + 1) };
 }
 
 } // namespace
@@ -58,17 +71,14 @@ std::string CutFirstItem(std::string& Text, char Separator)
     return item;
 }
 
+std::string ItemDirectory(const std::string& Directory, const std::string& Item, TPathStyle Style)
+{
+    return SplitSearchPath(Directory, Item, Style).first;
+}
+
 FileListTyp ExpandPattern(const std::string& Directory, const std::string& Item, TPathStyle Style)
 {
-    const std::string path = JoinPath(Directory, Item, "", Style);
-    const std::size_t cut = LastDelimiter(path, Style);
-    std::string directory;
-    std::string pattern = path;
-    if (cut != std::string::npos) {
-        // "/x.eps" lies in the root, whose name is the delimiter itself.
-        directory = cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
-        pattern = path.substr(cut + 1);
-    }
+    const auto [directory, pattern] = SplitSearchPath(Directory, Item, Style);
     FileListTyp names;
     std::string error;
     // Nothing found and nothing searchable are alike to the job: no names, no message.

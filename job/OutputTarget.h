@@ -33,6 +33,12 @@ std::unique_ptr<TWriteFileStream> OpenTarget(int Printer, const std::string& Dir
 // The first item of Text up to Separator; Text loses the item and its separator.
 std::string CutFirstItem(std::string& Text, char Separator);
 
+// The directory in which ExpandPattern searches Item: that of JoinPath(Directory, Item), so an
+// item with a directory of its own is searched there; "" (the current one) when the joined path
+// has no directory. A caller that wants the found names' full paths joins them to this.
+std::string ItemDirectory(
+    const std::string& Directory, const std::string& Item, TPathStyle Style = TPathStyle::Native);
+
 // The names of the regular files (links to them count) that Item matches in Directory, with
 // "*" and "?", without their directory; hidden names (a leading ".") are left out. The order is
 // fixed: ordinal order of the upper-cased names. No match, or no such directory: empty.

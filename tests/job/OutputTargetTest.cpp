@@ -212,6 +212,31 @@ TEST_F(ExpandPatternTest, AnItemWithItsOwnDirectoryIsSearchedThere)
         (TNames { "a.eps", "B.eps", "b.eps", "ä.eps" }));
 }
 
+TEST(OutputTargetTest, ItemDirectory)
+{
+    struct TCase
+    {
+        std::string Directory;
+        std::string Item;
+        TPathStyle Style;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        { "/eps", "*.eps", TPathStyle::Native, "/eps" },
+        { "/eps/", "*.eps", TPathStyle::Native, "/eps" },
+        { "/eps", "sub/*.eps", TPathStyle::Native, "/eps/sub" },
+        { "/eps", "/other/a.eps", TPathStyle::Native, "/other" },
+        { "/eps", "/a.eps", TPathStyle::Native, "/" },
+        { "", "a.eps", TPathStyle::Native, "" },
+        { "", "sub/a.eps", TPathStyle::Native, "sub" },
+        { "C:\\eps", "*.eps", TPathStyle::Windows, "C:\\eps" },
+        { "C:\\eps", "D:\\x\\*.eps", TPathStyle::Windows, "D:\\x" },
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(ItemDirectory(row.Directory, row.Item, row.Style), row.Expected)
+            << row.Directory << " + " << row.Item;
+}
+
 TEST_F(ExpandPatternTest, AnEmptyDirectoryMeansTheCurrentOne)
 {
     const fs::path saved = fs::current_path();
