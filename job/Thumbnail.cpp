@@ -103,6 +103,10 @@ bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double O
     Out.WriteAnsiStringLine("userdict /MosaikorEPS 8 dict dup /Save 6 -1 roll put put");
     Out.WriteAnsiStringLine("/copypage {} bind def /showpage {} bind def /erasepage {} bind def");
     Out.WriteAnsiStringLine("/setpagedevice {pop} bind def");
+    // Nothing the file draws leaves its cell: a file that paints beyond its box (or whose box
+    // is unreadable and so taken as 0 0 1 1) cannot cover its neighbours.
+    Out.WriteAnsiStringLine(
+        Cm(Cell.X) + " " + Cm(Cell.Y) + " " + Cm(Cell.Side) + " " + Cm(Cell.Side) + " rectclip");
     Out.WriteAnsiStringLine(Cm(OX) + " " + Cm(OY) + " translate");
     Out.WriteAnsiStringLine(scale + " " + scale + " scale");
     Out.WriteAnsiStringLine(

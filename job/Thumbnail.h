@@ -20,7 +20,8 @@ struct TThumbnailCell
 /**
  * Embeds the EPS file FileName into Out as a thumbnail block: its PostScript runs in a saved
  * state, moved to the origin (OX, OY) cm and scaled by S, with the page operators disabled
- * (showpage, copypage, erasepage, setpagedevice). The file's bytes go in unchanged between
+ * (showpage, copypage, erasepage, setpagedevice) and clipped to its cell. The file's bytes go in
+ * unchanged between
  * "%%BeginDocument: (name)" and "%%EndDocument" (of a DOS-binary file its PostScript section;
  * a run of Ctrl-D at its very end is left out), and run through a filter over their exact
  * count inside "stopped": whatever the file leaves on the operand and dictionary stacks is

@@ -74,6 +74,7 @@ TEST(WriteThumbnailTest, WritesTheBlockAroundTheFile)
         "userdict /MosaikorEPS 8 dict dup /Save 6 -1 roll put put\r\n"
         "/copypage {} bind def /showpage {} bind def /erasepage {} bind def\r\n"
         "/setpagedevice {pop} bind def\r\n"
+        "1.0 cm 2.0 cm 6.0 cm 6.0 cm rectclip\r\n"
         "1.0 cm 2.0 cm translate\r\n"
         "0.5000 0.5000 scale\r\n"
         "MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts countdictstack put\r\n"
@@ -186,9 +187,10 @@ TEST(WriteThumbnailTest, NumbersOfTheBlockAreWrittenWithoutLocale)
         WriteThumbnail(Out, dir.File("a.eps"), -0.44, 1.2, 0.202019, cell, feedback);
     });
     const auto lines = testutil::SplitCrLf(bytes);
-    ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[4], "-0.4 cm 1.2 cm translate");
-    EXPECT_EQ(lines[5], "0.2020 0.2020 scale");
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[4], "14.5 cm -0.3 cm 12.8 cm 12.8 cm rectclip");
+    EXPECT_EQ(lines[5], "-0.4 cm 1.2 cm translate");
+    EXPECT_EQ(lines[6], "0.2020 0.2020 scale");
     EXPECT_EQ(lines[lines.size() - 2],
         "{ gsave 0.5 setlinewidth newpath 14.5 cm -0.3 cm moveto 12.8 cm 0 rlineto 0 12.8 cm "
         "rlineto 12.8 cm neg 0 rlineto closepath stroke");
