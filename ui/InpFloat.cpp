@@ -2,13 +2,14 @@
 
 #include "lib/GgtDummy.h"
 #include "lib/NumberTexts.h"
-#include "lib/widgets/DialogIcons.h"
 #include "lib/widgets/DialogPlacement.h"
+#include "lib/widgets/GlyphButtons.h"
 #include "lib/widgets/NumberEd.h"
 #include "ui/MessageDialogs.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRect>
 
 #include <cstdint>
 
@@ -54,15 +55,8 @@ TInputFloatDialog::TInputFloatDialog(QWidget* Parent)
     UnitLabel->setObjectName(QStringLiteral("UnitLabel"));
     UnitLabel->setGeometry(115, 33, 3, 13);
 
-    OKBtn = new QPushButton(OkButtonIcon(), QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setGeometry(10, 60, 71, 31);
-    OKBtn->setDefault(true);
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    CancelBtn = new QPushButton(CancelButtonIcon(), QStringLiteral("Abbrechen"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setGeometry(90, 60, 96, 31);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    OKBtn = MakeOkGlyphButton(this, QRect(10, 60, 71, 31));
+    CancelBtn = MakeCancelGlyphButton(this, QRect(90, 60, 96, 31));
 
     setTabOrder(FloatEdit, OKBtn);
     setTabOrder(OKBtn, CancelBtn);

@@ -1,13 +1,14 @@
 #include "ui/Randdlg.h"
 
 #include "lib/GgtDummy.h"
-#include "lib/widgets/DialogIcons.h"
 #include "lib/widgets/DialogPlacement.h"
+#include "lib/widgets/GlyphButtons.h"
 #include "lib/widgets/NumberEd.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRect>
 
 #include <cmath>
 
@@ -83,15 +84,8 @@ TRandDialog::TRandDialog(QWidget* Parent)
     EinzugEdit = MakeEdit(this, "EinzugEdit", 90, 105);
     EinzugEinheit = MakeLabel(this, "EinzugEinheit", QStringLiteral("cm"), 145, 110, 13, 13);
 
-    OKBtn = new QPushButton(OkButtonIcon(), QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setGeometry(139, 134, 76, 31);
-    OKBtn->setDefault(true);
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    CancelBtn = new QPushButton(CancelButtonIcon(), QStringLiteral("Abbrechen"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setGeometry(225, 134, 86, 31);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    OKBtn = MakeOkGlyphButton(this, QRect(139, 134, 76, 31));
+    CancelBtn = MakeCancelGlyphButton(this, QRect(225, 134, 86, 31));
 
     // Row by row, as the eye reads the form.
     setTabOrder(ObenEdit, LinksEdit);

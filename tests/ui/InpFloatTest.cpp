@@ -2,8 +2,6 @@
 // case says otherwise: caption "Mosaikor", "Abstände:", "cm", ffFixed, 4 digits, 1 decimal,
 // bounds 0 and 10.
 #include "widgets/GermanLocale.h"
-#include "widgets/ModalCollector.h"
-#include "widgets/UserKeys.h"
 #include "widgets/WidgetTestHelper.h"
 
 #include "lib/widgets/NumberEd.h"
@@ -22,15 +20,8 @@
 namespace {
 
 using widgettest::KeyClickAsUser;
+using widgettest::TypeInto;
 using widgettest::WhenModalShown;
-
-void TypeInto(TFloatEdit* Edit, const QString& Keys)
-{
-    Edit->setFocus(Qt::TabFocusReason);
-    Edit->selectAll();
-    QTest::keyClick(Edit, Qt::Key_Backspace);
-    QTest::keyClicks(Edit, Keys);
-}
 
 class InpFloatTest : public testing::Test
 {

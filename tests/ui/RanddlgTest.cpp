@@ -1,8 +1,6 @@
 // The margins dialog driven like a user: it opens with the designed layout, returns what was
 // typed only on OK, and keeps its caption and state from one call to the next.
 #include "widgets/GermanLocale.h"
-#include "widgets/ModalCollector.h"
-#include "widgets/UserKeys.h"
 #include "widgets/WidgetTestHelper.h"
 
 #include "lib/widgets/NumberEd.h"
@@ -22,16 +20,8 @@
 
 namespace {
 
+using widgettest::TypeInto;
 using widgettest::WhenModalShown;
-
-// Replaces the text of Edit by typing, as a user who selected it all would.
-void TypeInto(TFloatEdit* Edit, const QString& Keys)
-{
-    Edit->setFocus(Qt::TabFocusReason);
-    Edit->selectAll();
-    QTest::keyClick(Edit, Qt::Key_Backspace);
-    QTest::keyClicks(Edit, Keys);
-}
 
 void ExpectMargins(const TFRect& Rand, double Left, double Top, double Right, double Bottom)
 {

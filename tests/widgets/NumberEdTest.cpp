@@ -1,14 +1,14 @@
 // The float edits driven like a user: typed keys, focus moving by Tab and by mouse, Enter on
 // a default button. German settings unless a case says otherwise.
 #include "widgets/GermanLocale.h"
-#include "widgets/ModalCollector.h"
-#include "widgets/UserKeys.h"
+#include "widgets/WidgetTestHelper.h"
 
 #include "lib/widgets/NumberEd.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -44,12 +44,7 @@ public:
     }
 
     // Replaces the whole text by typing, as a user who selected it all would.
-    void Type(const QString& Keys)
-    {
-        Edit->selectAll();
-        QTest::keyClick(Edit, Qt::Key_Backspace);
-        QTest::keyClicks(Edit, Keys);
-    }
+    void Type(const QString& Keys) { widgettest::TypeOver(Edit, Keys); }
 
     // After a message the window gets its activation back, as a desktop's window manager
     // gives it (the offscreen platform has none).

@@ -4,13 +4,17 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace widgettest {
@@ -30,6 +34,16 @@ QString SaveDialogPicture(QWidget* Widget, const QString& Name)
         return QString();
     }
     return path;
+}
+
+QWidget* ShownModalWindow(const std::vector<QWidget*>& Except)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return nullptr;
+    if (std::find(Except.begin(), Except.end(), modal) != Except.end())
+        return nullptr;
+    return modal;
 }
 
 namespace {
@@ -53,10 +67,8 @@ void WatchUntilClosed(QPointer<QWidget> Window, QDeadlineTimer Deadline)
 void Poll(std::shared_ptr<std::function<void(QWidget*)>> Action, QWidget* Except,
     QDeadlineTimer Deadline, int TimeoutMs)
 {
-    QWidget* modal = QApplication::activeModalWidget();
-    // The dialog is acted on once it is the active window, as a user meets it; keyboard
-    // focus only exists from then on.
-    if (modal && modal->isVisible() && modal != Except && modal->isActiveWindow()) {
+    QWidget* modal = ShownModalWindow({ Except });
+    if (modal && modal->isActiveWindow()) {
         QPointer<QWidget> window(modal);
         (*Action)(modal);
         WatchUntilClosed(window, QDeadlineTimer(TimeoutMs));
@@ -82,6 +94,64 @@ void ProcessEventsFor(int Milliseconds)
     QDeadlineTimer deadline(Milliseconds);
     while (!deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void KeyClickAsUser(QWidget* Widget, Qt::Key Key, Qt::KeyboardModifiers Modifiers)
+{
+    QTest::keyPress(Widget, Key, Modifiers);
+    if (QWidget* focus = QApplication::focusWidget())
+        QTest::keyRelease(focus, Key, Modifiers);
+}
+
+void TypeOver(QLineEdit* Edit, const QString& Keys)
+{
+    Edit->selectAll();
+    QTest::keyClick(Edit, Qt::Key_Backspace);
+    QTest::keyClicks(Edit, Keys);
+}
+
+void TypeInto(QLineEdit* Edit, const QString& Keys)
+{
+    Edit->setFocus(Qt::TabFocusReason);
+    TypeOver(Edit, Keys);
+}
+
+TModalCollector::TModalCollector(std::vector<QWidget*> Except)
+    : FExcept(std::move(Except))
+{
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
+    FTimer.start(10);
+}
+
+QStringList TModalCollector::Texts() const
+{
+    QStringList texts;
+    for (const TShownModal& shown : FShown)
+        texts << shown.Text;
+    return texts;
+}
+
+void TModalCollector::Poll()
+{
+    QWidget* modal = ShownModalWindow(FExcept);
+    if (!modal)
+        return;
+    TShownModal shown;
+    shown.Title = modal->windowTitle();
+    shown.Position = modal->pos();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        shown.Text = box->text();
+    } else {
+        QStringList lines;
+        for (QLabel* label : modal->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                lines << label->text();
+        shown.Text = lines.join(QLatin1Char('\n'));
+    }
+    FShown.push_back(shown);
+    QTest::keyClick(modal, Qt::Key_Escape);
+    if (modal == QApplication::activeModalWidget() && modal->isVisible())
+        modal->close();
 }
 
 } // namespace widgettest
