@@ -69,14 +69,14 @@ done
   printf 'showpage\n%%%%EOF\n'
 } >"$work/longline/lang.eps"
 
-# Prints "WALL_SECONDS PEAK_KB" for one run of the command.
+# Prints "WALL_SECONDS PEAK_KB CPU_SECONDS" for one run of the command (CPU: user + system).
 measure() {
-  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || {
+  /usr/bin/time -f '%e %M %U %S' -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || {
     echo "Fehlgeschlagen: $*" >&2
     cat "$work/stderr.txt" >&2
     exit 1
   }
-  cat "$work/time.txt"
+  awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$work/time.txt"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -96,8 +96,8 @@ run_cli() { # CORPUS
 
 missed=0
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
-printf '%-9s %8s %10s %8s %8s %10s %10s %10s\n' corpus "cat s" "cat+sync s" "cli s" "cli/cat" \
-  "cli/sync" "cat KB" "cli KB"
+row() { printf '%-9s %7s %10s %7s %8s %9s %8s %8s %8s %8s\n' "$@"; }
+row corpus "cat s" "cat+sync s" "cli s" "cli/cat" "cli/sync" "cat cpu" "cli cpu" "cat KB" "cli KB"
 for corpus in corpus longline; do
   run_cat "$corpus" >/dev/null # warm the page cache
   run_cli "$corpus" >/dev/null
@@ -112,12 +112,14 @@ for corpus in corpus longline; do
   cat_s=$(cut -d' ' -f1 "$work/cat.txt" | median)
   sync_s=$(cut -d' ' -f1 "$work/sync.txt" | median)
   cli_s=$(cut -d' ' -f1 "$work/cli.txt" | median)
+  cat_cpu=$(cut -d' ' -f3 "$work/cat.txt" | median)
+  cli_cpu=$(cut -d' ' -f3 "$work/cli.txt" | median)
   cat_kb=$(cut -d' ' -f2 "$work/cat.txt" | sort -n | tail -1)
   cli_kb=$(cut -d' ' -f2 "$work/cli.txt" | sort -n | tail -1)
   r_cat=$(ratio "$cli_s" "$cat_s")
   r_sync=$(ratio "$cli_s" "$sync_s")
-  printf '%-9s %8s %10s %8s %8s %10s %10s %10s\n' "$corpus" "$cat_s" "$sync_s" "$cli_s" "$r_cat" \
-    "$r_sync" "$cat_kb" "$cli_kb"
+  row "$corpus" "$cat_s" "$sync_s" "$cli_s" "$r_cat" "$r_sync" "$cat_cpu" "$cli_cpu" "$cat_kb" \
+    "$cli_kb"
 
   limit=1.5
   [ "$corpus" = longline ] && limit=2.0
@@ -130,5 +132,6 @@ for corpus in corpus longline; do
     missed=1
   fi
 done
-printf 'Läufe: %s je Korpus, Mediane der Laufzeit, Höchstwert des Speichers (maximum resident set)\n' "$runs"
+printf 'Läufe: %s je Korpus; Mediane der Laufzeit (s) und der Rechenzeit (cpu: user + system, s),\n' "$runs"
+printf 'Höchstwert des Speichers (maximum resident set, KB)\n'
 exit "$missed"
