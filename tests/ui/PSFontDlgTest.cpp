@@ -8,7 +8,10 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -112,6 +116,58 @@ TEST_F(PSFontDlgTest, OpensWithTheFontAndGivesTheStyleBack)
     EXPECT_EQ(font.PSSize, 10);
     EXPECT_EQ(font.PSAngle, 45);
     EXPECT_EQ(font.PSColor, 0x0000FFu);
+}
+
+TEST_F(PSFontDlgTest, OpensWithTheDesignedLayoutAndTexts)
+{
+    TPSFont font;
+    EXPECT_FALSE(Run(font, [&] {
+        TPSFontDialog& d = FDialog;
+        EXPECT_EQ(d.FontRG->title(), QStringLiteral("Schriftart"));
+        EXPECT_EQ(d.FontRG->geometry(), QRect(10, 10, 121, 116));
+        const char* const families[] = { "Times-Roman", "Helvetica", "Courier", "Symbol" };
+        for (std::size_t i = 0; i < d.FontItems.size(); ++i) {
+            EXPECT_EQ(d.FontItems[i]->text(), QString::fromLatin1(families[i]));
+            EXPECT_EQ(d.FontItems[i]->parentWidget(), d.FontRG);
+            EXPECT_TRUE(d.FontRG->rect().contains(d.FontItems[i]->geometry())) << families[i];
+        }
+        EXPECT_EQ(d.Panel1->geometry(), QRect(135, 15, 171, 111));
+        const struct
+        {
+            QWidget* Control;
+            QString Text;
+            QRect Geometry;
+        } inPanel[] = {
+            { d.BoldCB, d.BoldCB->text(), QRect(15, 15, 51, 17) },
+            { d.ItalCB, d.ItalCB->text(), QRect(80, 15, 66, 17) },
+            { d.Label1, d.Label1->text(), QRect(12, 50, 33, 13) },
+            { d.SizeCB, d.SizeCB->currentText(), QRect(75, 45, 61, 21) },
+            { d.Label3, d.Label3->text(), QRect(144, 50, 10, 13) },
+            { d.Label2, d.Label2->text(), QRect(14, 83, 32, 13) },
+            { d.ColorBtn, d.ColorBtn->text(), QRect(70, 75, 86, 26) },
+        };
+        const char* const texts[] = { "fett", "kursiv", "Größe:", "10", "pt", "Farbe:", "" };
+        for (std::size_t i = 0; i < std::size(inPanel); ++i) {
+            EXPECT_EQ(inPanel[i].Control->parentWidget(), d.Panel1) << texts[i];
+            EXPECT_EQ(inPanel[i].Text, QString::fromUtf8(texts[i]));
+            EXPECT_EQ(inPanel[i].Control->geometry(), inPanel[i].Geometry) << texts[i];
+        }
+        QStringList sizes;
+        for (int i = 0; i < d.SizeCB->count(); ++i)
+            sizes << d.SizeCB->itemText(i);
+        EXPECT_EQ(
+            sizes.join(QLatin1Char(' ')), QStringLiteral("6 8 10 12 14 18 24 36 48 60 72 96 120"));
+        // The colour button shows the swatch and takes no focus.
+        EXPECT_EQ(d.ColorBtn->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(d.ColorBtn->iconSize(), QSize(76, 16));
+        EXPECT_FALSE(d.ColorBtn->icon().isNull());
+        EXPECT_EQ(d.OKBtn->text(), QStringLiteral("OK"));
+        EXPECT_EQ(d.OKBtn->geometry(), QRect(144, 135, 75, 25));
+        EXPECT_TRUE(d.OKBtn->isDefault());
+        EXPECT_EQ(d.CancelBtn->text(), QStringLiteral("Abbrechen"));
+        EXPECT_EQ(d.CancelBtn->geometry(), QRect(229, 135, 75, 25));
+        QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
+    }));
 }
 
 TEST_F(PSFontDlgTest, SizeFromTheListOrTypedByHand)

@@ -191,6 +191,33 @@ TEST(SelectDlgTest, TwoAnswersCancelFocusedEscapeAndClicks)
         RunDialog(dialog, TwoAnswers, QString(), 0, [](TSelectDialog* d) { d->close(); }), -1);
 }
 
+// The widgets of an opened dialog stand where the sizing arithmetic puts them.
+TEST(SelectDlgTest, OpenedDialogShowsTheComputedLayout)
+{
+    TSelectDialog dialog;
+    const TSelectLayout expected = ComputeSelectLayout(0, false, 1, 11, 96, 0, 2, true);
+    QRect label;
+    QRect icon;
+    QRect option;
+    QString optionText;
+    std::vector<QRect> buttons;
+    RunDialog(dialog, TwoAnswers, QStringLiteral("Nicht mehr fragen"), -1, [&](TSelectDialog* d) {
+        label = d->lbCaption->geometry();
+        icon = d->imgIcon->geometry();
+        option = d->cbOption->geometry();
+        optionText = d->cbOption->text();
+        for (QPushButton* button : d->Buttons)
+            buttons.push_back(button->geometry());
+        PressKey(Qt::Key_Escape);
+    });
+    EXPECT_EQ(label, expected.Label);
+    EXPECT_EQ(icon, QRect(5, 15, 32, 32));
+    EXPECT_EQ(option, QRect(50, 33, 325, 26));
+    EXPECT_EQ(optionText, QStringLiteral("Nicht mehr fragen"));
+    EXPECT_EQ(buttons, expected.Buttons);
+    EXPECT_EQ(buttons.back(), QRect(270, 64, 105, 26));
+}
+
 TEST(SelectDlgTest, PreSelectionTicksTheOptionAndFocusesAnAnswer)
 {
     TSelectDialog dialog;
