@@ -3,17 +3,24 @@
 #include "lib/Errors.h"
 #include "widgets/WidgetTestHelper.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -71,6 +78,38 @@ TEST(MosaikorApplicationTest, SetupGivesTheDialogFontAndGermanQtTexts)
     QPushButton* cancel = box->button(QDialogButtonBox::Cancel);
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->text().remove(QLatin1Char('&')), QStringLiteral("Abbrechen"));
+}
+
+// The other texts of Qt's own that the user meets: the file dialog the main window opens, and
+// the context menu of every edit, the number edits of the dialogs among them.
+TEST(MosaikorApplicationTest, QtsFileDialogAndEditMenuSpeakGerman)
+{
+    const auto plain = [](QString Text) {
+        Text = Text.left(Text.indexOf(QLatin1Char('\t')));
+        return Text.remove(QLatin1Char('&'));
+    };
+
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptOpen);
+    auto* box = files.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    QStringList buttons;
+    for (QAbstractButton* button : box->buttons())
+        buttons << plain(button->text());
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Öffnen"))) << buttons.join('|').toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Abbrechen"))) << buttons.join('|').toStdString();
+
+    QLineEdit edit;
+    edit.setText(QStringLiteral("1,5"));
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            entries << plain(action->text());
+    for (const char* entry : { "Rückgängig", "Ausschneiden", "Kopieren", "Einfügen", "Löschen" })
+        EXPECT_TRUE(entries.contains(QString::fromUtf8(entry)))
+            << entry << " in " << entries.join('|').toStdString();
 }
 
 } // namespace
