@@ -11,7 +11,7 @@
 namespace {
 
 // Each option once, with what its value may be; the text names the range in the messages.
-struct TOptionSpec
+struct TOptionEntry
 {
     std::string_view Long;
     char Short; // 0: no short form
@@ -29,7 +29,7 @@ constexpr std::string_view Margins =
 constexpr std::string_view Distance = "eine Zahl in cm von 0 bis 10, z. B. 1.0";
 constexpr std::string_view Fonts = "times, helvetica, courier oder symbol";
 
-constexpr TOptionSpec OptionSpecs[] = {
+constexpr TOptionEntry OptionTable[] = {
     { "--directory", 'd', "ein Verzeichnis" },
     { "--output", 'o', "ein Dateiname oder \"-\" für die Standardausgabe" },
     { "--port", 'p', IntPort },
@@ -51,36 +51,36 @@ constexpr TOptionSpec OptionSpecs[] = {
     { "--version", 0, {} },
 };
 
-const TOptionSpec* FindLong(std::string_view Name)
+const TOptionEntry* FindLong(std::string_view Name)
 {
-    for (const TOptionSpec& spec : OptionSpecs) {
-        if (spec.Long == Name)
-            return &spec;
+    for (const TOptionEntry& entry : OptionTable) {
+        if (entry.Long == Name)
+            return &entry;
     }
     return nullptr;
 }
 
-const TOptionSpec* FindShort(char Name)
+const TOptionEntry* FindShort(char Name)
 {
-    for (const TOptionSpec& spec : OptionSpecs) {
-        if (spec.Short != 0 && spec.Short == Name)
-            return &spec;
+    for (const TOptionEntry& entry : OptionTable) {
+        if (entry.Short != 0 && entry.Short == Name)
+            return &entry;
     }
     return nullptr;
 }
 
-const TOptionSpec& SpecOf(const std::string& Name)
+const TOptionEntry& EntryOf(const std::string& Name)
 {
-    const TOptionSpec* spec = FindLong(Name);
-    if (!spec)
+    const TOptionEntry* entry = FindLong(Name);
+    if (!entry)
         throw ECliUsageError("unbekannte Option „" + Name + "“ (Hilfe: mosaikor-cli --help)");
-    return *spec;
+    return *entry;
 }
 
 [[noreturn]] void BadValue(const TCliArgument& Argument)
 {
     throw ECliUsageError("ungültiger Wert „" + Argument.Value + "“ für " + Argument.Name
-        + ": erlaubt ist " + std::string(SpecOf(Argument.Name).Allowed));
+        + ": erlaubt ist " + std::string(EntryOf(Argument.Name).Allowed));
 }
 
 // A whole number in decimal digits with an optional "-", nothing else around it.
@@ -178,42 +178,42 @@ TCliArguments SplitCliArguments(const std::vector<std::string>& Args)
             result.Items.push_back(arg); // "-" alone is a name too
             continue;
         }
-        const TOptionSpec* spec = nullptr;
+        const TOptionEntry* entry = nullptr;
         std::string value;
         bool hasValue = false;
         if (arg[1] == '-') {
             const std::size_t eq = arg.find('=');
             const std::string name = arg.substr(0, eq);
-            spec = FindLong(name);
-            if (!spec)
+            entry = FindLong(name);
+            if (!entry)
                 throw ECliUsageError(
                     "unbekannte Option „" + name + "“ (Hilfe: mosaikor-cli --help)");
             if (eq != std::string::npos) {
-                if (spec->Allowed.empty())
-                    throw ECliUsageError(std::string(spec->Long) + " nimmt keinen Wert");
+                if (entry->Allowed.empty())
+                    throw ECliUsageError(std::string(entry->Long) + " nimmt keinen Wert");
                 value = arg.substr(eq + 1);
                 hasValue = true;
             }
         } else {
-            spec = FindShort(arg[1]);
-            if (!spec)
+            entry = FindShort(arg[1]);
+            if (!entry)
                 throw ECliUsageError(
                     "unbekannte Option „" + arg.substr(0, 2) + "“ (Hilfe: mosaikor-cli --help)");
             if (arg.size() > 2) {
-                if (spec->Allowed.empty())
+                if (entry->Allowed.empty())
                     throw ECliUsageError(
                         "unbekannte Option „" + arg + "“ (Hilfe: mosaikor-cli --help)");
                 value = arg.substr(2);
                 hasValue = true;
             }
         }
-        if (!spec->Allowed.empty() && !hasValue) {
+        if (!entry->Allowed.empty() && !hasValue) {
             if (i + 1 >= Args.size())
-                throw ECliUsageError(std::string(spec->Long)
-                    + " verlangt einen Wert: " + std::string(spec->Allowed));
+                throw ECliUsageError(std::string(entry->Long)
+                    + " verlangt einen Wert: " + std::string(entry->Allowed));
             value = Args[++i];
         }
-        result.Options.push_back({ std::string(spec->Long), value });
+        result.Options.push_back({ std::string(entry->Long), value });
     }
     return result;
 }
