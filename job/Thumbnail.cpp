@@ -103,14 +103,17 @@ bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double O
     Out.WriteAnsiStringLine("userdict /MosaikorEPS 8 dict dup /Save 6 -1 roll put put");
     Out.WriteAnsiStringLine("/copypage {} bind def /showpage {} bind def /erasepage {} bind def");
     Out.WriteAnsiStringLine("/setpagedevice {pop} bind def");
+    // The same in userdict, for a file that ends the dictionary current when it starts.
+    Out.WriteAnsiStringLine("userdict begin /copypage {} bind def /showpage {} bind def "
+                            "/erasepage {} bind def /setpagedevice {pop} bind def end");
     // Nothing the file draws leaves its cell: a file that paints beyond its box (or whose box
     // is unreadable and so taken as 0 0 1 1) cannot cover its neighbours.
     Out.WriteAnsiStringLine(
         Cm(Cell.X) + " " + Cm(Cell.Y) + " " + Cm(Cell.Side) + " " + Cm(Cell.Side) + " rectclip");
     Out.WriteAnsiStringLine(Cm(OX) + " " + Cm(OY) + " translate");
     Out.WriteAnsiStringLine(scale + " " + scale + " scale");
-    Out.WriteAnsiStringLine(
-        "MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts countdictstack put");
+    Out.WriteAnsiStringLine("MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts "
+                            "countdictstack array dictstack put");
     // One procedure, scanned and bound before the file runs, so that nothing the file defines
     // changes its meaning. It reads the file's bytes through a filter over their exact count
     // (the file's "currentfile" is that filter, so inline data reads the file's own bytes and
@@ -124,8 +127,17 @@ bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double O
     Out.WriteAnsiStringLine("//MosaikorEPS /Source get flushfile");
     Out.WriteAnsiStringLine(
         "count //MosaikorEPS /Operands get sub dup 0 gt { { pop } repeat } { pop } ifelse");
+    // The dictionary stack goes back to the one recorded: the dictionaries above the first
+    // place where it differs are ended (those the file began and left open), and the recorded
+    // ones from there on are begun again (those the file ended without beginning them). The
+    // file's own dictionaries would make the restore fail; a missing one of ours would leave
+    // the rest of the document without its definitions.
+    Out.WriteAnsiStringLine("//MosaikorEPS /Dicts get countdictstack array dictstack 0");
     Out.WriteAnsiStringLine(
-        "countdictstack //MosaikorEPS /Dicts get sub dup 0 gt { { end } repeat } { pop } ifelse");
+        "{ dup 2 index length ge { exit } if dup 3 index length ge { exit } if");
+    Out.WriteAnsiStringLine("2 index 1 index get 2 index 2 index get ne { exit } if 1 add } loop");
+    Out.WriteAnsiStringLine("1 index length 1 index sub { end } repeat exch pop");
+    Out.WriteAnsiStringLine("1 index length 1 index sub getinterval { begin } forall");
     Out.WriteAnsiStringLine("//MosaikorEPS /Failed get //MosaikorEPS /Save get } bind exec");
     Out.WriteAnsiString(beginLine);
     CopyData(*in, section, data.Length, Out);

@@ -24,9 +24,9 @@ struct TThumbnailCell
  * unchanged between
  * "%%BeginDocument: (name)" and "%%EndDocument" (of a DOS-binary file its PostScript section;
  * a run of Ctrl-D at its very end is left out), and run through a filter over their exact
- * count inside "stopped": whatever the file leaves on the operand and dictionary stacks is
- * cleaned up, and a PostScript error of the file marks its cell instead of ending the
- * document.
+ * count inside "stopped": what the file leaves on the operand stack is removed, the dictionary
+ * stack is brought back to the one it found (its own dictionaries ended, ones it ended begun
+ * again), and a PostScript error of the file marks its cell instead of ending the document.
  * When the file cannot be opened it shows "EPS-Datei: ... nicht gefunden!" through Feedback
  * (three lines, separated by LF), writes nothing and returns false.
  * Throws EInOutError when a read or a write fails.

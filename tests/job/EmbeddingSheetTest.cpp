@@ -126,7 +126,7 @@ public:
     TFixtures()
     {
         for (const char* name : { "good.eps", "leftovers.eps", "setpagedevice.eps", "error.eps",
-                 "atend.eps", "overpaint.eps" })
+                 "atend.eps", "overpaint.eps", "closesdict.eps" })
             std::filesystem::copy_file(
                 std::string(MOSAIKOR_TEST_DATA) + "/" + name, Dir.File(name));
         testutil::WriteFileBytes(Dir.File("binary.eps"), BinaryDataEps());
@@ -204,7 +204,7 @@ TEST_P(EmbeddingSheetTest, FileStandsBetweenGoodOnesWithoutHarm)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, EmbeddingSheetTest,
     testing::Values("good.eps", "leftovers.eps", "binary.eps", "setpagedevice.eps", "error.eps",
-        "atend.eps", "dosbinary.eps", "overpaint.eps"),
+        "atend.eps", "dosbinary.eps", "overpaint.eps", "closesdict.eps"),
     [](const testing::TestParamInfo<const char*>& caseInfo) {
         std::string name = caseInfo.param;
         return name.substr(0, name.find('.'));
@@ -217,7 +217,7 @@ TEST(EmbeddingSheetMixTest, AllKindsOnOneSheet)
     TFixtures fixtures;
     const std::vector<std::string> names { "good.eps", "leftovers.eps", "binary.eps",
         "setpagedevice.eps", "error.eps", "atend.eps", "dosbinary.eps", "error.eps",
-        "overpaint.eps", "leftovers.eps", "good.eps" };
+        "overpaint.eps", "leftovers.eps", "closesdict.eps", "good.eps" };
     const TSheetRun run = MakeSheet(fixtures.Dir, names);
     ASSERT_TRUE(run.Check.Ok) << run.Check.Output;
     EXPECT_EQ(run.Check.Pages, 2);

@@ -124,15 +124,22 @@ TEST(RunJobTest, WritesTheWholeDocumentLineByLine)
             "(a.eps) show", "restore" },
         { "save", "userdict /MosaikorEPS 8 dict dup /Save 6 -1 roll put put",
             "/copypage {} bind def /showpage {} bind def /erasepage {} bind def",
-            "/setpagedevice {pop} bind def", "0.5 cm 23.1 cm 6.0 cm 6.0 cm rectclip",
-            "0.5 cm 23.1 cm translate", "0.2020 0.2020 scale",
-            "MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts countdictstack put",
+            "/setpagedevice {pop} bind def",
+            "userdict begin /copypage {} bind def /showpage {} bind def /erasepage {} bind def "
+            "/setpagedevice {pop} bind def end",
+            "0.5 cm 23.1 cm 6.0 cm 6.0 cm rectclip", "0.5 cm 23.1 cm translate",
+            "0.2020 0.2020 scale",
+            "MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts countdictstack array "
+            "dictstack put",
             "{ currentfile 108 () /SubFileDecode filter dup //MosaikorEPS exch /Source exch put",
             "108 () /SubFileDecode filter cvx stopped //MosaikorEPS exch /Failed exch put",
             "//MosaikorEPS /Source get flushfile",
             "count //MosaikorEPS /Operands get sub dup 0 gt { { pop } repeat } { pop } ifelse",
-            "countdictstack //MosaikorEPS /Dicts get sub dup 0 gt { { end } repeat } { pop } "
-            "ifelse",
+            "//MosaikorEPS /Dicts get countdictstack array dictstack 0",
+            "{ dup 2 index length ge { exit } if dup 3 index length ge { exit } if",
+            "2 index 1 index get 2 index 2 index get ne { exit } if 1 add } loop",
+            "1 index length 1 index sub { end } repeat exch pop",
+            "1 index length 1 index sub getinterval { begin } forall",
             "//MosaikorEPS /Failed get //MosaikorEPS /Save get } bind exec",
             "%%BeginDocument: (a.eps)",
             // The file's own bytes with their LF line ends, then the end comment.

@@ -74,15 +74,22 @@ TEST(WriteThumbnailTest, WritesTheBlockAroundTheFile)
         "userdict /MosaikorEPS 8 dict dup /Save 6 -1 roll put put\r\n"
         "/copypage {} bind def /showpage {} bind def /erasepage {} bind def\r\n"
         "/setpagedevice {pop} bind def\r\n"
+        "userdict begin /copypage {} bind def /showpage {} bind def /erasepage {} bind def "
+        "/setpagedevice {pop} bind def end\r\n"
         "1.0 cm 2.0 cm 6.0 cm 6.0 cm rectclip\r\n"
         "1.0 cm 2.0 cm translate\r\n"
         "0.5000 0.5000 scale\r\n"
-        "MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts countdictstack put\r\n"
+        "MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts countdictstack array dictstack "
+        "put\r\n"
         "{ currentfile 110 () /SubFileDecode filter dup //MosaikorEPS exch /Source exch put\r\n"
         "110 () /SubFileDecode filter cvx stopped //MosaikorEPS exch /Failed exch put\r\n"
         "//MosaikorEPS /Source get flushfile\r\n"
         "count //MosaikorEPS /Operands get sub dup 0 gt { { pop } repeat } { pop } ifelse\r\n"
-        "countdictstack //MosaikorEPS /Dicts get sub dup 0 gt { { end } repeat } { pop } ifelse\r\n"
+        "//MosaikorEPS /Dicts get countdictstack array dictstack 0\r\n"
+        "{ dup 2 index length ge { exit } if dup 3 index length ge { exit } if\r\n"
+        "2 index 1 index get 2 index 2 index get ne { exit } if 1 add } loop\r\n"
+        "1 index length 1 index sub { end } repeat exch pop\r\n"
+        "1 index length 1 index sub getinterval { begin } forall\r\n"
         "//MosaikorEPS /Failed get //MosaikorEPS /Save get } bind exec\r\n"
         "%%BeginDocument: (a.eps)\r\n"
             + file
@@ -187,10 +194,10 @@ TEST(WriteThumbnailTest, NumbersOfTheBlockAreWrittenWithoutLocale)
         WriteThumbnail(Out, dir.File("a.eps"), -0.44, 1.2, 0.202019, cell, feedback);
     });
     const auto lines = testutil::SplitCrLf(bytes);
-    ASSERT_GE(lines.size(), 7u);
-    EXPECT_EQ(lines[4], "14.5 cm -0.3 cm 12.8 cm 12.8 cm rectclip");
-    EXPECT_EQ(lines[5], "-0.4 cm 1.2 cm translate");
-    EXPECT_EQ(lines[6], "0.2020 0.2020 scale");
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[5], "14.5 cm -0.3 cm 12.8 cm 12.8 cm rectclip");
+    EXPECT_EQ(lines[6], "-0.4 cm 1.2 cm translate");
+    EXPECT_EQ(lines[7], "0.2020 0.2020 scale");
     EXPECT_EQ(lines[lines.size() - 2],
         "{ gsave 0.5 setlinewidth newpath 14.5 cm -0.3 cm moveto 12.8 cm 0 rlineto 0 12.8 cm "
         "rlineto 12.8 cm neg 0 rlineto closepath stroke");
