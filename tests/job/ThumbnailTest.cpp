@@ -214,8 +214,8 @@ TEST(WriteThumbnailTest, MissingFileIsReportedAndNothingIsWritten)
         std::string Path;
         std::string Shown;
     };
-    const std::string shortPath = "/tmp/abcdefghijklmnopqrstuvwxyz/x.eps"; // 36 characters
-    const std::string longPath = "/tmp/eps/sammlung/archiv/unterordner/missing.eps";
+    const std::string shortPath = "/daten/abcdefghijklmnopqrstuvwxyz/x.eps"; // 39 characters
+    const std::string longPath = "/daten/eps/sammlung/archiv/unterordner/missing.eps";
     const TCase cases[] = {
         { shortPath, shortPath },
         { longPath, ShortenPath(longPath, 40) },
@@ -233,6 +233,7 @@ TEST(WriteThumbnailTest, MissingFileIsReportedAndNothingIsWritten)
         EXPECT_EQ(feedback.Errors[0].Title, "Mosaikor");
         EXPECT_EQ(feedback.Errors[0].Text, "EPS-Datei: \n" + test.Shown + "\n nicht gefunden!");
     }
+    EXPECT_EQ(shortPath.size(), 39u);
     EXPECT_NE(ShortenPath(longPath, 40), longPath);
 }
 
