@@ -206,8 +206,16 @@ std::optional<std::int64_t> TPlatformFile::Size()
 
 void TPlatformFile::Sync()
 {
-    // Pipes and terminals refuse fsync; that is no failure of the data.
-    if (FHandle >= 0)
+    if (FHandle < 0)
+        return;
+    // A regular file gets its write-back started without waiting for the disk: the document
+    // can be made again at any time, and waiting would double the time of a whole job on
+    // large sheets. Devices get the full fsync. Pipes and terminals refuse both; that is no
+    // failure of the data.
+    struct stat info {};
+    if (::fstat(FHandle, &info) == 0 && S_ISREG(info.st_mode))
+        static_cast<void>(::sync_file_range(FHandle, 0, 0, SYNC_FILE_RANGE_WRITE));
+    else
         static_cast<void>(::fsync(FHandle));
 }
 

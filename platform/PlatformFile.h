@@ -61,6 +61,7 @@ public:
     bool SeekToEnd();
     std::optional<std::int64_t> Size();
     // Asks the system to put its buffers for the file on the device; the answer is not kept.
+    // For a regular file it starts the write-back and does not wait for it.
     void Sync();
     // Closes the handle; false if the system reports a failure (data may be lost then).
     bool Close();
