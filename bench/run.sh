@@ -11,8 +11,8 @@
 #   longline one EPS file whose picture is a single line of 100 MB
 # Targets: wall time at most 1.5 x cat on corpus and at most 2 x cat on longline, peak memory
 # (maximum resident set) at most 32 MB on both. Prints a table and exits 1 if a target is missed.
-# The table also shows cat followed by an fsync of its output ("cat+sync"), since mosaikor-cli
-# puts its document on the disk before it ends and cat does not.
+# The table also shows cat followed by an fsync of its output ("cat+sync"): what a copy costs
+# that waits for the disk (mosaikor-cli starts the write-back at its close but does not wait).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -84,9 +84,8 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 run_cat() { # CORPUS
   measure sh -c 'cat "$1"/*.eps >"$2"' sh "$work/$1" "$work/out/cat.out"
 }
-# mosaikor-cli closes its output as the streams must: the buffer written out and the system
-# asked to put the file on the disk (fsync). cat leaves the file in the page cache, so the
-# same copy followed by an fsync of the file is timed too, for a like-for-like comparison.
+# The same copy followed by an fsync of the file: the cost of waiting for the disk, for
+# comparison with the write-back that mosaikor-cli only starts.
 run_cat_sync() { # CORPUS
   measure sh -c 'cat "$1"/*.eps >"$2" && sync "$2"' sh "$work/$1" "$work/out/cat.out"
 }

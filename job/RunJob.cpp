@@ -101,7 +101,7 @@ private:
     void WritePageProlog();
     void WriteTrailer();
     void PlaceCopy();
-    void PlaceName(const std::string& Name);
+    void PlaceName(const std::string& ItemDir, const std::string& Name);
     void MoveOn();
     bool IsOwnOutput(const std::string& FullPath) const;
     void ReportFailure(const std::exception& Failure);
@@ -208,8 +208,12 @@ void TJob::PlaceCopy()
     std::string rest = FSettings.Files;
     while (!rest.empty()) {
         const std::string item = CutFirstItem(rest, ';');
+        // A name is read where it was found: an item with a folder of its own ("sub/*.eps")
+        // finds its names in that folder, and looking for them in Directory instead would
+        // report every one of them as unreadable.
+        const std::string itemDir = ItemDirectory(FSettings.Directory, item);
         for (const std::string& name : ExpandPattern(FSettings.Directory, item))
-            PlaceName(name);
+            PlaceName(itemDir, name);
     }
 
     FPhase = TJobPhase::Writing;
@@ -217,9 +221,9 @@ void TJob::PlaceCopy()
     ++FPage;
 }
 
-void TJob::PlaceName(const std::string& Name)
+void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
 {
-    const std::string fullPath = JoinPath(FSettings.Directory, Name, "");
+    const std::string fullPath = JoinPath(ItemDir, Name, "");
     if (IsOwnOutput(fullPath))
         return;
 

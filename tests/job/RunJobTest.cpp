@@ -2,6 +2,7 @@
 
 #include "testutil.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -310,6 +311,25 @@ TEST(RunJobTest, AnUnreadableFileIsReportedAndTheNextTakesItsCell)
     EXPECT_EQ(run.Result.PassedOver, 1u);
     EXPECT_FALSE(run.Result.Failed);
     EXPECT_EQ(run.Feedback.Results, TLines { "2 Dateien verarbeitet" });
+}
+
+TEST(RunJobTest, AnItemWithAFolderOfItsOwnIsReadWhereItsNamesWereFound)
+{
+    TTempDir dir;
+    ASSERT_TRUE(QDir(QString::fromStdString(dir.Path())).mkdir("sub"));
+    testutil::WriteFileBytes(dir.File("sub/a.eps"), Eps("0 0 100 100"));
+    testutil::WriteFileBytes(dir.File("sub/b.eps"), Eps("0 0 100 100"));
+    TTempDir other;
+    testutil::WriteFileBytes(other.File("c.eps"), Eps("0 0 100 100"));
+    const TRun run = RunDocument(Columns(dir, "sub/*.eps;" + other.File("c.eps")));
+    EXPECT_TRUE(run.Feedback.Errors.empty());
+    // The captions keep the bare names; the copies come from the folders the names were found in.
+    EXPECT_EQ(std::count(run.Lines.begin(), run.Lines.end(), "(a.eps) show"), 1);
+    EXPECT_EQ(std::count(run.Lines.begin(), run.Lines.end(), "(c.eps) show"), 1);
+    EXPECT_EQ(run.Feedback.Progress,
+        (TLines { dir.File("sub/a.eps"), dir.File("sub/b.eps"), other.File("c.eps") }));
+    EXPECT_EQ(run.Result.Placed, 3u);
+    EXPECT_EQ(run.Result.PassedOver, 0u);
 }
 
 TEST(RunJobTest, ABoxWithoutSizeIsPassedOverWithAMessage)
