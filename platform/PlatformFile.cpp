@@ -212,7 +212,9 @@ void TPlatformFile::Sync()
     // can be made again at any time, and waiting would double the time of a whole job on
     // large sheets. Devices get the full fsync. Pipes and terminals refuse both; that is no
     // failure of the data.
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(FHandle, &info) == 0 && S_ISREG(info.st_mode))
         static_cast<void>(::sync_file_range(FHandle, 0, 0, SYNC_FILE_RANGE_WRITE));
     else
