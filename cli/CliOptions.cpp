@@ -25,7 +25,7 @@ constexpr std::string_view IntFontSize = "eine ganze Zahl von 1 bis 1000";
 constexpr std::string_view Paper =
     "Breite x Höhe in cm, je größer als 0 und höchstens 1000, z. B. 21.0x29.7";
 constexpr std::string_view Margins =
-    "vier Zahlen L,O,R,U in cm, je von 0 bis 100, z. B. 0.5,0.5,0.5,0.5";
+    "eine Angabe L,O,R,U aus vier Zahlen in cm, je von 0 bis 100, z. B. 0.5,0.5,0.5,0.5";
 constexpr std::string_view Distance = "eine Zahl in cm von 0 bis 10, z. B. 1.0";
 constexpr std::string_view Fonts = "times, helvetica, courier oder symbol";
 

@@ -149,11 +149,11 @@ INSTANTIATE_TEST_SUITE_P(Values, CliUsageErrorTest,
             "ungültiger Wert „0x29.7“ für --paper: erlaubt ist Breite x Höhe in cm, je größer "
             "als 0 und höchstens 1000, z. B. 21.0x29.7" },
         TUsageCase { { "--margins", "1,1,1", "-p1", "x" },
-            "ungültiger Wert „1,1,1“ für --margins: erlaubt ist vier Zahlen L,O,R,U in cm, je "
-            "von 0 bis 100, z. B. 0.5,0.5,0.5,0.5" },
+            "ungültiger Wert „1,1,1“ für --margins: erlaubt ist eine Angabe L,O,R,U aus vier "
+            "Zahlen in cm, je von 0 bis 100, z. B. 0.5,0.5,0.5,0.5" },
         TUsageCase { { "--margins", "1,-1,1,1", "-p1", "x" },
-            "ungültiger Wert „1,-1,1,1“ für --margins: erlaubt ist vier Zahlen L,O,R,U in cm, je "
-            "von 0 bis 100, z. B. 0.5,0.5,0.5,0.5" },
+            "ungültiger Wert „1,-1,1,1“ für --margins: erlaubt ist eine Angabe L,O,R,U aus vier "
+            "Zahlen in cm, je von 0 bis 100, z. B. 0.5,0.5,0.5,0.5" },
         TUsageCase { { "--distance", "1,5", "-p1", "x" },
             "ungültiger Wert „1,5“ für --distance: erlaubt ist eine Zahl in cm von 0 bis 10, z. "
             "B. 1.0" },
