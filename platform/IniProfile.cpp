@@ -183,8 +183,16 @@ void TIniProfile::EraseSection(const std::string& Section)
 {
     for (std::size_t header = FindSection(Section); header < FLines.size();
          header = FindSection(Section)) {
+        // The section ends with its last key. Blank lines and comments after that stand before
+        // whatever follows (often a comment that heads the next section) and stay.
+        const std::size_t sectionEnd = SectionEnd(header);
+        std::size_t end = header + 1;
+        for (std::size_t i = header + 1; i < sectionEnd; ++i) {
+            if (FLines[i].Kind == TLineKind::Key)
+                end = i + 1;
+        }
         FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(header),
-            FLines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+            FLines.begin() + static_cast<std::ptrdiff_t>(end));
     }
 }
 

@@ -42,7 +42,8 @@ public:
     // can never add lines of its own to the file.
     void SetValue(const std::string& Section, const std::string& Key, const std::string& Value);
 
-    // Removes every section of that name with all its lines.
+    // Removes every section of that name: its header and its lines up to its last key. The
+    // blank lines and comments after its last key stay, as they stand before what follows.
     void EraseSection(const std::string& Section);
 
     // Writes the profile to Path through a temporary file in the same folder and a rename, so

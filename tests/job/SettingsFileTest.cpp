@@ -216,6 +216,24 @@ TEST(SettingsFileTest, WritingKeepsWhatTheProgramDoesNotKnow)
     EXPECT_EQ(text.find("older.eps"), std::string::npos) << text;
 }
 
+TEST(SettingsFileTest, RewritingTheHistoriesKeepsTheCommentsAfterThem)
+{
+    testutil::TTempDir dir;
+    const std::string path = dir.File("mosaikor.ini");
+    WriteFileBytes(path,
+        "[Directories]\nHistory0=/eps\n\n; my printer on USB\n[Ports]\nLPT3=/dev/usb/lp0\n"
+        "[Files]\nHistory0=a.eps\n; written by hand\n");
+    TWindowSettings s = ReadWindowSettings(path);
+    AddToHistory(s.Files, "b.eps");
+    WriteWindowSettings(path, s);
+    const std::string text = ReadFileBytes(path);
+    EXPECT_NE(text.find("\n; my printer on USB\n[Ports]\nLPT3=/dev/usb/lp0\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("; written by hand\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Files]\nHistory0=b.eps\nHistory1=a.eps\n"), std::string::npos) << text;
+    EXPECT_EQ(ReadPortDevices(path)[2], "/dev/usb/lp0");
+}
+
 // Round trips: the file text in the locale's separator, and what reads back.
 class SettingsFileLocaleTest : public testing::Test
 {

@@ -147,13 +147,17 @@ TEST(IniProfileTest, EraseSectionRemovesEveryCopyWithItsLines)
     TIniProfile ini;
     testutil::TTempDir dir;
     WriteFileBytes(dir.File("a.ini"),
-        "[Files]\nHistory0=a.eps\n; a comment of the "
-        "section\n[Config]\nX=1\n[FILES]\nHistory1=b\n");
+        "[Files]\nHistory0=a.eps\n; a comment among the keys\nHistory1=b.eps\n"
+        "\n; the devices of this machine\n[Ports]\nLPT1=/dev/usb/lp0\n[FILES]\nHistory1=b\n"
+        "; the end\n");
     ASSERT_TRUE(ini.Load(dir.File("a.ini")));
     ini.EraseSection("files");
-    EXPECT_EQ(ini.Text(), "[Config]\nX=1\n");
+    // What stands after a section's last key heads what follows, and stays.
+    EXPECT_EQ(
+        ini.Text(), "\n; the devices of this machine\n[Ports]\nLPT1=/dev/usb/lp0\n; the end\n");
     ini.EraseSection("Nowhere");
-    EXPECT_EQ(ini.Text(), "[Config]\nX=1\n");
+    EXPECT_EQ(
+        ini.Text(), "\n; the devices of this machine\n[Ports]\nLPT1=/dev/usb/lp0\n; the end\n");
 }
 
 TEST(IniProfileTest, MissingFileIsEmptyAndAFolderIsUnreadable)
