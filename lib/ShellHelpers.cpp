@@ -3,6 +3,7 @@
 #include "lib/PathTexts.h"
 #include "platform/FeatureProbe.h"
 #include "platform/Links.h"
+#include "platform/MountPoints.h"
 #include "platform/Trash.h"
 #include "platform/UserFolders.h"
 
@@ -188,9 +189,16 @@ void DeleteDirTree(const std::string& BaseDir, const std::string& SubPath, bool 
 
     // Subdirectories first; a symbolic link is never one, even when it points to a folder.
     for (const QFileInfo& entry : dir.entryInfoList(EveryEntry, QDir::Name)) {
-        if (IsRealDirectory(entry) && IsNormalEntry(entry.fileName().toStdString(), {}))
-            DeleteDirTree(BaseDir, AddPathDelimiter(SubPath) + entry.fileName().toStdString(),
-                DeleteTop, Dirs, Files, Failures);
+        if (!IsRealDirectory(entry) || !IsNormalEntry(entry.fileName().toStdString(), {}))
+            continue;
+        // A folder with a file system or another folder mounted on it shows what lies
+        // elsewhere: it is neither entered nor removed, and counts as a failure.
+        if (IsMountPoint(entry.filePath().toStdString())) {
+            ++Failures;
+            continue;
+        }
+        DeleteDirTree(BaseDir, AddPathDelimiter(SubPath) + entry.fileName().toStdString(),
+            DeleteTop, Dirs, Files, Failures);
     }
 
     // Then every other entry: files, links, devices, sockets.

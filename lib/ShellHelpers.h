@@ -83,6 +83,8 @@ bool IsNormalEntry(const std::string& Name, const std::string& Excluded);
  * counters are only ever incremented. A directory is removed after its contents, only when
  * all its files went, and the top one (SubPath empty) only when DeleteTop is set. A symbolic
  * link is removed as an entry of its own: nothing behind it is followed, deleted or changed.
+ * A folder below the top on which something is mounted is neither entered nor removed and
+ * counts as one failure.
  * Files without write permission are deleted like the others. A missing directory counts
  * nothing. Never stops early.
  */

@@ -133,4 +133,39 @@ private:
     std::string FReason;
 };
 
+// A folder mounted on another one (mount --bind) while the object lives: what the mount point
+// shows lies elsewhere. Needs root and a system that lets this process mount.
+class TBindMount
+{
+public:
+    TBindMount(const std::string& Source, const std::string& MountPoint)
+        : FMountPoint(QString::fromStdString(MountPoint))
+    {
+        if (!RunsAsRoot()) {
+            FReason = "a bind mount needs root";
+            return;
+        }
+        std::string output;
+        FMounted =
+            RunTool("mount", { "--bind", QString::fromStdString(Source), FMountPoint }, &output);
+        if (!FMounted)
+            FReason = "cannot bind-mount here: " + output;
+    }
+    ~TBindMount()
+    {
+        if (FMounted)
+            RunTool("umount", { FMountPoint });
+    }
+    TBindMount(const TBindMount&) = delete;
+    TBindMount& operator=(const TBindMount&) = delete;
+
+    bool Ok() const { return FMounted; }
+    const std::string& Reason() const { return FReason; }
+
+private:
+    QString FMountPoint;
+    bool FMounted = false;
+    std::string FReason;
+};
+
 } // namespace testutil

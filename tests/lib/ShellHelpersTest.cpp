@@ -245,6 +245,31 @@ TEST(DeleteDirTreeTest, EntriesThatCannotBeRemovedCountAsFailures)
     EXPECT_TRUE(Exists(top + "/locked/2.txt"));
 }
 
+TEST(DeleteDirTreeTest, AMountedFolderIsNeitherEnteredNorRemoved)
+{
+    testutil::TTempDir dir;
+    const std::string top = dir.File("top");
+    const std::string outside = dir.File("outside");
+    MakeDir(outside + "/inner");
+    WriteFileBytes(outside + "/inner/keep.txt", "keep");
+    MakeDir(top + "/mounted");
+    WriteFileBytes(top + "/free.txt", "x");
+    int dirs = 0, files = 0, failures = 0;
+    {
+        testutil::TBindMount mount(outside, top + "/mounted");
+        if (!mount.Ok())
+            GTEST_SKIP() << mount.Reason();
+        DeleteDirTree(top, "", true, dirs, files, failures);
+        EXPECT_TRUE(Exists(top + "/mounted/inner/keep.txt"));
+    }
+    // The mount point can't go, so neither can the top; the folder behind it is untouched.
+    EXPECT_EQ(ReadFileBytes(outside + "/inner/keep.txt"), "keep");
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(dirs, 0);
+    EXPECT_FALSE(Exists(top + "/free.txt"));
+}
+
 TEST(ShellDeleteDirTest, DeletesForGoodOrIntoTheTrash)
 {
     testutil::TTempDir dir;
