@@ -244,11 +244,19 @@ void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
         return;
     }
 
+    const double s = FGeometry.C / side;
+    if (FormatFixed(s, 6, 4, '.') == FormatFixed(0.0, 6, 4, '.')) {
+        // The document's scale has four decimals: a box this large would be drawn with the
+        // scale 0, so nothing of it would show, and the cell would blame the file for it.
+        FFeedback.ShowError("", "Begrenzungsrahmen zu groß für die Zelle in " + fullPath);
+        ++FResult.PassedOver;
+        return;
+    }
+
     FPhase = TJobPhase::Writing;
     const double d = FSettings.Distance;
     WriteCaption(*FOut, Name, FX, FY - d / 2, FSettings.TextFont);
 
-    const double s = FGeometry.C / side;
     const double ox = FX - origin.X * s;
     const double oy = FY - origin.Y * s;
     FSettings.Scale = s;

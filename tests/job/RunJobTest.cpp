@@ -347,6 +347,47 @@ TEST(RunJobTest, ABoxWithoutSizeIsPassedOverWithAMessage)
     EXPECT_EQ(run.Result.PassedOver, 1u);
 }
 
+// A box so large that the scale, written with four decimals, would be 0 (in a 6 cm cell above
+// some 3.4 million points): nothing of the picture would show. The file takes no cell; a box
+// just below that limit is still placed.
+TEST(RunJobTest, ABoxTooLargeForTheScaleIsPassedOverWithAMessage)
+{
+    struct TCase
+    {
+        const char* Box;
+        const char* Message; // empty: placed
+    };
+    const TCase cases[] = {
+        { "0 0 4000000 4000000", "Begrenzungsrahmen zu groß für die Zelle in " },
+        { "-4000000 -4000000 0 0", "Begrenzungsrahmen zu groß für die Zelle in " },
+        { "0 0 3000000 3000000", "" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Box);
+        TTempDir dir;
+        testutil::WriteFileBytes(dir.File("a.eps"), Eps(c.Box));
+        testutil::WriteFileBytes(dir.File("b.eps"), Eps("0 0 100 100"));
+        const TRun run = RunDocument(Columns(dir, "*.eps"));
+        if (*c.Message == 0) {
+            EXPECT_TRUE(run.Feedback.Errors.empty());
+            EXPECT_NE(std::find(run.Lines.begin(), run.Lines.end(), "0.0001 0.0001 scale"),
+                run.Lines.end());
+            EXPECT_EQ(run.Result.Placed, 2u);
+            EXPECT_EQ(run.Result.PassedOver, 0u);
+            continue;
+        }
+        ASSERT_EQ(run.Feedback.Errors.size(), 1u);
+        EXPECT_EQ(run.Feedback.Errors[0].Title, "");
+        EXPECT_EQ(run.Feedback.Errors[0].Text, c.Message + dir.File("a.eps"));
+        // No caption and no cell for it: the next file takes the first cell.
+        EXPECT_EQ(Placement(run.Lines),
+            (TLines { "%%Page: 1 1", "0.5 cm 23.1 cm translate", "newpage" }));
+        EXPECT_EQ(std::count(run.Lines.begin(), run.Lines.end(), "(a.eps) show"), 0);
+        EXPECT_EQ(run.Result.Placed, 1u);
+        EXPECT_EQ(run.Result.PassedOver, 1u);
+    }
+}
+
 TEST(RunJobTest, EmptyFilesOpensNothing)
 {
     TTempDir dir;
