@@ -10,10 +10,13 @@ struct TJobResult;
 // The job's feedback on the command line: messages and the result as text lines on a stream
 // (standard error), progress as one updating line ("12 /eps/bild.eps") only when asked for,
 // which the program does when standard error is a terminal. The stream is not owned.
+// ToTerminal: the stream is a terminal, so control characters in the texts (a file name may
+// hold any of them) are written as "?" and cannot move the cursor, clear the screen or
+// change the terminal's state; the line breaks of a message stay line breaks.
 class TCliFeedback : public TJobFeedback
 {
 public:
-    TCliFeedback(std::ostream& Out, bool ShowProgressLine);
+    TCliFeedback(std::ostream& Out, bool ShowProgressLine, bool ToTerminal = false);
 
     // The title on its own line when there is one, then the text; the line breaks (CR) of
     // a dialog text become lines of their own.
@@ -27,9 +30,11 @@ public:
 private:
     void EndProgressLine();
     void WriteLines(const std::string& Text);
+    std::string Shown(const std::string& Text) const;
 
     std::ostream& FOut;
     bool FShowProgressLine;
+    bool FToTerminal;
     bool FProgressShown = false;
     unsigned FCount = 0;
 };

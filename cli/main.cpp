@@ -32,7 +32,8 @@ int main(int argc, char* argv[])
     }
 
     try {
-        TCliFeedback feedback(std::cerr, !options.Quiet && StandardErrorIsTerminal());
+        const bool terminal = StandardErrorIsTerminal();
+        TCliFeedback feedback(std::cerr, !options.Quiet && terminal, terminal);
         const TJobResult result = options.ToStandardOutput
             ? RunJobToStandardOutput(options.Settings, feedback)
             : RunJob(options.Settings, feedback, options.Ports);

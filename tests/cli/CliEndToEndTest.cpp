@@ -324,6 +324,34 @@ TEST(CliEndToEndTest, ProgressShowsOnlyOnATerminal)
     }
 }
 
+// A file name may hold any byte but "/": on a terminal its control characters show as "?",
+// so that a name cannot colour, move or clear the screen; in a pipe the name stays exact.
+TEST(CliEndToEndTest, ControlCharactersOfNamesDoNotReachTheTerminal)
+{
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty())
+        GTEST_SKIP() << "script(1) is not installed";
+    TTempDir dir;
+    const std::string name = "a\x1b[2J\x1b]0;x\x07.eps";
+    testutil::WriteFileBytes(dir.File(name), Eps("0 0 100 100"));
+    testutil::WriteFileBytes(dir.File("text\x1b[31m.eps"), "plain text, no PostScript\n");
+    const std::string command =
+        std::string(MOSAIKOR_CLI) + " -d '" + dir.Path() + "' -o out.ps '*.eps'";
+    const TProcessResult run =
+        testutil::RunProcess(script.toStdString(), { "-qec", command, dir.File("typescript") });
+    EXPECT_EQ(run.ExitCode, 3) << run.Err;
+    const std::string screen = testutil::ReadFileBytes(dir.File("typescript"));
+    EXPECT_NE(screen.find("\r\x1b[K1 " + dir.File("a?[2J?]0;x?.eps")), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Fehler beim Lesen von " + dir.File("text?[31m.eps")), std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("\x1b[2J"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("\x1b[31m"), std::string::npos) << screen;
+
+    const TProcessResult piped = Cli({ "-d", dir.Path(), "-o", "out.ps", "*.eps" });
+    EXPECT_EQ(piped.Err,
+        "Fehler beim Lesen von " + dir.File("text\x1b[31m.eps") + "\n1 Dateien verarbeitet\n");
+}
+
 TEST(CliEndToEndTest, AFailedWriteEndsWithTheTargetName)
 {
     if (!Exists("/dev/full"))
