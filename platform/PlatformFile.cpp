@@ -31,9 +31,42 @@ TPlatformFile::~TPlatformFile()
         CloseHandle(FHandle);
 }
 
+// The reasons a user meets most, in the program's language; the rest as the system words them.
+static std::string ReasonText(int ErrorNumber)
+{
+    switch (ErrorNumber) {
+    case ENOENT:
+        return "Die Datei oder der Ordner wurde nicht gefunden.";
+    case EACCES:
+    case EPERM:
+        return "Zugriff verweigert.";
+    case ENOSPC:
+        return "Auf dem Datenträger ist nicht genug Speicherplatz.";
+    case EROFS:
+        return "Der Datenträger ist schreibgeschützt.";
+    case EISDIR:
+        return "Das ist ein Ordner, keine Datei.";
+    case ENOTDIR:
+        return "Ein Teil des Pfads ist kein Ordner.";
+    case EIO:
+        return "Ein- oder Ausgabefehler des Geräts.";
+    case ENXIO:
+    case ENODEV:
+        return "Das Gerät ist nicht bereit oder nicht vorhanden.";
+    case EBUSY:
+        return "Das Gerät oder die Datei wird gerade verwendet.";
+    case EDQUOT:
+        return "Das Speicherkontingent ist erschöpft.";
+    case ENAMETOOLONG:
+        return "Der Name ist zu lang.";
+    default:
+        return std::error_code(ErrorNumber, std::generic_category()).message();
+    }
+}
+
 bool TPlatformFile::Fail(int ErrorNumber)
 {
-    FErrorString = std::error_code(ErrorNumber, std::generic_category()).message();
+    FErrorString = ReasonText(ErrorNumber);
     return false;
 }
 

@@ -79,6 +79,10 @@ TEST(PlatformFileTest, OpeningRules)
     EXPECT_TRUE(file.Close());
     EXPECT_FALSE(file.OpenDevice(dir.File("lp0")));
     EXPECT_FALSE(fs::exists(dir.File("lp0")));
+    // The reasons users meet most are given in German.
+    EXPECT_EQ(file.ErrorString(), "Die Datei oder der Ordner wurde nicht gefunden.");
+    EXPECT_FALSE(file.Create("/dev/full/x", TFileShare::Exclusive));
+    EXPECT_EQ(file.ErrorString(), "Ein Teil des Pfads ist kein Ordner.");
     // Reading reports how much came; at the end, nothing.
     WriteFileBytes(dir.File("data"), "12345");
     ASSERT_TRUE(file.Open(dir.File("data"), TFileAccess::Read, TFileShare::DenyNone));
