@@ -143,25 +143,9 @@ std::string Lower(std::string Text)
 
 JobSettings DefaultCliSettings()
 {
-    JobSettings settings;
-    settings.Directory.clear();
-    settings.Files.clear();
-    settings.Printer = 0;
-    settings.PrintFile.clear();
-    settings.Copies = 1;
-    settings.LayoutCount = 2;
-    settings.Layout = 0;
-    settings.Duplex = 0;
-    settings.Landscape = false;
-    settings.PapSize = { 21.0, 29.6 };
-    settings.Rand = { 0.5, 0.5, 0.5, 0.5 };
-    settings.TopPos = 0.0;
-    settings.Distance = 1.0;
-    settings.TextFont = TPSFont {};
-    settings.TextFont.PSFontTyp = 1;
-    settings.TextFont.PSSize = 10;
-    settings.TextFont.PSStyle = 0;
-    return settings;
+    // JobSettings starts with the settings file's defaults: rows, 2, one copy, portrait,
+    // 21.0 x 29.6 cm, margins 0.5, distance 1.0, Helvetica 10; no directory, names or target.
+    return JobSettings {};
 }
 
 TCliArguments SplitCliArguments(const std::vector<std::string>& Args)
