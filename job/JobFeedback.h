@@ -22,4 +22,9 @@ public:
     virtual void SetBusy(bool Busy) = 0;
     // Lets pending window messages be handled, so that progress is painted.
     virtual void ProcessEvents() = 0;
+    // True once the user has asked the running job to stop. Called from the job's thread,
+    // between blocks and while a target waits, so an implementation answers at once and
+    // thread-safely. The job then ends its target (a file cut short is removed) and reports
+    // nothing more than the result text "Abgebrochen".
+    virtual bool CancelRequested() const { return false; }
 };

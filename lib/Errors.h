@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 // The program's exception family. Every exception carries the text the user will see;
 // whoever catches one shows what() as it stands. Helpers that report by result throw none.
@@ -33,6 +34,61 @@ class EInOutError : public EMosaikorError
 {
 public:
     using EMosaikorError::EMosaikorError;
+};
+
+// A read of a named file failed (or the file ended early). Operation says what was being done
+// ("lesen"), ErrorCode is the system's error number (0 when the file was merely short).
+class EReadError : public EInOutError
+{
+public:
+    EReadError(const std::string& Message, std::string FileName, std::string Operation,
+        int ErrorCode)
+        : EInOutError(Message)
+        , FFileName(std::move(FileName))
+        , FOperation(std::move(Operation))
+        , FErrorCode(ErrorCode)
+    {
+    }
+    const std::string& FileName() const { return FFileName; }
+    const std::string& Operation() const { return FOperation; }
+    int ErrorCode() const { return FErrorCode; }
+
+private:
+    std::string FFileName;
+    std::string FOperation;
+    int FErrorCode = 0;
+};
+
+// A write to a named target failed, took fewer bytes, or the target could not be ended.
+class EWriteError : public EInOutError
+{
+public:
+    EWriteError(const std::string& Message, std::string FileName, std::string Operation,
+        int ErrorCode)
+        : EInOutError(Message)
+        , FFileName(std::move(FileName))
+        , FOperation(std::move(Operation))
+        , FErrorCode(ErrorCode)
+    {
+    }
+    const std::string& FileName() const { return FFileName; }
+    const std::string& Operation() const { return FOperation; }
+    int ErrorCode() const { return FErrorCode; }
+
+private:
+    std::string FFileName;
+    std::string FOperation;
+    int FErrorCode = 0;
+};
+
+// The user cancelled the running job; it is no failure and shows no message.
+class EJobCancelled : public EMosaikorError
+{
+public:
+    EJobCancelled()
+        : EMosaikorError("Abgebrochen")
+    {
+    }
 };
 
 // A text could not be converted to a number.
