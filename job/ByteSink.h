@@ -34,8 +34,7 @@ public:
 
     virtual void Write(const void* Data, std::size_t Size) = 0;
     virtual void CopyRange(
-        int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName)
-        = 0;
+        int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName) = 0;
     virtual void Finish() = 0;
     virtual void Abort() noexcept = 0;
     virtual const std::string& Name() const = 0;

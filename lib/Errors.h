@@ -41,8 +41,8 @@ public:
 class EReadError : public EInOutError
 {
 public:
-    EReadError(const std::string& Message, std::string FileName, std::string Operation,
-        int ErrorCode)
+    EReadError(
+        const std::string& Message, std::string FileName, std::string Operation, int ErrorCode)
         : EInOutError(Message)
         , FFileName(std::move(FileName))
         , FOperation(std::move(Operation))
@@ -63,8 +63,8 @@ private:
 class EWriteError : public EInOutError
 {
 public:
-    EWriteError(const std::string& Message, std::string FileName, std::string Operation,
-        int ErrorCode)
+    EWriteError(
+        const std::string& Message, std::string FileName, std::string Operation, int ErrorCode)
         : EInOutError(Message)
         , FFileName(std::move(FileName))
         , FOperation(std::move(Operation))
