@@ -40,7 +40,9 @@ std::string ItemDirectory(
     const std::string& Directory, const std::string& Item, TPathStyle Style = TPathStyle::Native);
 
 // The names of the regular files (links to them count) that Item matches in Directory, with
-// "*" and "?", without their directory; hidden names (a leading ".") are left out. The order is
-// fixed: ordinal order of the upper-cased names. No match, or no such directory: empty.
+// "*" and "?" and without regard to letter case ("*.eps" lists BILD.EPS), without their
+// directory; a name without wildcards is looked up exactly as it stands. Hidden names (a
+// leading ".") are left out. The order is fixed: ordinal order of the upper-cased names.
+// No match, or no such directory: empty.
 FileListTyp ExpandPattern(
     const std::string& Directory, const std::string& Item, TPathStyle Style = TPathStyle::Native);

@@ -15,9 +15,18 @@
 
 namespace {
 
-std::u32string CodePoints(std::string_view Text)
+std::u32string CodePoints(std::string_view Text, TPatternCase Case)
 {
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())).toStdU32String();
+    std::u32string points =
+        QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())).toStdU32String();
+    if (Case == TPatternCase::Ignore) {
+        // The simple mapping of the basic plane only, as NtfsKey below: "ß" stays "ß".
+        for (char32_t& point : points) {
+            if (point <= 0xFFFF)
+                point = QChar::toUpper(point);
+        }
+    }
+    return points;
 }
 
 // Glob matching with one remembered star: each star is retried at most once per position of
@@ -109,10 +118,10 @@ std::u16string NtfsKey(const std::string& Name)
 
 } // namespace
 
-bool MatchesPattern(std::string_view Name, std::string_view Pattern)
+bool MatchesPattern(std::string_view Name, std::string_view Pattern, TPatternCase Case)
 {
-    const std::u32string name = CodePoints(Name);
-    const std::u32string pattern = CodePoints(Pattern);
+    const std::u32string name = CodePoints(Name, Case);
+    const std::u32string pattern = CodePoints(Pattern, Case);
     if (MatchCodePoints(name, pattern))
         return true;
     if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, U".*") == 0
@@ -133,7 +142,7 @@ void SortLikeNtfs(std::vector<std::string>& Names)
 }
 
 bool FindFiles(const std::string& Directory, const std::string& Pattern, unsigned Attributes,
-    std::vector<std::string>& Found, std::string& Error)
+    std::vector<std::string>& Found, std::string& Error, TPatternCase Case)
 {
     Found.clear();
     Error.clear();
@@ -167,7 +176,7 @@ bool FindFiles(const std::string& Directory, const std::string& Pattern, unsigne
             break;
         }
         const std::string name = entry->d_name;
-        if (!MatchesPattern(name, Pattern))
+        if (!MatchesPattern(name, Pattern, Case))
             continue;
         unsigned kind = 0;
         if (KindOf(handle, entry->d_name, entry->d_type, kind) && Wanted(name, kind, Attributes))

@@ -174,16 +174,16 @@ TEST_F(ExpandPatternTest, ListsRegularFilesInAFixedOrder)
     const std::vector<std::pair<std::string, TNames>> cases = {
         // Upper-cased and compared by UTF-16 units: "_" (0x5F) after the letters, "Ä" last;
         // B.eps and b.eps are equal so, and keep their byte order. Left out: the hidden file,
-        // the directory, the dangling link, the link to a directory, "c.EPS" (case is exact).
-        { "*.eps", { "a.eps", "B.eps", "b.eps", "link.eps", "Zeta.eps", "_under.eps", "ä.eps" } },
+        // the directory, the dangling link, the link to a directory.
+        { "*.eps",
+            { "a.eps", "B.eps", "b.eps", "c.EPS", "link.eps", "Zeta.eps", "_under.eps", "ä.eps" } },
         { "*.*",
             { "a.eps", "B.eps", "b.eps", "c.EPS", "link.eps", "noext", "x.eps.bak", "Zeta.eps",
                 "_under.eps", "ä.eps" } },
         { "*",
             { "a.eps", "B.eps", "b.eps", "c.EPS", "link.eps", "noext", "x.eps.bak", "Zeta.eps",
                 "_under.eps", "ä.eps" } },
-        { "?.eps", { "a.eps", "B.eps", "b.eps", "ä.eps" } },
-        { "*.EPS", { "c.EPS" } },
+        { "?.eps", { "a.eps", "B.eps", "b.eps", "c.EPS", "ä.eps" } },
         { "a.eps", { "a.eps" } },
         { "link.eps", { "link.eps" } },
         { "x.eps", {} },
@@ -204,12 +204,40 @@ TEST_F(ExpandPatternTest, AnItemWithItsOwnDirectoryIsSearchedThere)
 {
     EXPECT_EQ(ExpandPattern("/nonexistent", Dir.File("sub/*.eps")), (TNames { "s.eps" }));
     EXPECT_EQ(ExpandPattern(Dir.File("sub"), "../?.eps"),
-        (TNames { "a.eps", "B.eps", "b.eps", "ä.eps" }));
+        (TNames { "a.eps", "B.eps", "b.eps", "c.EPS", "ä.eps" }));
     EXPECT_EQ(ExpandPattern(Dir.File("missing"), "*.eps"), TNames {});
     EXPECT_EQ(ExpandPattern(Dir.File("a.eps"), "*"), TNames {}); // a file is no directory
     // The Windows style splits at the backslash that JoinPath put in.
     EXPECT_EQ(ExpandPattern(Dir.Path(), "?.eps", TPathStyle::Windows),
-        (TNames { "a.eps", "B.eps", "b.eps", "ä.eps" }));
+        (TNames { "a.eps", "B.eps", "b.eps", "c.EPS", "ä.eps" }));
+}
+
+// A pattern finds names in any letter case, in the same order as ever; a name without
+// wildcards is looked up as it stands, so it finds only the file of exactly that name.
+TEST_F(ExpandPatternTest, PatternsIgnoreLetterCaseAndPlainNamesDoNot)
+{
+    WriteFileBytes(Dir.File("BILD.EPS"), "%!PS\r\n");
+    WriteFileBytes(Dir.File("Ärger.Eps"), "%!PS\r\n");
+    const std::vector<std::pair<std::string, TNames>> cases = {
+        { "*.eps",
+            { "a.eps", "B.eps", "b.eps", "BILD.EPS", "c.EPS", "link.eps", "Zeta.eps", "_under.eps",
+                "ä.eps", "Ärger.Eps" } },
+        { "*.EPS",
+            { "a.eps", "B.eps", "b.eps", "BILD.EPS", "c.EPS", "link.eps", "Zeta.eps", "_under.eps",
+                "ä.eps", "Ärger.Eps" } },
+        { "bild.*", { "BILD.EPS" } },
+        { "B*.eps", { "B.eps", "b.eps", "BILD.EPS" } },
+        { "ä*", { "ä.eps", "Ärger.Eps" } },
+        { "C.EP?", { "c.EPS" } },
+        { "SUB/*.EPS", {} }, // the directory part is a path, looked up exactly
+        { "sub/S.*", { "s.eps" } },
+        { "BILD.EPS", { "BILD.EPS" } },
+        { "bild.eps", {} },
+        { "C.EPS", {} },
+        { "A.eps", {} },
+    };
+    for (const auto& [item, expected] : cases)
+        EXPECT_EQ(ExpandPattern(Dir.Path(), item), expected) << item;
 }
 
 TEST(OutputTargetTest, ItemDirectory)

@@ -283,7 +283,7 @@ TEST(RunJobTest, DoesNotReadItsOwnOutput)
     testutil::WriteFileBytes(dir.File("a.ps"), Eps("0 0 10 10"));
     testutil::WriteFileBytes(dir.File("PPS.PS"), Eps("0 0 10 10"));
     std::filesystem::create_symlink("PPS.PS", dir.File("link.ps"));
-    JobSettings s = Defaults(dir, "*.ps;*.PS");
+    JobSettings s = Defaults(dir, "*.ps");
     s.PrintFile = "PPS.PS";
     const TRun run = RunDocument(s);
     EXPECT_EQ(run.Feedback.Progress, TLines { dir.File("a.ps") });

@@ -61,6 +61,47 @@ TEST(DirectorySearchTest, MatchesPattern)
             << row.Name << " ~ " << row.Pattern;
 }
 
+TEST(DirectorySearchTest, MatchesPatternWithoutRegardToCase)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Pattern;
+        bool Matches;
+    };
+    const TCase cases[] = {
+        { "BILD.EPS", "*.eps", true },
+        { "bild.eps", "*.EPS", true },
+        { "Bild.Eps", "b?LD.*", true },
+        { "ÄRGER.EPS", "ä*.eps", true }, // beyond ASCII too
+        { "noext", "*.*", true },
+        { "STRASSE.eps", "straße.*", false }, // one character for one: no "ß" to "SS"
+        { "a.eps.bak", "*.EPS", false },
+        { "x.ps", "*.eps", false },
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(MatchesPattern(row.Name, row.Pattern, TPatternCase::Ignore), row.Matches)
+            << row.Name << " ~ " << row.Pattern;
+}
+
+TEST(DirectorySearchTest, FindsWithoutRegardToCaseInTheSameOrder)
+{
+    TTempDir dir;
+    for (const char* name : { "b.EPS", "A.eps", "c.eps", "B.eps", "d.ps", "BILD.EPS" })
+        WriteFileBytes(dir.File(name), "");
+    TNames found;
+    std::string error;
+    EXPECT_TRUE(FindFiles(dir.Path(), "*.eps", saRegular, found, error, TPatternCase::Ignore));
+    EXPECT_EQ(found, (TNames { "A.eps", "B.eps", "b.EPS", "BILD.EPS", "c.eps" }));
+    EXPECT_TRUE(FindFiles(dir.Path(), "*.eps", saRegular, found, error));
+    EXPECT_EQ(found, (TNames { "A.eps", "B.eps", "c.eps" }));
+    // A plain name is looked up as it stands in either mode.
+    EXPECT_TRUE(FindFiles(dir.Path(), "bild.eps", saRegular, found, error, TPatternCase::Ignore));
+    EXPECT_EQ(found, TNames {});
+    EXPECT_TRUE(FindFiles(dir.Path(), "BILD.EPS", saRegular, found, error, TPatternCase::Ignore));
+    EXPECT_EQ(found, (TNames { "BILD.EPS" }));
+}
+
 TEST(DirectorySearchTest, SortsLikeNtfs)
 {
     TNames names = { "~tilde", "b", "_x", "A", "a", "1", "Ä", "z", "ß", "SS", "[", "é" };
