@@ -146,7 +146,8 @@ TPSFontDialog::TPSFontDialog(QWidget* Parent)
     CancelBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(229, 135, 75, 25);
-    CancelBtn->setAutoDefault(false);
+    // With the focus on it, Enter presses "Abbrechen", not the default "OK".
+    CancelBtn->setAutoDefault(true);
 
     FarbDialog = new QColorDialog(this);
     FarbDialog->setObjectName(QStringLiteral("FarbDialog"));

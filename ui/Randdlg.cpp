@@ -124,11 +124,11 @@ bool TRandDialog::Execute(
     ObenEdit->setFocus();
     if (exec() != QDialog::Accepted)
         return false;
-    Rand.Top = static_cast<double>(ObenEdit->Value());
-    Rand.Bottom = static_cast<double>(UntenEdit->Value());
-    Rand.Left = static_cast<double>(LinksEdit->Value());
-    Rand.Right = static_cast<double>(RechtsEdit->Value());
-    Einzug = static_cast<double>(EinzugEdit->Value());
+    Rand.Top = ObenEdit->DoubleValue();
+    Rand.Bottom = UntenEdit->DoubleValue();
+    Rand.Left = LinksEdit->DoubleValue();
+    Rand.Right = RechtsEdit->DoubleValue();
+    Einzug = EinzugEdit->DoubleValue();
     return true;
 }
 

@@ -29,6 +29,12 @@ bool SameValue(long double A, long double B)
 
 bool IsControlChar(QChar Char) { return Char.category() == QChar::Other_Control; }
 
+[[noreturn]] void ThrowNotAFloat(const QString& Text)
+{
+    throw EConvertError(
+        QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(Text).toStdString());
+}
+
 } // namespace
 
 void ErrorBeep()
@@ -217,9 +223,16 @@ long double TFloatEdit::GetValue() const
         converted = TryTextToFloat(StripSpaces(current), result);
     }
     if (!converted)
-        throw EConvertError(
-            QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(current).toStdString());
+        ThrowNotAFloat(current);
     return result;
+}
+
+double TFloatEdit::DoubleValue() const
+{
+    const double value = static_cast<double>(GetValue());
+    if (!std::isfinite(value))
+        ThrowNotAFloat(text());
+    return value;
 }
 
 void TFloatEdit::SetValue(long double X)

@@ -118,6 +118,9 @@ public:
     // Converts the current text; throws EConvertError. A text of one blank, "+" or "-" and
     // the empty text give the stored value.
     long double Value() const { return GetValue(); }
+    // Value() for a caller that keeps a double: a text whose value lies beyond the finite
+    // doubles ("1e999") throws EConvertError like any other text that does not convert.
+    double DoubleValue() const;
     // The value as of the last write, key release or exit.
     long double StoredValue() const { return FValue; }
 

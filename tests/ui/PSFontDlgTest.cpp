@@ -267,6 +267,36 @@ TEST_F(PSFontDlgTest, CancelLeavesTheFontUnchanged)
     EXPECT_TRUE(SameFont(font, before));
 }
 
+// Enter presses the button that has the focus, as in the margins dialog: on "Abbrechen" it
+// cancels; elsewhere the default button "OK" takes it.
+TEST_F(PSFontDlgTest, EnterPressesTheFocusedButton)
+{
+    TPSFont font;
+    font.PSSize = 12;
+    const TPSFont before = font;
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter }) {
+        EXPECT_FALSE(Run(font, [&] {
+            TypeSize(QStringLiteral("36"));
+            Click(FDialog.BoldCB);
+            FDialog.CancelBtn->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(FDialog.CancelBtn->hasFocus());
+            widgettest::KeyClickAsUser(FDialog.CancelBtn, key);
+        })) << key;
+        EXPECT_TRUE(SameFont(font, before)) << key;
+    }
+    EXPECT_TRUE(Run(font, [&] {
+        TypeSize(QStringLiteral("36"));
+        widgettest::KeyClickAsUser(FDialog.SizeCB->lineEdit(), Qt::Key_Return);
+    }));
+    EXPECT_EQ(font.PSSize, 36);
+    EXPECT_TRUE(Run(font, [&] {
+        TypeSize(QStringLiteral("14"));
+        FDialog.OKBtn->setFocus(Qt::TabFocusReason);
+        widgettest::KeyClickAsUser(FDialog.OKBtn, Qt::Key_Return);
+    }));
+    EXPECT_EQ(font.PSSize, 14);
+}
+
 TEST_F(PSFontDlgTest, ColourIsChosenInTheColourDialogAsAWindowsColourWord)
 {
     TPSFont font;

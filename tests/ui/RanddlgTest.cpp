@@ -269,6 +269,44 @@ TEST_F(RanddlgTest, ATextThatDoesNotConvertLeavesExecuteAtItsReadBack)
     EXPECT_EQ(Einzug, 1.0);
 }
 
+// "1e999" is written like a number but is none a margin can hold: it is refused like "1e" at
+// the read-back, not returned as an endless margin.
+TEST_F(RanddlgTest, AValueBeyondAnyFiniteNumberIsAConversionError)
+{
+    for (const char* typed : { "1e999", "-1e999" }) {
+        Rand = { 0.5, 0.6, 0.7, 0.8 };
+        Einzug = 1.0;
+        const QString text = QString::fromLatin1(typed);
+        std::string message;
+        try {
+            Run([&](TRandDialog* d) {
+                TypeInto(d->ObenEdit, QStringLiteral("3"));
+                // Set at once, so that no half-typed text reports on the way.
+                d->UntenEdit->setFocus(Qt::TabFocusReason);
+                d->UntenEdit->setText(text);
+                widgettest::KeyClickAsUser(d->UntenEdit, Qt::Key_Return);
+            });
+            ADD_FAILURE() << typed << " was taken";
+        } catch (const EConvertError& error) {
+            message = error.what();
+        }
+        EXPECT_EQ(QString::fromStdString(message),
+            QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(text));
+        ExpectMargins(Rand, 0.5, 3.0, 0.7, 0.8);
+        EXPECT_EQ(Einzug, 1.0);
+    }
+    // The same for the paper feed, the last value read back.
+    Rand = { 0.5, 0.6, 0.7, 0.8 };
+    EXPECT_THROW(Run([&](TRandDialog* d) {
+        d->EinzugEdit->setFocus(Qt::TabFocusReason);
+        d->EinzugEdit->setText(QStringLiteral("2e400"));
+        widgettest::KeyClickAsUser(d->EinzugEdit, Qt::Key_Return);
+    }),
+        EConvertError);
+    ExpectMargins(Rand, 0.5, 0.6, 0.7, 0.8);
+    EXPECT_EQ(Einzug, 1.0);
+}
+
 TEST_F(RanddlgTest, OpensAtTheGivenPointInsideTheWorkArea)
 {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();

@@ -213,6 +213,40 @@ TEST_F(NumberEdTest, GroupingWithABlankReadsBackAnyOtherCharacterDoesNot)
     EXPECT_THROW(edit.Value(), EConvertError);
 }
 
+TEST_F(NumberEdTest, DoubleValueRefusesWhatNoDoubleHolds)
+{
+    TFloatEdit edit;
+    const struct
+    {
+        const char* Text;
+        bool Converts;
+        double Value;
+    } cases[] = {
+        { "1,5", true, 1.5 },
+        { "1e308", true, 1e308 },
+        { "-1e308", true, -1e308 },
+        { "1e-400", true, 0.0 }, // too small to hold: nought, as a double has it
+        { "1e999", false, 0.0 }, // a long double holds it, a double does not
+        { "-2E400", false, 0.0 },
+        { "1e", false, 0.0 },
+    };
+    for (const auto& row : cases) {
+        edit.setText(QString::fromLatin1(row.Text));
+        if (row.Converts) {
+            EXPECT_EQ(edit.DoubleValue(), row.Value) << row.Text;
+            continue;
+        }
+        try {
+            edit.DoubleValue();
+            ADD_FAILURE() << row.Text << " converted";
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(QString::fromStdString(error.what()),
+                QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(row.Text))
+                << row.Text;
+        }
+    }
+}
+
 TEST_F(NumberEdTest, NumberAndCurrencyTextsDoNotReadBack)
 {
     TFloatEdit edit;
