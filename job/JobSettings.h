@@ -67,6 +67,15 @@ const char* PSFontName(const TPSFont& Font);
 // The names that one item of the file box matches, without their directory.
 using FileListTyp = std::vector<std::string>;
 
+// The format of the document at its target. ByName: a file target whose name ends in ".pdf" or
+// ".png" (letter case ignored) gets that format, everything else PostScript.
+enum class TOutputFormat {
+    ByName,
+    PostScript,
+    Pdf,
+    Png,
+};
+
 // The parameters of one job. Strings are UTF-8; paths are native paths.
 struct JobSettings
 {
@@ -85,6 +94,8 @@ struct JobSettings
     double Distance = 1.0;
     double Scale = 0.0; // working value of the job
     TPSFont TextFont;
+    TOutputFormat Format = TOutputFormat::ByName; // PDF and PNG go through Ghostscript
+    int Resolution = 150; // dots per inch of PNG output
 };
 
 /**

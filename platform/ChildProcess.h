@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+/**
+ * A helper program run as a child process that we feed through its standard input and whose
+ * standard output and standard error we read, as a filter in a pipeline (Ghostscript).
+ *
+ * Every wait of ours polls in slices of at most 100 ms and asks the cancel check between them,
+ * reading the child's output meanwhile, so a child that writes much to standard error while we
+ * write to it never blocks either side. A child that stops reading makes Write fail (no
+ * SIGPIPE reaches our process). Reports failure by its results; ErrorString() then holds the
+ * reason. Throws nothing. A child still running when the object goes is killed and reaped.
+ *
+ *     TChildProcess gs;
+ *     if (!gs.Start("gs", { "-q", "-" }, OnOutput))
+ *         Report(gs.ErrorString());
+ */
+class TChildProcess
+{
+public:
+    // Bytes the child wrote to its standard output, in order.
+    using TOutputHandler = std::function<bool(const char* Data, std::size_t Size)>;
+    // Asked between wait slices; true ends the wait at once.
+    using TCancelCheck = std::function<bool()>;
+
+    enum class TWaitResult {
+        Done,
+        Cancelled, // the cancel check said so
+        Failed, // see ErrorString()
+    };
+
+    TChildProcess() = default;
+    ~TChildProcess();
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
+
+    // Starts Program, looked up in PATH like a shell does, with Args (without the program's
+    // name). OnOutput receives what the child writes to standard output; a false result from it
+    // is a failure of ours (the file it writes to), which ends the current wait with Failed.
+    // False when the program cannot be started: ProgramMissing() tells a program that is not
+    // installed from other failures.
+    bool Start(const std::string& Program, const std::vector<std::string>& Args,
+        TOutputHandler OnOutput, TCancelCheck CancelCheck);
+
+    // Writes all Size bytes to the child's standard input. Failed when the child stopped
+    // reading (it ended or closed its input) or the output handler failed.
+    TWaitResult Write(const void* Data, std::size_t Size);
+
+    // Ends the child's input, reads the rest of its output and waits for its end.
+    // Done once it has ended; then ExitStatus() holds its status.
+    TWaitResult Finish();
+
+    // Kills the child and reaps it. Throws nothing.
+    void Kill() noexcept;
+
+    // The exit status once the child has ended normally; -1 if a signal ended it.
+    int ExitStatus() const { return FExitStatus; }
+    int TermSignal() const { return FTermSignal; }
+    bool ProgramMissing() const { return FProgramMissing; }
+    // What the child wrote to standard error (its first 64 KiB).
+    const std::string& ErrorOutput() const { return FErrorOutput; }
+    const std::string& ErrorString() const { return FErrorString; }
+    bool Running() const { return FPid > 0; }
+
+private:
+    bool Fail(const std::string& Reason);
+    // One wait of at most TimeoutMs: reads what the child wrote and, when WantWrite, waits for
+    // room in its input. False on a failure (ErrorString set).
+    bool PollOnce(bool WantWrite, bool& CanWrite, int TimeoutMs);
+    bool ReadAvailable(int& Fd, bool IsStdout);
+    void CloseInput();
+    void CloseAll();
+    bool Reap(bool Block);
+
+    pid_t FPid = -1;
+    int FInput = -1; // our end of the child's standard input (a socket, so EPIPE comes as EPIPE)
+    int FOutput = -1; // read end of its standard output
+    int FError = -1; // read end of its standard error
+    TOutputHandler FOnOutput;
+    TCancelCheck FCancelCheck;
+    std::string FErrorOutput;
+    std::string FErrorString;
+    int FExitStatus = -1;
+    int FTermSignal = 0;
+    bool FProgramMissing = false;
+};
