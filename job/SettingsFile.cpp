@@ -1,11 +1,11 @@
 #include "job/SettingsFile.h"
 
 #include "lib/IniFile.h"
+#include "lib/NumberTexts.h"
 #include "lib/PathTexts.h"
 #include "lib/ShellHelpers.h"
 #include "platform/ExecutablePath.h"
 
-#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -40,7 +40,7 @@ std::string WithLocaleSeparator(std::string Text)
 {
     const std::size_t point = Text.find('.');
     if (point != std::string::npos)
-        Text.replace(point, 1, QLocale::system().decimalPoint().toStdString());
+        Text.replace(point, 1, QString(LocaleDecimalSeparator()).toStdString());
     return Text;
 }
 

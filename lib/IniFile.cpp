@@ -4,56 +4,8 @@
 
 #include <QString>
 
-#include <charconv>
-#include <cstdint>
 #include <optional>
 #include <utility>
-
-namespace {
-
-// The integer forms the settings file accepts: optional sign, then decimal digits, or "$" or
-// "0x" followed by hexadecimal ones. Hexadecimal values take the full 32 bits, so "$FFFFFFFF"
-// is -1; decimal ones must fit a 32-bit signed integer.
-std::optional<int> ParseInteger(const std::string& Text)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) {
-        negative = Text[i] == '-';
-        ++i;
-    }
-    int base = 10;
-    if (i < Text.size() && Text[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (Text.size() > i + 1 && Text[i] == '0'
-        && (Text[i + 1] == 'x' || Text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= Text.size())
-        return std::nullopt;
-    std::uint64_t magnitude = 0;
-    const char* first = Text.data() + i;
-    const char* last = Text.data() + Text.size();
-    const auto result = std::from_chars(first, last, magnitude, base);
-    if (result.ec != std::errc() || result.ptr != last)
-        return std::nullopt;
-    if (base == 16) {
-        if (magnitude > 0xFFFFFFFFu)
-            return std::nullopt;
-        const auto word = static_cast<std::uint32_t>(magnitude);
-        const auto value = static_cast<std::int32_t>(negative ? 0u - word : word);
-        return value;
-    }
-    const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
-    if (magnitude > limit)
-        return std::nullopt;
-    const auto value = static_cast<std::int64_t>(magnitude);
-    return static_cast<int>(negative ? -value : value);
-}
-
-} // namespace
 
 std::string IniWriteErrorMessage(const std::string& FileName)
 {
@@ -101,7 +53,7 @@ int TIniFile::ReadInteger(const std::string& Section, const std::string& Key, in
     const std::optional<std::string> value = Profile().Value(Section, Key);
     if (!value)
         return Default;
-    return ParseInteger(*value).value_or(Default);
+    return StandardStrToInt(QString::fromStdString(*value)).value_or(Default);
 }
 
 bool TIniFile::ReadBool(const std::string& Section, const std::string& Key, bool Default) const

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -17,13 +18,7 @@ namespace {
 constexpr std::array<double, 9> ClassThresholds { 9.99e-14, 9.99e-11, 9.99e-8, 9.99e-5, 0.0999,
     999.0, 999000.0, 9.99e8, 9.99e11 };
 
-QChar LocaleDecimalPoint()
-{
-    const QString point = QLocale::system().decimalPoint();
-    return point.isEmpty() ? QChar(u'.') : point.front();
-}
-
-QChar EffectiveSeparator(QChar Sep) { return Sep.isNull() ? LocaleDecimalPoint() : Sep; }
+QChar EffectiveSeparator(QChar Sep) { return Sep.isNull() ? LocaleDecimalSeparator() : Sep; }
 
 // The factors of the classes 0 to 10. The arithmetic is done in doubles: the rounding of the
 // documented examples (12.345 with four digits is 12,34, a tie after the multiplication) is
@@ -86,52 +81,118 @@ QString WholeNumberText(double Value)
     return QString::number(Value + 0.0, 'f', 0);
 }
 
-// The standard text-to-real conversion: optional sign, digits with at most one separator, an
-// optional exponent. Grouping characters and anything else make it fail.
-bool ConvertNumber(const QString& Text, QChar Sep, double& Value)
+// The number of the standard text-to-real form as the ASCII text std::from_chars reads
+// ("-12.5e3"); false when Text is not of that form.
+bool StandardNumberChars(const QString& Text, QChar Sep, std::string& Plain)
 {
-    std::string plain;
     qsizetype i = 0;
     const qsizetype n = Text.size();
-    bool negative = false;
     if (i < n && (Text[i] == u'+' || Text[i] == u'-')) {
-        negative = Text[i] == u'-';
+        if (Text[i] == u'-')
+            Plain += '-';
         ++i;
     }
-    std::string whole;
-    for (; i < n && IsDigit(Text[i]); ++i)
-        whole += static_cast<char>(Text[i].unicode());
-    std::string fraction;
+    int digits = 0;
+    for (; i < n && IsDigit(Text[i]); ++i, ++digits)
+        Plain += static_cast<char>(Text[i].unicode());
     if (i < n && Text[i] == Sep) {
-        for (++i; i < n && IsDigit(Text[i]); ++i)
-            fraction += static_cast<char>(Text[i].unicode());
+        Plain += '.';
+        for (++i; i < n && IsDigit(Text[i]); ++i, ++digits)
+            Plain += static_cast<char>(Text[i].unicode());
     }
-    const bool noDigits = whole.empty() && fraction.empty();
-    plain = (whole.empty() ? "0" : whole) + (fraction.empty() ? "" : "." + fraction);
-    if (noDigits)
+    if (digits == 0)
         return false;
     if (i < n && (Text[i] == u'E' || Text[i] == u'e')) {
-        plain += 'e';
+        Plain += 'e';
         ++i;
         if (i < n && (Text[i] == u'+' || Text[i] == u'-'))
-            plain += static_cast<char>(Text[i++].unicode());
+            Plain += static_cast<char>(Text[i++].unicode());
         int exponentDigits = 0;
         for (; i < n && IsDigit(Text[i]); ++i, ++exponentDigits)
-            plain += static_cast<char>(Text[i].unicode());
+            Plain += static_cast<char>(Text[i].unicode());
         if (exponentDigits == 0)
             return false;
     }
-    if (i != n)
+    return i == n;
+}
+
+template <typename TReal> bool ConvertStandardFloat(const QString& Text, QChar Sep, TReal& Value)
+{
+    std::string plain;
+    if (!StandardNumberChars(Text, EffectiveSeparator(Sep), plain))
         return false;
-    double parsed = 0.0;
-    const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
-    if (result.ec != std::errc() || result.ptr != plain.data() + plain.size())
+    TReal parsed = 0;
+    const char* end = plain.data() + plain.size();
+    // from_chars refuses what overflows or underflows the type; the test for a finite value
+    // only says what the result always is.
+    const auto result = std::from_chars(plain.data(), end, parsed);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(parsed))
         return false;
-    Value = negative ? -parsed : parsed;
+    Value = parsed;
     return true;
 }
 
 } // namespace
+
+QChar LocaleDecimalSeparator()
+{
+    const QString point = QLocale::system().decimalPoint();
+    return point.isEmpty() ? QChar(u'.') : point.front();
+}
+
+bool TryStandardFloat(const QString& Text, QChar Sep, double& Value)
+{
+    return ConvertStandardFloat(Text, Sep, Value);
+}
+
+bool TryStandardFloat(const QString& Text, QChar Sep, long double& Value)
+{
+    return ConvertStandardFloat(Text, Sep, Value);
+}
+
+std::optional<int> StandardStrToInt(const QString& Text)
+{
+    qsizetype i = 0;
+    const qsizetype n = Text.size();
+    while (i < n && Text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (Text[i] == u'-' || Text[i] == u'+')) {
+        negative = Text[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < n && Text[i] == u'$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && Text[i] == u'0' && (Text[i + 1] == u'x' || Text[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= n)
+        return std::nullopt;
+    // Decimal numbers must fit into 32 signed bits; hexadecimal ones may use all 32 bits.
+    const long long limit = base == 10 ? (negative ? 2147483648LL : 2147483647LL) : 0xFFFFFFFFLL;
+    long long value = 0;
+    for (; i < n; ++i) {
+        const char16_t c = Text[i].unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > limit)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
+}
 
 QString PrefixLetter(int PrefixClass)
 {
@@ -172,7 +233,7 @@ QString GroupDigits(QString Text, QChar Sep)
 
     const int length = static_cast<int>(Text.size());
     // Positions are 1-based as in SkipDigits; D is the separator, E the end of its digits.
-    int d = static_cast<int>(Text.indexOf(LocaleDecimalPoint())) + 1;
+    int d = static_cast<int>(Text.indexOf(LocaleDecimalSeparator())) + 1;
     int e = SkipDigits(Text, d + 1);
     if (e == 0) {
         e = length + 1;
@@ -254,7 +315,7 @@ bool TryParsePrefixed(const QString& Text, QChar Sep, double& Value)
             text.chop(1);
     }
     double number = 0.0;
-    if (!ConvertNumber(text, separator, number))
+    if (!TryStandardFloat(text, separator, number))
         return false;
     Value = number / ClassFactors[static_cast<std::size_t>(prefixClass)];
     return true;
@@ -263,7 +324,7 @@ bool TryParsePrefixed(const QString& Text, QChar Sep, double& Value)
 bool TryTextToFloat(const QString& Text, QChar Sep, double& Value)
 {
     double number = 0.0;
-    if (!ConvertNumber(TrimControls(Text), EffectiveSeparator(Sep), number))
+    if (!TryStandardFloat(TrimControls(Text), Sep, number))
         return false;
     Value = number;
     return true;

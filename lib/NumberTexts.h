@@ -3,12 +3,34 @@
 #include <QChar>
 #include <QString>
 
-// Number texts for the float edits and the number dialog: engineering and SI-prefix notation,
-// digit grouping, rounding to decimals and reading a number with a prefix letter. Every routine
-// is a pure function of its arguments and the user's decimal separator; none of them throws.
+#include <optional>
+
+// Number texts for the float edits, the number dialog and the settings file: engineering and
+// SI-prefix notation, digit grouping, rounding to decimals, reading a number with a prefix
+// letter, and the platform's standard conversions of texts to reals and to integers. Every
+// routine is a pure function of its arguments and the user's decimal separator; none of them
+// throws.
 //
 // A separator argument of QChar() (the character 0) means "the locale's decimal separator",
-// the first character of QLocale::system().decimalPoint(), a comma under German settings.
+// LocaleDecimalSeparator().
+
+// The decimal separator of the user's locale: the first character of
+// QLocale::system().decimalPoint() (a comma under German settings), "." when it names none.
+QChar LocaleDecimalSeparator();
+
+// The standard text-to-real conversion of a number that stands alone, with nothing around it:
+// an optional sign, digits with at most one separator Sep (QChar() for the locale's) and at
+// least one digit, an optional exponent of "E" or "e" with an optional sign and at least one
+// digit. Blanks, grouping characters and anything else fail, and so does a value that
+// overflows or underflows the type. False leaves Value alone.
+bool TryStandardFloat(const QString& Text, QChar Sep, double& Value);
+bool TryStandardFloat(const QString& Text, QChar Sep, long double& Value);
+
+// The platform's standard integer conversion: blanks before an optional sign, then decimal
+// digits, or hexadecimal digits after "$" or "0x"; nothing may follow. Decimal numbers must
+// fit into 32 signed bits; hexadecimal ones take all 32 bits ("$FFFFFFFF" is -1, "-$10" is
+// -16). Empty when the text is no such integer.
+std::optional<int> StandardStrToInt(const QString& Text);
 
 // Number of prefix classes: 0 (no letter, only when reading) and 1 ("f") to 10 ("T").
 inline constexpr int PrefixClassCount = 11;
@@ -63,9 +85,7 @@ TPrefixScale ScaleToPrefix(double X);
  */
 bool TryParsePrefixed(const QString& Text, QChar Sep, double& Value);
 
-// The standard text-to-real conversion: blanks around, optional sign, digits with at most one
-// separator Sep (QChar() for the locale's), an optional exponent of "E" or "e" with optional
-// sign. Grouping characters and anything else fail. False leaves Value alone.
+// TryStandardFloat of Text with the characters U+0000 to U+0020 around it trimmed.
 bool TryTextToFloat(const QString& Text, QChar Sep, double& Value);
 
 struct TSignificantText

@@ -1,5 +1,6 @@
 #include "ui/PSFontDlg.h"
 
+#include "lib/NumberTexts.h"
 #include "lib/widgets/DialogPlacement.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <optional>
+
 QColor ColorFromColorRef(std::uint32_t ColorRef)
 {
     return QColor(static_cast<int>(ColorRef & 0xFF), static_cast<int>((ColorRef >> 8) & 0xFF),
@@ -30,51 +33,6 @@ std::uint32_t ColorRefFromColor(const QColor& Color)
     const QColor rgb = Color.toRgb();
     return static_cast<std::uint32_t>(rgb.red()) | (static_cast<std::uint32_t>(rgb.green()) << 8)
         | (static_cast<std::uint32_t>(rgb.blue()) << 16);
-}
-
-std::optional<int> StandardStrToInt(const QString& Text)
-{
-    qsizetype i = 0;
-    const qsizetype n = Text.size();
-    while (i < n && Text[i] == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < n && (Text[i] == QLatin1Char('-') || Text[i] == QLatin1Char('+'))) {
-        negative = Text[i] == QLatin1Char('-');
-        ++i;
-    }
-    int base = 10;
-    if (i < n && Text[i] == QLatin1Char('$')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < n && Text[i] == QLatin1Char('0')
-        && (Text[i + 1] == QLatin1Char('x') || Text[i + 1] == QLatin1Char('X'))) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= n)
-        return std::nullopt;
-    // Decimal numbers must fit into 32 signed bits; hexadecimal ones may use all 32 bits.
-    const long long limit = base == 10 ? (negative ? 2147483648LL : 2147483647LL) : 0xFFFFFFFFLL;
-    long long value = 0;
-    for (; i < n; ++i) {
-        const char16_t c = Text[i].unicode();
-        int digit = -1;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        if (digit < 0)
-            return std::nullopt;
-        value = value * base + digit;
-        if (value > limit)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
 }
 
 TPSFontDialog::TPSFontDialog(QWidget* Parent)

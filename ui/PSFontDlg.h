@@ -13,7 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -32,11 +31,6 @@ class QToolButton;
 // ignored) as a QColor, and back.
 QColor ColorFromColorRef(std::uint32_t ColorRef);
 std::uint32_t ColorRefFromColor(const QColor& Color);
-
-// The platform's standard integer conversion: blanks before an optional sign, then decimal
-// digits, or hexadecimal digits after "$" or "0x"; nothing may follow. Empty when the text is
-// not an integer or does not fit into 32 bits.
-std::optional<int> StandardStrToInt(const QString& Text);
 
 class TPSFontDialog : public QDialog
 {

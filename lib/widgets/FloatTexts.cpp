@@ -212,15 +212,7 @@ QString NonFiniteText(long double X)
     return X < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
-bool IsAsciiDigit(QChar Char) { return Char >= QLatin1Char('0') && Char <= QLatin1Char('9'); }
-
 } // namespace
-
-QChar LocaleDecimalSeparator()
-{
-    const QString point = QLocale::system().decimalPoint();
-    return point.isEmpty() ? QLatin1Char('.') : point.front();
-}
 
 QString FormatFloat(long double X, TNumFloatFormat Format, int Digits, int Decimal)
 {
@@ -252,46 +244,5 @@ QString FormatFloat(long double X, TNumFloatFormat Format, int Digits, int Decim
 
 bool TryTextToFloat(const QString& Text, long double& Value)
 {
-    const QChar separator = LocaleDecimalSeparator();
-    qsizetype pos = 0;
-    const qsizetype size = Text.size();
-    while (pos < size && Text[pos].isSpace())
-        ++pos;
-    std::string number;
-    if (pos < size && (Text[pos] == QLatin1Char('+') || Text[pos] == QLatin1Char('-'))) {
-        if (Text[pos] == QLatin1Char('-'))
-            number += '-';
-        ++pos;
-    }
-    int digitCount = 0;
-    for (; pos < size && IsAsciiDigit(Text[pos]); ++pos, ++digitCount)
-        number += Text[pos].toLatin1();
-    if (pos < size && Text[pos] == separator) {
-        number += '.';
-        for (++pos; pos < size && IsAsciiDigit(Text[pos]); ++pos, ++digitCount)
-            number += Text[pos].toLatin1();
-    }
-    if (digitCount == 0)
-        return false;
-    if (pos < size && (Text[pos] == QLatin1Char('E') || Text[pos] == QLatin1Char('e'))) {
-        number += 'e';
-        ++pos;
-        if (pos < size && (Text[pos] == QLatin1Char('+') || Text[pos] == QLatin1Char('-')))
-            number += Text[pos++].toLatin1();
-        int exponentDigits = 0;
-        for (; pos < size && IsAsciiDigit(Text[pos]); ++pos, ++exponentDigits)
-            number += Text[pos].toLatin1();
-        if (exponentDigits == 0)
-            return false;
-    }
-    while (pos < size && Text[pos].isSpace())
-        ++pos;
-    if (pos != size)
-        return false;
-    long double result = 0.0L;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), result);
-    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(result))
-        return false;
-    Value = result;
-    return true;
+    return TryStandardFloat(Text.trimmed(), QChar(), Value);
 }

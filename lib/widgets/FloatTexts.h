@@ -17,9 +17,6 @@ enum TNumFloatFormat {
     ffPrefix
 };
 
-// The locale's decimal separator, the first character of QLocale::system().decimalPoint().
-QChar LocaleDecimalSeparator();
-
 /**
  * X written in Format with the precision Digits (significant digits) and Decimal (decimals, or
  * the least number of exponent digits for ffGeneral and ffExponent), without extra grouping:
@@ -33,8 +30,7 @@ QChar LocaleDecimalSeparator();
  */
 QString FormatFloat(long double X, TNumFloatFormat Format, int Digits, int Decimal);
 
-// The standard text-to-real conversion under the locale: optional white space, an optional
-// sign, digits with at most one locale decimal separator (at least one digit), an optional
-// exponent "E" or "e" with optional sign and at least one digit, optional white space.
-// No grouping characters. Returns false, leaving Value alone, for anything else or overflow.
+// The standard text-to-real conversion under the locale (TryStandardFloat with the locale's
+// separator) of Text with white space around it (QChar::isSpace) trimmed. Returns false,
+// leaving Value alone, for anything else or overflow.
 bool TryTextToFloat(const QString& Text, long double& Value);

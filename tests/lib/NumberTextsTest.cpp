@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -313,6 +314,58 @@ TEST_F(NumberTextsLocaleTest, SeparatorZeroMeansTheLocaleSeparator)
 TEST(NumberTextsLocalesTest, PassUnderCAndGermanSettings)
 {
     testutil::ExpectPassesUnderCAndGerman("NumberTextsLocaleTest.*");
+}
+
+// The one form of a real number for the settings file, the prefix reader and the float edits;
+// each caller trims what it allows around it.
+TEST(NumberTextsTest, TryStandardFloatReadsTheNumberAloneInEitherWidth)
+{
+    double d = -99.0;
+    long double l = -99.0L;
+    EXPECT_TRUE(TryStandardFloat(QStringLiteral("-1,5e2"), Comma, d));
+    EXPECT_EQ(d, -150.0);
+    EXPECT_TRUE(TryStandardFloat(QStringLiteral(",5"), Comma, l));
+    EXPECT_EQ(l, 0.5L);
+    // Beyond a double, within a long double.
+    d = -99.0;
+    EXPECT_FALSE(TryStandardFloat(QStringLiteral("1e999"), Point, d));
+    EXPECT_EQ(d, -99.0);
+    EXPECT_TRUE(TryStandardFloat(QStringLiteral("1e999"), Point, l));
+    EXPECT_EQ(l, 1e999L);
+    for (const char* text : { " 1", "1 ", "1,5", "", "-", "1e", "1e99999", "0x1", "1.000,5" }) {
+        d = -99.0;
+        l = -99.0L;
+        EXPECT_FALSE(TryStandardFloat(QString::fromLatin1(text), Point, d)) << text;
+        EXPECT_FALSE(TryStandardFloat(QString::fromLatin1(text), Point, l)) << text;
+        EXPECT_EQ(d, -99.0) << text;
+        EXPECT_EQ(l, -99.0L) << text;
+    }
+}
+
+TEST(StandardStrToIntTest, ReadsWhatThePlatformConversionReads)
+{
+    struct
+    {
+        const char* Text;
+        std::optional<int> Expected;
+    } cases[] = {
+        { "11", 11 },
+        { "  7", 7 },
+        { "-1", -1 },
+        { "+5", 5 },
+        { "$1F", 31 },
+        { "0x10", 16 },
+        { "", std::nullopt },
+        { "-", std::nullopt },
+        { "1x", std::nullopt },
+        { "7 ", std::nullopt },
+        { "1.5", std::nullopt },
+        { "2147483647", 2147483647 },
+        { "2147483648", std::nullopt },
+        { "-2147483648", -2147483647 - 1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StandardStrToInt(QString::fromLatin1(c.Text)), c.Expected) << c.Text;
 }
 
 } // namespace

@@ -410,30 +410,4 @@ TEST_F(PSFontDlgTest, NegativePositionCentresTheDialog)
     EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
 }
 
-TEST(StandardStrToIntTest, ReadsWhatThePlatformConversionReads)
-{
-    struct
-    {
-        const char* Text;
-        std::optional<int> Expected;
-    } cases[] = {
-        { "11", 11 },
-        { "  7", 7 },
-        { "-1", -1 },
-        { "+5", 5 },
-        { "$1F", 31 },
-        { "0x10", 16 },
-        { "", std::nullopt },
-        { "-", std::nullopt },
-        { "1x", std::nullopt },
-        { "7 ", std::nullopt },
-        { "1.5", std::nullopt },
-        { "2147483647", 2147483647 },
-        { "2147483648", std::nullopt },
-        { "-2147483648", -2147483647 - 1 },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(StandardStrToInt(QString::fromLatin1(c.Text)), c.Expected) << c.Text;
-}
-
 } // namespace
