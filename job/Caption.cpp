@@ -1,5 +1,6 @@
 #include "job/Caption.h"
 
+#include "job/PSNumbers.h"
 #include "lib/ExtStreams.h"
 
 #include <QList>

@@ -1,6 +1,7 @@
 #include "job/GhostscriptSink.h"
 
 #include "job/BlockCopy.h"
+#include "job/PSNumbers.h"
 #include "lib/Errors.h"
 #include "platform/ChildProcess.h"
 #include "platform/PlatformFile.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// The records that the job, the main window and the dialogs share, and the number format
-// of the PostScript document. Lengths are in centimetres throughout.
+// The records that the job, the main window and the dialogs share. Lengths are in
+// centimetres throughout.
 
 // PostScript points per centimetre, exactly; the document's "cm" procedure uses the same.
 inline constexpr double CmToPt = 28.35;
@@ -97,16 +97,3 @@ struct JobSettings
     TOutputFormat Format = TOutputFormat::ByName; // PDF and PNG go through Ghostscript
     int Resolution = 150; // dots per inch of PNG output
 };
-
-/**
- * The text of a number for the PostScript document, independent of any locale.
- * Value is rounded to at most Precision significant digits and at most Digits decimals,
- * whichever leaves fewer, halves away from zero, and written with exactly Digits decimals.
- *
- *     FormatFixed(0.25, 4, 1, '.')      // "0.3"
- *     FormatFixed(0.202019, 6, 4, '.')  // "0.2020"
- */
-std::string FormatFixed(double Value, int Precision, int Digits, char DecimalSeparator);
-
-// A whole number in plain decimal digits, "-" when negative, no grouping.
-std::string FormatInteger(long long Value);

@@ -3,6 +3,7 @@
 #include "job/Caption.h"
 #include "job/EpsHeader.h"
 #include "job/JobFeedback.h"
+#include "job/PSNumbers.h"
 #include "job/Thumbnail.h"
 #include "lib/Errors.h"
 #include "lib/ExtStreams.h"

@@ -1,5 +1,6 @@
 #include "job/SettingsFile.h"
 
+#include "job/PSNumbers.h"
 #include "lib/IniFile.h"
 #include "lib/NumberTexts.h"
 #include "lib/PathTexts.h"

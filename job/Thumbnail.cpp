@@ -3,6 +3,7 @@
 #include "job/Caption.h"
 #include "job/EpsSource.h"
 #include "job/JobFeedback.h"
+#include "job/PSNumbers.h"
 #include "lib/Errors.h"
 #include "lib/ExtStreams.h"
 #include "lib/PathTexts.h"
