@@ -10,41 +10,48 @@
 
 namespace {
 
-// Each option once, with what its value may be; the text names the range in the messages.
+// The bounds of a numeric option's value; Min itself is allowed only when MinIncluded.
+struct TValueRange
+{
+    double Min = 0.0;
+    double Max = 0.0;
+    bool MinIncluded = true;
+};
+
+// Each option once, with what its value may be. Allowed names it in the messages ("{min}" and
+// "{max}" stand for the bounds of Range); the check and the usage text take the bounds from
+// Range too, so that all three always agree.
 struct TOptionEntry
 {
     std::string_view Long;
     char Short; // 0: no short form
     std::string_view Allowed; // empty: a switch without a value
+    TValueRange Range {}; // numeric options only
 };
 
-constexpr std::string_view IntRows = "eine ganze Zahl von 1 bis 10";
-constexpr std::string_view IntPort = "eine ganze Zahl von 1 bis 4";
-constexpr std::string_view IntCopies = "eine ganze Zahl von 1 bis 255";
-constexpr std::string_view IntFontSize = "eine ganze Zahl von 1 bis 1000";
-constexpr std::string_view Paper =
-    "Breite x Höhe in cm, je größer als 0 und höchstens 1000, z. B. 21.0x29.7";
-constexpr std::string_view Margins =
-    "eine Angabe L,O,R,U aus vier Zahlen in cm, je von 0 bis 100, z. B. 0.5,0.5,0.5,0.5";
-constexpr std::string_view Distance = "eine Zahl in cm von 0 bis 10, z. B. 1.0";
-constexpr std::string_view Fonts = "times, helvetica, courier oder symbol";
+constexpr std::string_view Whole = "eine ganze Zahl von {min} bis {max}";
+constexpr TValueRange LayoutRange { 1, 10 };
 
 constexpr TOptionEntry OptionTable[] = {
     { "--directory", 'd', "ein Verzeichnis" },
     { "--output", 'o', "ein Dateiname oder \"-\" für die Standardausgabe" },
-    { "--port", 'p', IntPort },
-    { "--rows", 0, IntRows },
-    { "--columns", 0, IntRows },
-    { "--copies", 0, IntCopies },
+    { "--port", 'p', Whole, { 1, 4 } },
+    { "--rows", 0, Whole, LayoutRange },
+    { "--columns", 0, Whole, LayoutRange },
+    { "--copies", 0, Whole, { 1, 255 } },
     { "--duplex", 0, {} },
     { "--landscape", 0, {} },
-    { "--paper", 0, Paper },
-    { "--margins", 0, Margins },
-    { "--distance", 0, Distance },
-    { "--font", 0, Fonts },
+    { "--paper", 0, "Breite x Höhe in cm, je größer als {min} und höchstens {max}, z. B. 21.0x29.7",
+        { 0, 1000, false } },
+    { "--margins", 0,
+        "eine Angabe L,O,R,U aus vier Zahlen in cm, je von {min} bis {max}, z. B. "
+        "0.5,0.5,0.5,0.5",
+        { 0, 100 } },
+    { "--distance", 0, "eine Zahl in cm von {min} bis {max}, z. B. 1.0", { 0, 10 } },
+    { "--font", 0, "times, helvetica, courier oder symbol" },
     { "--bold", 0, {} },
     { "--italic", 0, {} },
-    { "--font-size", 0, IntFontSize },
+    { "--font-size", 0, Whole, { 1, 1000 } },
     { "--settings", 0, "eine Einstellungsdatei des Fensters, z. B. ~/.config/mosaikor.ini" },
     { "--quiet", 'q', {} },
     { "--help", 'h', {} },
@@ -77,10 +84,42 @@ const TOptionEntry& EntryOf(const std::string& Name)
     return *entry;
 }
 
+// A bound as the user writes it: "0", "10", "1000".
+std::string BoundText(double Bound)
+{
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, Bound, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+void ReplaceAll(std::string& Text, std::string_view From, const std::string& To)
+{
+    for (std::size_t at = Text.find(From); at != std::string::npos;
+         at = Text.find(From, at + To.size()))
+        Text.replace(at, From.size(), To);
+}
+
+// What the option's value may be, with its bounds filled in.
+std::string AllowedText(const TOptionEntry& Entry)
+{
+    std::string text(Entry.Allowed);
+    ReplaceAll(text, "{min}", BoundText(Entry.Range.Min));
+    ReplaceAll(text, "{max}", BoundText(Entry.Range.Max));
+    return text;
+}
+
+// The bounds of a numeric option joined by Between: "1..4" in the usage text, "1 bis 4".
+std::string RangeText(std::string_view Name, std::string_view Between = "..")
+{
+    const TValueRange& range = FindLong(Name)->Range;
+    return BoundText(range.Min) + std::string(Between) + BoundText(range.Max);
+}
+
 [[noreturn]] void BadValue(const TCliArgument& Argument)
 {
     throw ECliUsageError("ungültiger Wert „" + Argument.Value + "“ für " + Argument.Name
-        + ": erlaubt ist " + std::string(EntryOf(Argument.Name).Allowed));
+        + ": erlaubt ist " + AllowedText(EntryOf(Argument.Name)));
 }
 
 // A whole number in decimal digits with an optional "-", nothing else around it.
@@ -103,19 +142,26 @@ bool ParseDecimal(std::string_view Text, double& Value)
     return result.ec == std::errc() && result.ptr == end && std::isfinite(Value);
 }
 
-int WholeIn(const TCliArgument& Argument, long long Min, long long Max)
+bool InRange(double Value, const TValueRange& Range)
+{
+    return Value <= Range.Max && Value >= Range.Min && (Range.MinIncluded || Value != Range.Min);
+}
+
+// The option's value as a whole number within the option's range.
+int WholeIn(const TCliArgument& Argument)
 {
     long long value = 0;
-    if (!ParseWhole(Argument.Value, value) || value < Min || value > Max)
+    if (!ParseWhole(Argument.Value, value)
+        || !InRange(static_cast<double>(value), EntryOf(Argument.Name).Range))
         BadValue(Argument);
     return static_cast<int>(value);
 }
 
-double DecimalIn(
-    const TCliArgument& Argument, std::string_view Text, double Min, double Max, bool MinIncluded)
+// Text, the option's value or a part of it, as a number within the option's range.
+double DecimalIn(const TCliArgument& Argument, std::string_view Text)
 {
     double value = 0.0;
-    if (!ParseDecimal(Text, value) || value > Max || value < Min || (!MinIncluded && value == Min))
+    if (!ParseDecimal(Text, value) || !InRange(value, EntryOf(Argument.Name).Range))
         BadValue(Argument);
     return value;
 }
@@ -193,8 +239,8 @@ TCliArguments SplitCliArguments(const std::vector<std::string>& Args)
         }
         if (!entry->Allowed.empty() && !hasValue) {
             if (i + 1 >= Args.size())
-                throw ECliUsageError(std::string(entry->Long)
-                    + " verlangt einen Wert: " + std::string(entry->Allowed));
+                throw ECliUsageError(
+                    std::string(entry->Long) + " verlangt einen Wert: " + AllowedText(*entry));
             value = Args[++i];
         }
         result.Options.push_back({ std::string(entry->Long), value });
@@ -230,13 +276,13 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options)
             Options.ToStandardOutput = a.Value == "-";
         } else if (n == "--port") {
             port = true;
-            s.Printer = WholeIn(a, 1, 4);
+            s.Printer = WholeIn(a);
         } else if (n == "--rows" || n == "--columns") {
             (n == "--rows" ? rows : columns) = true;
-            s.LayoutCount = WholeIn(a, 1, 10);
+            s.LayoutCount = WholeIn(a);
             s.Layout = n == "--columns" ? 1 : 0;
         } else if (n == "--copies") {
-            s.Copies = WholeIn(a, 1, 255);
+            s.Copies = WholeIn(a);
         } else if (n == "--duplex") {
             s.Duplex = 1;
         } else if (n == "--landscape") {
@@ -247,18 +293,18 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options)
                 parts = SplitAt(a.Value, 'X');
             if (parts.size() != 2)
                 BadValue(a);
-            s.PapSize.X = DecimalIn(a, parts[0], 0.0, 1000.0, false);
-            s.PapSize.Y = DecimalIn(a, parts[1], 0.0, 1000.0, false);
+            s.PapSize.X = DecimalIn(a, parts[0]);
+            s.PapSize.Y = DecimalIn(a, parts[1]);
         } else if (n == "--margins") {
             const std::vector<std::string_view> parts = SplitAt(a.Value, ',');
             if (parts.size() != 4)
                 BadValue(a);
-            s.Rand.Left = DecimalIn(a, parts[0], 0.0, 100.0, true);
-            s.Rand.Top = DecimalIn(a, parts[1], 0.0, 100.0, true);
-            s.Rand.Right = DecimalIn(a, parts[2], 0.0, 100.0, true);
-            s.Rand.Bottom = DecimalIn(a, parts[3], 0.0, 100.0, true);
+            s.Rand.Left = DecimalIn(a, parts[0]);
+            s.Rand.Top = DecimalIn(a, parts[1]);
+            s.Rand.Right = DecimalIn(a, parts[2]);
+            s.Rand.Bottom = DecimalIn(a, parts[3]);
         } else if (n == "--distance") {
-            s.Distance = DecimalIn(a, a.Value, 0.0, 10.0, true);
+            s.Distance = DecimalIn(a, a.Value);
         } else if (n == "--font") {
             static constexpr std::array<std::string_view, 4> names { "times", "helvetica",
                 "courier", "symbol" };
@@ -272,7 +318,7 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options)
         } else if (n == "--italic") {
             s.TextFont.PSStyle = static_cast<std::uint16_t>(s.TextFont.PSStyle | 1);
         } else if (n == "--font-size") {
-            s.TextFont.PSSize = static_cast<std::uint16_t>(WholeIn(a, 1, 1000));
+            s.TextFont.PSSize = static_cast<std::uint16_t>(WholeIn(a));
         } else if (n == "--settings") {
             if (a.Value.empty())
                 BadValue(a); // read before the other options, in ParseCliOptions
@@ -286,7 +332,8 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options)
     if (output && port)
         throw ECliUsageError("--output und --port schließen einander aus");
     if (!output && !port && !Options.FromSettingsFile)
-        throw ECliUsageError("eine der Optionen --output DATEI oder --port N (1 bis 4) ist nötig");
+        throw ECliUsageError("eine der Optionen --output DATEI oder --port N ("
+            + RangeText("--port", " bis ") + ") ist nötig");
     if (Arguments.Items.empty()) {
         // The settings file's most recent names stand in, as the window shows them at start.
         if (!Options.FromSettingsFile || s.Files.empty())
@@ -330,30 +377,43 @@ std::string CliUsageText()
            "  -d, --directory VERZ     Verzeichnis der EPS-Dateien (Vorgabe: das aktuelle)\n"
            "  -o, --output DATEI       in DATEI schreiben, relativ zu VERZ, wenn nicht absolut;\n"
            "                           \"-\" schreibt das Dokument auf die Standardausgabe\n"
-           "  -p, --port N             an die Druckerschnittstelle LPTN schreiben, N = 1..4\n"
-           "      --rows N             N Reihen je Seite, 1..10 (Vorgabe: 2)\n"
-           "      --columns N          N Spalten je Seite, 1..10\n"
-           "      --copies N           Anzahl der Kopien, 1..255 (Vorgabe: 1)\n"
-           "      --duplex             beidseitig drucken\n"
-           "      --landscape          Querformat\n"
-           "      --paper BxH          Papier im Hochformat in cm (Vorgabe: 21.0x29.6)\n"
-           "      --margins L,O,R,U    Ränder links, oben, rechts, unten in cm, je 0..100\n"
-           "                           (Vorgabe: 0.5,0.5,0.5,0.5)\n"
-           "      --distance D         Abstand zwischen den Bildern in cm, 0..10 (Vorgabe: 1.0)\n"
-           "      --font NAME          times | helvetica | courier | symbol (Vorgabe: helvetica)\n"
-           "      --bold, --italic     Schriftschnitt der Beschriftung\n"
-           "      --font-size PT       Schriftgröße der Beschriftung in Punkt, 1..1000 "
-           "(Vorgabe: 10)\n"
-           "      --settings DATEI     alle Einstellungen aus der Einstellungsdatei des Fensters\n"
-           "                           (Ziel, Verzeichnis und Namen eingeschlossen); die Optionen\n"
-           "                           gehen vor; die Datei wird nie geschrieben\n"
-           "  -q, --quiet              keine Fortschrittsanzeige\n"
-           "  -h, --help               diese Hilfe\n"
-           "      --version            die Version\n"
-           "\n"
-           "Zahlen immer mit \".\" als Dezimaltrennzeichen. Mehrere Namen oder Muster werden mit\n"
-           "\";\" verbunden. Genau eine der Optionen --output und --port ist nötig, außer mit\n"
-           "--settings.\n"
-           "Exit-Status: 0 alle Dateien gesetzt; 3 Dokument vollständig, aber eine Datei\n"
-           "ausgelassen; 1 Abbruch durch einen Fehler; 2 falscher Aufruf.\n";
+           "  -p, --port N             an die Druckerschnittstelle LPTN schreiben, N = "
+        + RangeText("--port")
+        + "\n"
+          "      --rows N             N Reihen je Seite, "
+        + RangeText("--rows")
+        + " (Vorgabe: 2)\n"
+          "      --columns N          N Spalten je Seite, "
+        + RangeText("--columns")
+        + "\n"
+          "      --copies N           Anzahl der Kopien, "
+        + RangeText("--copies")
+        + " (Vorgabe: 1)\n"
+          "      --duplex             beidseitig drucken\n"
+          "      --landscape          Querformat\n"
+          "      --paper BxH          Papier im Hochformat in cm (Vorgabe: 21.0x29.6)\n"
+          "      --margins L,O,R,U    Ränder links, oben, rechts, unten in cm, je "
+        + RangeText("--margins")
+        + "\n"
+          "                           (Vorgabe: 0.5,0.5,0.5,0.5)\n"
+          "      --distance D         Abstand zwischen den Bildern in cm, "
+        + RangeText("--distance")
+        + " (Vorgabe: 1.0)\n"
+          "      --font NAME          times | helvetica | courier | symbol (Vorgabe: helvetica)\n"
+          "      --bold, --italic     Schriftschnitt der Beschriftung\n"
+          "      --font-size PT       Schriftgröße der Beschriftung in Punkt, "
+        + RangeText("--font-size")
+        + " (Vorgabe: 10)\n"
+          "      --settings DATEI     alle Einstellungen aus der Einstellungsdatei des Fensters\n"
+          "                           (Ziel, Verzeichnis und Namen eingeschlossen); die Optionen\n"
+          "                           gehen vor; die Datei wird nie geschrieben\n"
+          "  -q, --quiet              keine Fortschrittsanzeige\n"
+          "  -h, --help               diese Hilfe\n"
+          "      --version            die Version\n"
+          "\n"
+          "Zahlen immer mit \".\" als Dezimaltrennzeichen. Mehrere Namen oder Muster werden mit\n"
+          "\";\" verbunden. Genau eine der Optionen --output und --port ist nötig, außer mit\n"
+          "--settings.\n"
+          "Exit-Status: 0 alle Dateien gesetzt; 3 Dokument vollständig, aber eine Datei\n"
+          "ausgelassen; 1 Abbruch durch einen Fehler; 2 falscher Aufruf.\n";
 }

@@ -93,6 +93,51 @@ TEST(CliOptionsTest, HelpAndVersionNeedNothingElse)
     EXPECT_NE(CliUsageText().find("--font-size PT"), std::string::npos);
 }
 
+// The usage line of each numeric option names the range its check enforces.
+TEST(CliOptionsTest, TheUsageTextNamesTheRangesTheCheckEnforces)
+{
+    const struct
+    {
+        const char* UsageLine; // the start of the option's line, then its range
+        const char* Range;
+        std::vector<std::string> Lowest;
+        std::vector<std::string> Highest;
+        std::vector<std::string> Beyond;
+    } cases[] = {
+        { "--port N ", "N = 1..4", { "-p", "1" }, { "-p", "4" }, { "-p", "5" } },
+        { "--rows N ", "1..10", { "--rows", "1" }, { "--rows", "10" }, { "--rows", "11" } },
+        { "--columns N ", "1..10", { "--columns", "1" }, { "--columns", "10" },
+            { "--columns", "0" } },
+        { "--copies N ", "1..255", { "--copies", "1" }, { "--copies", "255" },
+            { "--copies", "256" } },
+        { "--margins L,O,R,U ", "je 0..100", { "--margins", "0,0,0,0" },
+            { "--margins", "100,100,100,100" }, { "--margins", "0,0,0,100.5" } },
+        { "--distance D ", "0..10", { "--distance", "0" }, { "--distance", "10" },
+            { "--distance", "10.01" } },
+        { "--font-size PT ", "1..1000", { "--font-size", "1" }, { "--font-size", "1000" },
+            { "--font-size", "1001" } },
+    };
+    const std::string usage = CliUsageText();
+    for (const auto& c : cases) {
+        const std::size_t line = usage.find(c.UsageLine);
+        ASSERT_NE(line, std::string::npos) << c.UsageLine;
+        const std::size_t range = usage.find(c.Range, line);
+        EXPECT_LT(range, usage.find('\n', line)) << c.UsageLine;
+        for (const auto* args : { &c.Lowest, &c.Highest }) {
+            std::vector<std::string> within = *args;
+            if (within.front() != "-p")
+                within.insert(within.end(), { "-o", "out.ps" });
+            within.push_back("x");
+            EXPECT_NO_THROW(ParseCliOptions(within)) << within[0] << " " << within[1];
+        }
+        std::vector<std::string> beyond = c.Beyond;
+        if (beyond.front() != "-p")
+            beyond.insert(beyond.end(), { "-o", "out.ps" });
+        beyond.push_back("x");
+        EXPECT_THROW(ParseCliOptions(beyond), ECliUsageError) << beyond[0] << " " << beyond[1];
+    }
+}
+
 TEST(CliOptionsTest, NumbersUseThePointWhateverTheLocale)
 {
     const char* old = std::setlocale(LC_ALL, nullptr);
