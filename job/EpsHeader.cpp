@@ -104,6 +104,41 @@ std::optional<std::string> LastBoxValue(TReadFileStream& In, const TEpsSection& 
     return std::nullopt;
 }
 
+// A number as PostScript writes it in a comment: an optional sign and decimal digits with at
+// most one decimal point ("595", "-10", "27.469999", ".5", "3."). Nothing else is a number:
+// no exponent, no radix, no "inf". Values outside the signed 32-bit range are refused as
+// they always were for whole numbers, so a box never gets coordinates no printer holds.
+std::optional<double> BoxNumberValue(std::string_view Token)
+{
+    bool negative = false;
+    if (!Token.empty() && (Token.front() == '+' || Token.front() == '-')) {
+        negative = Token.front() == '-';
+        Token.remove_prefix(1);
+    }
+    bool digit = false;
+    bool point = false;
+    for (const char c : Token) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (!digit)
+        return std::nullopt;
+    double value = 0.0;
+    const auto [last, result] =
+        std::from_chars(Token.data(), Token.data() + Token.size(), value, std::chars_format::fixed);
+    if (result != std::errc() || last != Token.data() + Token.size())
+        return std::nullopt;
+    // 0.0 - value, so that "-0" is the zero of "0" and not a negative zero.
+    value = negative ? 0.0 - value : value;
+    if (value < static_cast<double>(INT32_MIN) || value > static_cast<double>(INT32_MAX))
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 bool ReadBoundingBox(
@@ -131,13 +166,12 @@ bool ReadBoundingBox(
                 break;
             rest = *trailer;
         }
-        const int llx = NextBoxNumber(rest, 0);
-        const int lly = NextBoxNumber(rest, 0);
-        const int urx = NextBoxNumber(rest, 1);
-        const int ury = NextBoxNumber(rest, 1);
+        const double llx = NextBoxNumber(rest, 0);
+        const double lly = NextBoxNumber(rest, 0);
+        const double urx = NextBoxNumber(rest, 1);
+        const double ury = NextBoxNumber(rest, 1);
         Origin = { llx / CmToPt, lly / CmToPt };
-        Extent = { (static_cast<double>(urx) - llx) / CmToPt,
-            (static_cast<double>(ury) - lly) / CmToPt };
+        Extent = { (urx - llx) / CmToPt, (ury - lly) / CmToPt };
         return true;
     }
     Origin = { 0.0, 0.0 };
@@ -145,28 +179,18 @@ bool ReadBoundingBox(
     return true;
 }
 
-int NextBoxNumber(std::string& Text, int Default)
+double NextBoxNumber(std::string& Text, double Default)
 {
-    const std::size_t start = Text.find_first_not_of(' ');
+    constexpr const char* Separators = " \t";
+    const std::size_t start = Text.find_first_not_of(Separators);
     if (start == std::string::npos) {
         Text.clear();
         return Default;
     }
-    const std::size_t end = Text.find(' ', start);
-    std::string_view token(
+    const std::size_t end = Text.find_first_of(Separators, start);
+    const std::string_view token(
         Text.data() + start, (end == std::string::npos ? Text.size() : end) - start);
-
-    // A leading "+" is allowed, but not in front of another sign.
-    if (!token.empty() && token.front() == '+') {
-        token.remove_prefix(1);
-        if (!token.empty() && token.front() == '-')
-            token = {};
-    }
-    std::int32_t value = 0;
-    const auto [last, result] = std::from_chars(token.data(), token.data() + token.size(), value);
-    const bool valid =
-        !token.empty() && result == std::errc() && last == token.data() + token.size();
-
+    const std::optional<double> value = BoxNumberValue(token);
     Text.erase(0, end == std::string::npos ? std::string::npos : end + 1);
-    return valid ? value : Default;
+    return value.value_or(Default);
 }

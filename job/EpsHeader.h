@@ -19,6 +19,9 @@
 bool ReadBoundingBox(
     const std::string& FileName, const TFPoint& PapSize, TFPoint& Origin, TFPoint& Extent);
 
-// Cuts the next blank-separated whole number off the front of Text; Default when there is
-// none or the token is not a signed 32-bit decimal number.
-int NextBoxNumber(std::string& Text, int Default);
+// Cuts the next number off the front of Text: blanks and tabs before it are skipped, the
+// token ends at the next blank or tab, and that one separator goes with it. The token is read
+// as PostScript writes numbers, an optional sign and digits with at most one decimal point
+// ("595", "-10", "27.469999"); Default when there is none, the token is no such number, or it
+// lies outside the signed 32-bit range.
+double NextBoxNumber(std::string& Text, double Default);

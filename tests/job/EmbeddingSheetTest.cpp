@@ -126,7 +126,7 @@ public:
     TFixtures()
     {
         for (const char* name : { "good.eps", "leftovers.eps", "setpagedevice.eps", "error.eps",
-                 "atend.eps", "overpaint.eps", "closesdict.eps" })
+                 "atend.eps", "overpaint.eps", "closesdict.eps", "decimalbox.eps" })
             std::filesystem::copy_file(
                 std::string(MOSAIKOR_TEST_DATA) + "/" + name, Dir.File(name));
         testutil::WriteFileBytes(Dir.File("binary.eps"), BinaryDataEps());
@@ -204,7 +204,7 @@ TEST_P(EmbeddingSheetTest, FileStandsBetweenGoodOnesWithoutHarm)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, EmbeddingSheetTest,
     testing::Values("good.eps", "leftovers.eps", "binary.eps", "setpagedevice.eps", "error.eps",
-        "atend.eps", "dosbinary.eps", "overpaint.eps", "closesdict.eps"),
+        "atend.eps", "dosbinary.eps", "overpaint.eps", "closesdict.eps", "decimalbox.eps"),
     [](const testing::TestParamInfo<const char*>& caseInfo) {
         std::string name = caseInfo.param;
         return name.substr(0, name.find('.'));

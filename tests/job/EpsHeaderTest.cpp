@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -140,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadBoundingBoxTest,
         THeaderCase { "AtendLineStartInTheBlockBefore",
             Atend + Filler(100000) + "%%BoundingBox: 6 6 8 8\n" + Filler(65536 - 23), true,
             TBox { 6, 6, 8, 8 } },
-        THeaderCase { "AtendTrailerOfAnotherNumberForm", Atend + "%%BoundingBox: 1.5 2 3 4\n", true,
-            TBox { 0, 2, 3, 4 } },
+        THeaderCase { "AtendTrailerWithDecimals", Atend + "%%BoundingBox: 1.5 2 3 4\n", true,
+            TBox { 1.5, 2, 3, 4 } },
         // DOS-binary EPS: only the PostScript section counts.
         THeaderCase { "DosBinary", DosBinary(Head + "%%BoundingBox: 10 20 30 40\n"), true,
             TBox { 10, 20, 30, 40 } },
@@ -157,10 +158,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadBoundingBoxTest,
         THeaderCase { "DosBinaryWithoutPostScript", DosBinary("GIF89a\n%%BoundingBox: 0 0 1 1\n"),
             false, {} },
         THeaderCase { "DosBinaryMarkInAShortFile", "\xC5\xD0\xD3\xC6%!", false, {} },
-        THeaderCase { "DecimalsGiveTheDefaults", Head + "%%BoundingBox: 0.5 0.5 100.5 200.5\n",
-            true, TBox { 0, 0, 1, 1 } },
-        THeaderCase { "TabsGiveTheDefaults", Head + "%%BoundingBox:\t0\t0\t9\t9\n", true,
-            TBox { 0, 0, 1, 1 } },
+        // Decimals are read as they stand, as several producers write their boxes.
+        THeaderCase { "Decimals", Head + "%%BoundingBox: 0.5 0.5 100.5 200.5\n", true,
+            TBox { 0.5, 0.5, 100.5, 200.5 } },
+        THeaderCase { "DecimalsOfAProducer",
+            Head + "%%BoundingBox: 27.469999 27.469999 172.520004 172.520004\n", true,
+            TBox { 27.469999, 27.469999, 172.520004, 172.520004 } },
+        THeaderCase { "Tabs", Head + "%%BoundingBox:\t0\t0\t9\t9\n", true, TBox { 0, 0, 9, 9 } },
+        THeaderCase { "TabsAndBlanksMixed", Head + "%%BoundingBox: \t-1.5\t 2 .5 3.\n", true,
+            TBox { -1.5, 2, 0.5, 3 } },
+        // What still is no number falls back to its default.
+        THeaderCase { "DecimalCommasGiveTheDefaults", Head + "%%BoundingBox: 0,5 0,5 10 20\n", true,
+            TBox { 0, 0, 10, 20 } },
+        THeaderCase { "ExponentsGiveTheDefaults", Head + "%%BoundingBox: 1e2 0 1E2 100\n", true,
+            TBox { 0, 0, 1, 100 } },
         THeaderCase {
             "Negative", Head + "%%BoundingBox: -10 -20 90 80\n", true, TBox { -10, -20, 90, 80 } },
         THeaderCase {
@@ -220,8 +231,8 @@ TEST(ReadBoundingBoxFileTest, ExistingFileThatCannotBeReadThrows)
 struct TNumberCase
 {
     std::string Text;
-    int Default;
-    int Expected;
+    double Default;
+    double Expected;
     std::string Rest;
 };
 
@@ -241,9 +252,23 @@ TEST(NextBoxNumberTest, CutsOneTokenAndConvertsItOrGivesTheDefault)
         { "2147483647", 0, 2147483647, "" },
         { "-2147483648", 0, -2147483647 - 1, "" },
         { "2147483648", 4, 4, "" },
-        { "0.5 1", 4, 4, "1" },
+        { "2147483647.5", 4, 4, "" },
+        { "-2147483648.5", 4, 4, "" },
+        { "0.5 1", 4, 0.5, "1" },
+        { "27.469999 1", 4, 27.469999, "1" },
+        { "-.5", 4, -0.5, "" },
+        { "+3.", 4, 3, "" },
+        { ".", 4, 4, "" },
+        { "-.", 4, 4, "" },
+        { "1.2.3", 4, 4, "" },
+        { "1e5", 4, 4, "" },
+        { "inf", 4, 4, "" },
+        { "nan", 4, 4, "" },
+        { "1,5", 4, 4, "" },
         { "12abc", 4, 4, "" },
-        { "\t1 2", 4, 4, "2" },
+        { "\t1 2", 4, 1, "2" },
+        { "1\t2", 4, 1, "2" },
+        { "1\t\t2", 4, 1, "\t2" }, // only the one separator behind the token goes
         { "0x10", 4, 4, "" },
         { "$10", 4, 4, "" },
         { "007", 0, 7, "" },
@@ -253,6 +278,9 @@ TEST(NextBoxNumberTest, CutsOneTokenAndConvertsItOrGivesTheDefault)
         EXPECT_EQ(NextBoxNumber(text, test.Default), test.Expected) << '"' << test.Text << '"';
         EXPECT_EQ(text, test.Rest) << '"' << test.Text << '"';
     }
+    // "-0" is the zero of "0": a box of whole numbers is exactly the box it always was.
+    std::string zero = "-0";
+    EXPECT_FALSE(std::signbit(NextBoxNumber(zero, 5)));
 }
 
 } // namespace
