@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -33,6 +34,9 @@ constexpr int LengthDecimals = 2;
 constexpr int LayoutItems = 2;
 constexpr int DuplexItems = 2;
 
+// More significant digits than any double's whole part has.
+constexpr int MaxUsefulPrecision = 400;
+
 int ItemIndex(int Stored, int Items) { return Stored < 0 || Stored >= Items ? 0 : Stored; }
 
 std::uint16_t Low16(int Stored) { return static_cast<std::uint16_t>(Stored & 0xFFFF); }
@@ -45,12 +49,16 @@ std::string WithLocaleSeparator(std::string Text)
     return Text;
 }
 
-// Precision significant digits in exponent form, trailing zeros dropped: "1.23457E6".
+// Precision significant digits in exponent form, trailing zeros dropped: "1.23457E6". A
+// double has no more than max_digits10 significant digits; a larger precision gives its
+// shortest exact form, so the text never outgrows the buffer.
 std::string ExponentForm(double Value, int Precision)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value,
-        std::chars_format::scientific, std::max(Precision - 1, 0));
+    const auto result = Precision >= std::numeric_limits<double>::max_digits10
+        ? std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::scientific)
+        : std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::scientific,
+            std::max(Precision - 1, 0));
     std::string text(buffer, result.ptr);
     const std::size_t e = text.find('e');
     std::string mantissa = text.substr(0, e);
@@ -70,6 +78,9 @@ std::string FormatSettingsFloat(double Value, int Precision, int Decimals)
 {
     if (!std::isfinite(Value))
         Value = 0.0;
+    // A double has at most 309 whole digits: any precision beyond gives the same text, and
+    // the arithmetic on it stays far from overflow.
+    Precision = std::min(Precision, MaxUsefulPrecision);
     const std::string fixed = FormatFixed(Value, Precision, Decimals, '.');
     const std::size_t point = fixed.find('.');
     const std::size_t whole =

@@ -175,7 +175,7 @@ TEST(SettingsFileTest, LongLengthsAreWrittenInExponentForm)
         double Value;
         int Precision;
         int Decimals;
-        const char* Expected;
+        std::string Expected;
     } cases[] = {
         { 29.6, 6, 1, "29.6" },
         { 21, 6, 1, "21.0" },
@@ -189,6 +189,14 @@ TEST(SettingsFileTest, LongLengthsAreWrittenInExponentForm)
         { 123456.78, 5, 2, "1.2346E5" },
         { 100000, 5, 2, "1E5" },
         { -1234567, 6, 1, "-1.23457E6" },
+        // Precisions beyond a double's digits: the exponent form has the shortest exact digits.
+        { 1e300, 60, 2, "1E300" },
+        { -1.7976931348623157e308, 80, 1, "-1.7976931348623157E308" },
+        { 1.5, 60, 2, "1.50" },
+        { 123456.78, 17, 2, "123456.78" },
+        { 1e300, 2147483647, 2, "1" + std::string(300, '0') + ".00" },
+        { 1e-300, 2147483647, 2, "0.00" },
+        { 1e300, 17, 1, "1E300" },
     };
     for (const auto& c : cases) {
         std::string expected = c.Expected;
