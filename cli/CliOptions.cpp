@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "job/SettingsCheck.h"
 #include "job/SettingsFile.h"
 
 #include <algorithm>
@@ -10,13 +11,9 @@
 
 namespace {
 
-// The bounds of a numeric option's value; Min itself is allowed only when MinIncluded.
-struct TValueRange
-{
-    double Min = 0.0;
-    double Max = 0.0;
-    bool MinIncluded = true;
-};
+// The bounds of a numeric option's value; Min itself is allowed only when MinIncluded. The
+// lengths and the font size take the job's own ranges, which it checks again before it starts.
+using TValueRange = TSettingRange;
 
 // Each option once, with what its value may be. Allowed names it in the messages ("{min}" and
 // "{max}" stand for the bounds of Range); the check and the usage text take the bounds from
@@ -42,16 +39,16 @@ constexpr TOptionEntry OptionTable[] = {
     { "--duplex", 0, {} },
     { "--landscape", 0, {} },
     { "--paper", 0, "Breite x Höhe in cm, je größer als {min} und höchstens {max}, z. B. 21.0x29.7",
-        { 0, 1000, false } },
+        PaperSideRange },
     { "--margins", 0,
         "eine Angabe L,O,R,U aus vier Zahlen in cm, je von {min} bis {max}, z. B. "
         "0.5,0.5,0.5,0.5",
-        { 0, 100 } },
-    { "--distance", 0, "eine Zahl in cm von {min} bis {max}, z. B. 1.0", { 0, 10 } },
+        MarginRange },
+    { "--distance", 0, "eine Zahl in cm von {min} bis {max}, z. B. 1.0", DistanceRange },
     { "--font", 0, "times, helvetica, courier oder symbol" },
     { "--bold", 0, {} },
     { "--italic", 0, {} },
-    { "--font-size", 0, Whole, { 1, 1000 } },
+    { "--font-size", 0, Whole, FontSizeRange },
     { "--settings", 0, "eine Einstellungsdatei des Fensters, z. B. ~/.config/mosaikor.ini" },
     { "--quiet", 'q', {} },
     { "--help", 'h', {} },
@@ -142,17 +139,12 @@ bool ParseDecimal(std::string_view Text, double& Value)
     return result.ec == std::errc() && result.ptr == end && std::isfinite(Value);
 }
 
-bool InRange(double Value, const TValueRange& Range)
-{
-    return Value <= Range.Max && Value >= Range.Min && (Range.MinIncluded || Value != Range.Min);
-}
-
 // The option's value as a whole number within the option's range.
 int WholeIn(const TCliArgument& Argument)
 {
     long long value = 0;
     if (!ParseWhole(Argument.Value, value)
-        || !InRange(static_cast<double>(value), EntryOf(Argument.Name).Range))
+        || !InSettingRange(static_cast<double>(value), EntryOf(Argument.Name).Range))
         BadValue(Argument);
     return static_cast<int>(value);
 }
@@ -161,7 +153,7 @@ int WholeIn(const TCliArgument& Argument)
 double DecimalIn(const TCliArgument& Argument, std::string_view Text)
 {
     double value = 0.0;
-    if (!ParseDecimal(Text, value) || !InRange(value, EntryOf(Argument.Name).Range))
+    if (!ParseDecimal(Text, value) || !InSettingRange(value, EntryOf(Argument.Name).Range))
         BadValue(Argument);
     return value;
 }

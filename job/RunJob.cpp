@@ -4,6 +4,7 @@
 #include "job/EpsHeader.h"
 #include "job/JobFeedback.h"
 #include "job/PSNumbers.h"
+#include "job/SettingsCheck.h"
 #include "job/Thumbnail.h"
 #include "lib/Errors.h"
 #include "lib/ExtStreams.h"
@@ -15,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -128,6 +130,15 @@ TJobResult TJob::Run()
         TJobFeedback& Feedback;
         ~TNotBusy() { Feedback.SetBusy(false); }
     } notBusy { FFeedback };
+
+    // A setting outside its range would give the document numbers PostScript cannot hold or
+    // draw (a font of size 0, a paper side of 1e308): the job is refused before anything is
+    // opened, naming the setting.
+    if (const std::optional<std::string> problem = SettingsProblem(FSettings)) {
+        FFeedback.ShowError(JobTitle, *problem);
+        FResult.Failed = true;
+        return FResult;
+    }
 
     // Settings that leave no room for a cell would give every thumbnail a scale of zero or
     // less; the job is refused before anything is opened.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,51 @@ TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)
     EXPECT_EQ(absent.ExitCode, 1);
     EXPECT_EQ(absent.Err, "Mosaikor\nFehler beim Öffnen von LPT4\n");
     EXPECT_FALSE(Exists(lpt4));
+}
+
+TEST(SettingsOptionTest, SettingsOutsideTheOptionsRangesEndTheJobBeforeAnythingIsWritten)
+{
+    // What the options refuse, the file cannot bring in: each of these wrote a document that
+    // Ghostscript refused (0 scalefont, limitcheck) or a negative box, and exited 0.
+    struct
+    {
+        std::function<void(TWindowSettings&)> Change;
+        std::string Message;
+    } const cases[] = {
+        { [](TWindowSettings& s) { s.TextFont.PSSize = 0; },
+            "Schriftgröße: 0; erlaubt ist eine ganze Zahl von 1 bis 1000 Punkt" },
+        { [](TWindowSettings& s) { s.Rand.Left = -1e300; },
+            "linker Rand: -1e+300; erlaubt ist eine Zahl von 0 bis 100 cm" },
+        { [](TWindowSettings& s) { s.PapSize.X = 1e308; },
+            "Papierbreite: 1e+308; erlaubt ist eine Zahl größer als 0 und höchstens 1000 cm" },
+        { [](TWindowSettings& s) { s.PapSize.Y = -29.6; },
+            "Papierhöhe: -29.6; erlaubt ist eine Zahl größer als 0 und höchstens 1000 cm" },
+        { [](TWindowSettings& s) { s.Distance = 11; },
+            "Abstand: 11; erlaubt ist eine Zahl von 0 bis 10 cm" },
+    };
+    for (const auto& test : cases) {
+        TSetup setup;
+        TWindowSettings s = setup.Window();
+        test.Change(s);
+        WriteWindowSettings(setup.Ini, s);
+        const TProcessResult run = Cli({ "--settings", setup.Ini });
+        EXPECT_EQ(run.ExitCode, 1) << test.Message;
+        EXPECT_EQ(run.Err, "Mosaikor\nUngültige Einstellung " + test.Message + "\n");
+        EXPECT_FALSE(Exists(setup.Dir.File("sheet.ps"))) << test.Message;
+    }
+
+    // The size is kept in 16 bits: 65536 reads as 0 and is refused as 0.
+    TSetup setup;
+    WriteWindowSettings(setup.Ini, setup.Window());
+    std::string text = ReadFileBytes(setup.Ini);
+    const std::size_t size = text.find("FontSize=12");
+    ASSERT_NE(size, std::string::npos);
+    text.replace(size, 11, "FontSize=65536");
+    WriteFileBytes(setup.Ini, text);
+    const TProcessResult wrapped = Cli({ "--settings", setup.Ini });
+    EXPECT_EQ(wrapped.ExitCode, 1);
+    EXPECT_NE(wrapped.Err.find("Schriftgröße: 0;"), std::string::npos) << wrapped.Err;
+    EXPECT_FALSE(Exists(setup.Dir.File("sheet.ps")));
 }
 
 TEST(SettingsOptionTest, WithoutNamesAnywhereItIsAUsageError)

@@ -422,6 +422,39 @@ TEST(RunJobTest, NoRoomForACellRefusesTheJobBeforeOpening)
     EXPECT_TRUE(RunDocument(rows).Result.Failed);
 }
 
+TEST(RunJobTest, ASettingOutsideItsRangeRefusesTheJobBeforeOpening)
+{
+    // Each would write a number PostScript cannot hold or draw: "0 scalefont", a paper side of
+    // 1e308, a negative box. A port is not opened either.
+    TTempDir dir;
+    MakeFiles(dir, 1);
+    for (const int printer : { 0, 1 }) {
+        JobSettings s = Defaults(dir, "*.eps");
+        s.Printer = printer;
+        s.TextFont.PSSize = 0;
+        TPortDevices ports = DefaultPortDevices();
+        ports[0] = dir.File("lp0");
+        const TRun run = RunDocument(s, ports);
+        ASSERT_EQ(run.Feedback.Errors.size(), 1u);
+        EXPECT_EQ(run.Feedback.Errors[0].Title, "Mosaikor");
+        EXPECT_EQ(run.Feedback.Errors[0].Text,
+            "Ungültige Einstellung Schriftgröße: 0; erlaubt ist eine ganze Zahl von 1 bis 1000 "
+            "Punkt");
+        EXPECT_TRUE(run.Result.Failed);
+        EXPECT_TRUE(run.Feedback.Results.empty());
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("out.ps"))));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("lp0"))));
+    }
+    JobSettings paper = Defaults(dir, "*.eps");
+    paper.PapSize.X = -21.0;
+    const TRun run = RunDocument(paper);
+    ASSERT_EQ(run.Feedback.Errors.size(), 1u);
+    EXPECT_EQ(run.Feedback.Errors[0].Text,
+        "Ungültige Einstellung Papierbreite: -21; erlaubt ist eine Zahl größer als 0 und "
+        "höchstens 1000 cm");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("out.ps"))));
+}
+
 TEST(RunJobTest, ATargetThatCannotBeOpenedEndsTheJob)
 {
     TTempDir dir;
