@@ -76,6 +76,13 @@ void TCliFeedback::ShowResult(const std::string& Text)
     FOut.flush();
 }
 
+void TCliFeedback::ShowNothingFound(const std::string& Item)
+{
+    EndProgressLine();
+    WriteLines("Warnung: keine Datei gefunden für „" + Item + "“");
+    FOut.flush();
+}
+
 void TCliFeedback::SetBusy(bool Busy)
 {
     if (!Busy)
@@ -113,5 +120,5 @@ int CliExitCode(const TJobResult& Result)
 {
     if (Result.Failed)
         return 1;
-    return Result.PassedOver > 0 ? 3 : 0;
+    return Result.PassedOver > 0 || Result.ItemsWithoutFiles > 0 ? 3 : 0;
 }

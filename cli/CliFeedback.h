@@ -24,6 +24,8 @@ public:
     void ShowWriteError(const std::string& Text) override;
     void ShowProgress(const std::string& FullPath) override;
     void ShowResult(const std::string& Text) override;
+    // "Warnung: keine Datei gefunden für „ITEM“".
+    void ShowNothingFound(const std::string& Item) override;
     void SetBusy(bool Busy) override;
     void ProcessEvents() override;
 
@@ -40,5 +42,6 @@ private:
 };
 
 // The exit status for a finished job: 0 every named file placed, 3 the document is complete
-// but a file was passed over or could not be copied, 1 the job ended by a failure.
+// but a file was passed over or could not be copied, or a name or pattern found no file, 1 the
+// job ended by a failure.
 int CliExitCode(const TJobResult& Result);

@@ -333,6 +333,14 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options)
         return;
     }
 
+    // An empty name would find nothing and leave an old document at the target untouched:
+    // it is a mistake of the command line (an unset shell variable, say).
+    for (const std::string& item : Arguments.Items) {
+        if (item.find_first_not_of(';') == std::string::npos)
+            throw ECliUsageError("leerer Dateiname oder leeres Muster „" + item
+                + "“: ein Name oder Muster ist nötig (z. B. '*.eps')");
+    }
+
     // Each argument is one item of the file box; an argument holding ";" splits as there.
     s.Files.clear();
     for (std::size_t i = 0; i < Arguments.Items.size(); ++i) {
@@ -407,5 +415,6 @@ std::string CliUsageText()
           "\";\" verbunden. Genau eine der Optionen --output und --port ist nötig, außer mit\n"
           "--settings.\n"
           "Exit-Status: 0 alle Dateien gesetzt; 3 Dokument vollständig, aber eine Datei\n"
-          "ausgelassen; 1 Abbruch durch einen Fehler; 2 falscher Aufruf.\n";
+          "ausgelassen oder ein Name ohne Datei; 1 Abbruch durch einen Fehler; 2 falscher\n"
+          "Aufruf.\n";
 }

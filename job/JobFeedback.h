@@ -22,6 +22,9 @@ public:
     virtual void SetBusy(bool Busy) = 0;
     // Lets pending window messages be handled, so that progress is painted.
     virtual void ProcessEvents() = 0;
+    // An item of the file box (a name or a pattern, as it was given) that found no file, once
+    // a job. The window keeps silent about it, as it always did; the command line warns.
+    virtual void ShowNothingFound(const std::string& /*Item*/) { }
     // True once the user has asked the running job to stop. Called from the job's thread,
     // between blocks and while a target waits, so an implementation answers at once and
     // thread-safely. The job then ends its target (a file cut short is removed) and reports

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -105,6 +106,7 @@ private:
     void WriteTrailer();
     void PlaceCopy();
     void PlaceName(const std::string& ItemDir, const std::string& Name);
+    void ReportNothingFound(const std::string& Item);
     void MoveOn();
     bool IsOwnOutput(const std::string& FullPath) const;
     void ReportFailure(const std::exception& Failure);
@@ -120,6 +122,7 @@ private:
     double FX = 0.0; // the lower-left corner of the next cell
     double FY = 0.0;
     TJobResult FResult;
+    std::vector<std::string> FItemsWithoutFiles;
 };
 
 TJobResult TJob::Run()
@@ -224,7 +227,10 @@ void TJob::PlaceCopy()
         // finds its names in that folder, and looking for them in Directory instead would
         // report every one of them as unreadable.
         const std::string itemDir = ItemDirectory(FSettings.Directory, item);
-        for (const std::string& name : ExpandPattern(FSettings.Directory, item))
+        const FileListTyp names = ExpandPattern(FSettings.Directory, item);
+        if (names.empty())
+            ReportNothingFound(item);
+        for (const std::string& name : names)
             PlaceName(itemDir, name);
     }
 
@@ -284,6 +290,19 @@ void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
     FPhase = TJobPhase::Writing;
 
     MoveOn();
+}
+
+void TJob::ReportNothingFound(const std::string& Item)
+{
+    // An empty item (two ";" in a row) names nothing; every copy searches again, and an item
+    // is reported once.
+    if (Item.empty()
+        || std::find(FItemsWithoutFiles.begin(), FItemsWithoutFiles.end(), Item)
+            != FItemsWithoutFiles.end())
+        return;
+    FItemsWithoutFiles.push_back(Item);
+    ++FResult.ItemsWithoutFiles;
+    FFeedback.ShowNothingFound(Item);
 }
 
 void TJob::MoveOn()

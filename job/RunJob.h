@@ -10,6 +10,7 @@ struct TJobResult
 {
     unsigned Placed = 0; // files placed, every copy counted
     unsigned PassedOver = 0; // names that were not placed or whose copy failed
+    unsigned ItemsWithoutFiles = 0; // items of Files that found no file (ShowNothingFound)
     bool Cancelled = false; // the user stopped the job (CancelRequested)
     bool Failed = false; // the job ended by a failure (no room for a cell, target not opened,
                          // write failure, a failure reading a file)

@@ -245,8 +245,10 @@ public:
     void ShowResult(const std::string& Text) override { Results.push_back(Text); }
     void SetBusy(bool Busy) override { BusyChanges.push_back(Busy); }
     void ProcessEvents() override { ++EventRounds; }
+    void ShowNothingFound(const std::string& Item) override { NothingFound.push_back(Item); }
 
     std::vector<TMessage> Errors;
+    std::vector<std::string> NothingFound;
     std::vector<std::string> WriteErrors;
     std::vector<std::string> Progress;
     std::vector<std::string> Results;

@@ -212,8 +212,16 @@ INSTANTIATE_TEST_SUITE_P(Runs, CliExitTest,
                         "2 Dateien verarbeitet\n" },
         TExitCase { "ItemsJoinedAndSplitAtSemicolons",
             { "-d", "DIR", "-o", "out.ps", "a.eps;b.eps", "a.eps" }, 0, "3 Dateien verarbeitet\n" },
-        TExitCase { "NothingMatches", { "-d", "DIR", "-o", "out.ps", "*.none" }, 0,
-            "0 Dateien verarbeitet\n" },
+        // An item that finds nothing is named, and the document is still written.
+        TExitCase { "NothingMatches", { "-d", "DIR", "-o", "out.ps", "*.none" }, 3,
+            "Warnung: keine Datei gefunden für „*.none“\n0 Dateien verarbeitet\n" },
+        TExitCase { "AMisspeltNameAmongGoodOnes",
+            { "-d", "DIR", "-o", "out.ps", "a.eps;b.epf", "nodir/*.eps", "b.eps" }, 3,
+            "Warnung: keine Datei gefunden für „b.epf“\n"
+            "Warnung: keine Datei gefunden für „nodir/*.eps“\n2 Dateien verarbeitet\n" },
+        TExitCase { "EachItemIsNamedOnceForAllCopies",
+            { "-d", "DIR", "-o", "out.ps", "--copies", "3", "a.eps", "x.eps" }, 3,
+            "Warnung: keine Datei gefunden für „x.eps“\n3 Dateien verarbeitet\n" },
         TExitCase { "AnUnreadableFileIsPassedOver",
             { "-d", "DIR", "-o", "out.ps", "a.eps;text.eps" }, 3,
             "Fehler beim Lesen von DIR/text.eps\n1 Dateien verarbeitet\n" },
@@ -243,10 +251,32 @@ INSTANTIATE_TEST_SUITE_P(Usage, CliExitTest,
             "mosaikor-cli: --output und --port schließen einander aus\n" },
         TExitCase { "NoNames", { "-d", "DIR", "-o", "out.ps" }, 2,
             "mosaikor-cli: kein Dateiname und kein Muster angegeben (z. B. '*.eps')\n" },
+        TExitCase { "AnEmptyName", { "-d", "DIR", "-o", "out.ps", "a.eps", "" }, 2,
+            "mosaikor-cli: leerer Dateiname oder leeres Muster „“: ein Name oder Muster ist nötig "
+            "(z. B. '*.eps')\n" },
+        TExitCase { "OnlySemicolons", { "-d", "DIR", "-o", "out.ps", ";;" }, 2,
+            "mosaikor-cli: leerer Dateiname oder leeres Muster „;;“: ein Name oder Muster ist "
+            "nötig (z. B. '*.eps')\n" },
         TExitCase { "UnknownOption", { "-d", "DIR", "-o", "out.ps", "--color", "a.eps" }, 2,
             "mosaikor-cli: unbekannte Option „--color“ (Hilfe: mosaikor-cli --help)\n" },
         TExitCase { "Help", { "--help" }, 0, "" }, TExitCase { "Version", { "--version" }, 0, "" }),
     [](const testing::TestParamInfo<TExitCase>& param) { return param.param.Name; });
+
+TEST(CliEndToEndTest, AnEmptyNameLeavesAnOldDocumentAndADanglingLinkIsNamed)
+{
+    TTempDir dir;
+    testutil::WriteFileBytes(dir.File("a.eps"), Eps("0 0 100 100"));
+    testutil::WriteFileBytes(dir.File("old.ps"), "an old document");
+    const TProcessResult empty = Cli({ "-d", dir.Path(), "-o", "old.ps", "" });
+    EXPECT_EQ(empty.ExitCode, 2);
+    EXPECT_EQ(testutil::ReadFileBytes(dir.File("old.ps")), "an old document");
+
+    std::filesystem::create_symlink(dir.File("gone.eps"), dir.File("link.eps"));
+    const TProcessResult link = Cli({ "-d", dir.Path(), "-o", "old.ps", "link.eps", "a.eps" });
+    EXPECT_EQ(link.ExitCode, 3);
+    EXPECT_EQ(link.Err, "Warnung: keine Datei gefunden für „link.eps“\n1 Dateien verarbeitet\n");
+    EXPECT_NE(testutil::ReadFileBytes(dir.File("old.ps")).find("%%EOF"), std::string::npos);
+}
 
 TEST(CliEndToEndTest, HelpAndVersionGoToStandardOutput)
 {

@@ -76,7 +76,9 @@ TEST(CliOptionsTest, SpellingsOfValuesAndItems)
     // "--" ends the options, so a name may begin with "-".
     EXPECT_EQ(ParseCliOptions({ "-p1", "--", "-a.eps", "--rows" }).Settings.Files, "-a.eps;--rows");
     EXPECT_EQ(ParseCliOptions({ "-p1", "a;b", "c" }).Settings.Files, "a;b;c");
-    EXPECT_EQ(ParseCliOptions({ "-p1", "" }).Settings.Files, "");
+    // An empty name is a mistake of the line, not an item that finds nothing.
+    EXPECT_THROW(ParseCliOptions({ "-p1", "" }), ECliUsageError);
+    EXPECT_EQ(ParseCliOptions({ "-p1", "a;" }).Settings.Files, "a;");
     // The last of a repeated option counts.
     EXPECT_EQ(ParseCliOptions({ "--copies", "2", "--copies", "5", "-p1", "x" }).Settings.Copies, 5);
 
@@ -230,7 +232,12 @@ INSTANTIATE_TEST_SUITE_P(Line, CliUsageErrorTest,
             { "-o", "a.ps", "-p", "1", "x" }, "--output und --port schließen einander aus" },
         TUsageCase {
             { "x" }, "eine der Optionen --output DATEI oder --port N (1 bis 4) ist nötig" },
-        TUsageCase {
-            { "-o", "a.ps" }, "kein Dateiname und kein Muster angegeben (z. B. '*.eps')" }));
+        TUsageCase { { "-o", "a.ps" }, "kein Dateiname und kein Muster angegeben (z. B. '*.eps')" },
+        TUsageCase { { "-o", "a.ps", "x", "" },
+            "leerer Dateiname oder leeres Muster „“: ein Name oder Muster ist nötig (z. B. "
+            "'*.eps')" },
+        TUsageCase { { "-o", "a.ps", "--", ";" },
+            "leerer Dateiname oder leeres Muster „;“: ein Name oder Muster ist nötig (z. B. "
+            "'*.eps')" }));
 
 } // namespace

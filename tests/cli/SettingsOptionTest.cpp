@@ -123,12 +123,12 @@ TEST(SettingsOptionTest, OptionsAndNamesOverrideTheFile)
         ReadFileBytes(setup.Dir.File("other.ps")), ReadFileBytes(setup.Dir.File("expected.ps")));
 
     // A directory of its own with -d; the names still come from the file's history, and b.eps,
-    // which is not there, matches nothing.
+    // which is not there, matches nothing and is named.
     TTempDir elsewhere;
     WriteFileBytes(elsewhere.File("a.eps"), Eps("0 0 100 100"));
     const TProcessResult moved = Cli({ "--settings", setup.Ini, "-d", elsewhere.Path() });
-    EXPECT_EQ(moved.ExitCode, 0) << moved.Err;
-    EXPECT_EQ(moved.Err, "1 Dateien verarbeitet\n");
+    EXPECT_EQ(moved.ExitCode, 3) << moved.Err;
+    EXPECT_EQ(moved.Err, "Warnung: keine Datei gefunden für „b.eps“\n1 Dateien verarbeitet\n");
     EXPECT_TRUE(Exists(elsewhere.File("sheet.ps")));
 }
 

@@ -422,6 +422,23 @@ TEST(RunJobTest, NoRoomForACellRefusesTheJobBeforeOpening)
     EXPECT_TRUE(RunDocument(rows).Result.Failed);
 }
 
+TEST(RunJobTest, ItemsThatFindNoFileAreReportedOnceAsideFromTheMessages)
+{
+    TTempDir dir;
+    MakeFiles(dir, 2);
+    JobSettings s = Defaults(dir, "f01.eps;missing.eps;;nodir/*.eps;f*.eps;missing.eps");
+    s.Copies = 2;
+    const TRun run = RunDocument(s);
+    EXPECT_EQ(run.Feedback.NothingFound, (TLines { "missing.eps", "nodir/*.eps" }));
+    EXPECT_EQ(run.Result.ItemsWithoutFiles, 2u);
+    EXPECT_EQ(run.Result.Placed, 6u);
+    EXPECT_EQ(run.Result.PassedOver, 0u);
+    // No message the window would show, and the document is whole.
+    EXPECT_TRUE(run.Feedback.Errors.empty());
+    EXPECT_EQ(run.Feedback.Results, TLines { "6 Dateien verarbeitet" });
+    EXPECT_EQ(run.Lines.back(), "%%EOF");
+}
+
 TEST(RunJobTest, ASettingOutsideItsRangeRefusesTheJobBeforeOpening)
 {
     // Each would write a number PostScript cannot hold or draw: "0 scalefont", a paper side of
