@@ -361,7 +361,8 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& Args)
             settingsFile = a.Value; // the last one counts
     }
     if (!settingsFile.empty()) {
-        options.Settings = ToJobSettings(ReadWindowSettings(settingsFile));
+        options.Settings =
+            ToJobSettings(ReadWindowSettings(settingsFile, &options.SettingsWarning));
         options.Ports = ReadPortDevices(settingsFile);
         options.FromSettingsFile = true;
     }

@@ -31,6 +31,7 @@ struct TCliOptions
     bool Quiet = false; // no progress display
     TPortDevices Ports = DefaultPortDevices(); // the devices of LPT1..LPT4
     bool FromSettingsFile = false; // --settings: the file gave the target and the names
+    std::string SettingsWarning; // --settings named a file that was not read: why (German)
 };
 
 // One option as it was written, with its value if it takes one ("--rows 3", "--rows=3",

@@ -34,6 +34,8 @@ int main(int argc, char* argv[])
     try {
         const bool terminal = StandardErrorIsTerminal();
         TCliFeedback feedback(std::cerr, !options.Quiet && terminal, terminal);
+        if (!options.SettingsWarning.empty())
+            feedback.ShowError({}, options.SettingsWarning);
         const TJobResult result = options.ToStandardOutput
             ? RunJobToStandardOutput(options.Settings, feedback)
             : RunJob(options.Settings, feedback, options.Ports);

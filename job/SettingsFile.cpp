@@ -104,11 +104,17 @@ std::string IniName(const std::string& PrgName)
     return JoinPath(GetShellFolderPath(CSIDL_APPDATA), PrgName, "ini");
 }
 
-TWindowSettings ReadWindowSettings(const std::string& FileName)
+TWindowSettings ReadWindowSettings(const std::string& FileName, std::string* Warning)
 {
     const TWindowSettings defaults;
     TWindowSettings s;
     const TIniFile ini(FileName);
+    if (Warning) {
+        const std::string failure = ini.ReadFailure();
+        *Warning = failure.empty() ? std::string()
+                                   : "Warnung: Die Einstellungsdatei " + FileName
+                + " wird nicht gelesen: " + failure + " Es gelten die Vorgaben.";
+    }
 
     s.Layout = ItemIndex(ini.ReadInteger(ConfigSection, "Layout", defaults.Layout), LayoutItems);
     s.LayoutCount =

@@ -27,6 +27,12 @@ TIniProfile& TIniFile::Profile() const
     return FProfile;
 }
 
+std::string TIniFile::ReadFailure() const
+{
+    Profile();
+    return FUnreadable ? FProfile.ErrorString() : std::string();
+}
+
 bool TIniFile::SectionExists(const std::string& Section) const
 {
     return Profile().HasKeys(Section);

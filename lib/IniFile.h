@@ -52,6 +52,10 @@ public:
     // A number with the locale's decimal separator; Default when missing or not a number.
     double ReadFloat(const std::string& Section, const std::string& Key, double Default) const;
 
+    // Why the file, which exists, could not be read ("Das ist keine gewöhnliche Datei."); empty
+    // when it was read or is missing. Reads the file if that has not happened yet.
+    std::string ReadFailure() const;
+
     void WriteString(const std::string& Section, const std::string& Key, const std::string& Value);
     void WriteInteger(const std::string& Section, const std::string& Key, int Value);
     void WriteBool(const std::string& Section, const std::string& Key, bool Value);

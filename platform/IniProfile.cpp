@@ -1,9 +1,17 @@
 #include "platform/IniProfile.h"
 
-#include <QByteArray>
-#include <QFile>
+#include "platform/PlatformFile.h"
+
 #include <QSaveFile>
 #include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,24 +77,91 @@ TIniProfile::TLine TIniProfile::ParseLine(const std::string& Raw)
     return line;
 }
 
+namespace {
+
+// The whole of a regular file of at most Limit bytes, or the reason why not. A missing file
+// gives nothing and no reason. The open does not block (a FIFO without a writer would wait
+// for one for ever), and the size is looked at on the open handle, so what is read is the
+// file that was checked.
+std::optional<std::string> ReadSmallRegularFile(
+    const std::string& Path, std::int64_t Limit, std::string& Reason, bool& Missing)
+{
+    Missing = false;
+    const int handle = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (handle < 0) {
+        Missing = errno == ENOENT;
+        Reason = ReasonText(errno);
+        return std::nullopt;
+    }
+    struct TCloser
+    {
+        int Handle;
+        ~TCloser() { ::close(Handle); }
+    } closer { handle };
+    struct stat info
+    {
+    };
+    if (::fstat(handle, &info) != 0) {
+        Reason = ReasonText(errno);
+        return std::nullopt;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        Reason = ReasonText(EISDIR);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Reason = "Das ist keine gewöhnliche Datei.";
+        return std::nullopt;
+    }
+    const std::string tooLarge =
+        "Die Datei ist größer als " + std::to_string(Limit / (1024 * 1024)) + " MiB.";
+    if (info.st_size > Limit) {
+        Reason = tooLarge;
+        return std::nullopt;
+    }
+    // Read up to one byte beyond the limit: a file that grew since fstat is refused too.
+    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (static_cast<std::int64_t>(got) > Limit) {
+                Reason = tooLarge;
+                return std::nullopt;
+            }
+            bytes.resize(
+                std::min<std::size_t>(bytes.size() * 2, static_cast<std::size_t>(Limit) + 1));
+        }
+        const ssize_t n = ::read(handle, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            Reason = ReasonText(errno);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+} // namespace
+
 bool TIniProfile::Load(const std::string& Path)
 {
     FLines.clear();
     FLineEnd = "\n";
     FErrorString.clear();
-    QFile file(QString::fromStdString(Path));
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        FErrorString = file.errorString().toStdString();
-        return false;
+    bool missing = false;
+    std::optional<std::string> bytes =
+        ReadSmallRegularFile(Path, MaxFileSize, FErrorString, missing);
+    if (!bytes) {
+        if (missing)
+            FErrorString.clear();
+        return missing;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        FErrorString = file.errorString().toStdString();
-        return false;
-    }
-    std::string text = bytes.toStdString();
+    std::string text = std::move(*bytes);
     if (text.rfind("\xEF\xBB\xBF", 0) == 0)
         text.erase(0, 3); // a byte order mark left by an editor
     const std::size_t firstEnd = text.find('\n');

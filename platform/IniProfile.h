@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +25,13 @@ class TIniProfile
 {
 public:
     // Replaces the contents by those of Path. A missing file gives an empty profile and true;
-    // a file that exists but cannot be read gives an empty profile and false.
+    // a file that exists but cannot be read gives an empty profile and false, with the reason
+    // in ErrorString(). Only a regular file of at most MaxFileSize bytes is read: a pipe, a
+    // device or a folder is not even waited for, so a FIFO cannot hang the reader and
+    // /dev/zero cannot fill the memory.
     bool Load(const std::string& Path);
+
+    static constexpr std::int64_t MaxFileSize = 16 * 1024 * 1024;
 
     // The value of Key in Section, trimmed and unquoted; nothing when the key is missing.
     std::optional<std::string> Value(const std::string& Section, const std::string& Key) const;

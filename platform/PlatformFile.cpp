@@ -31,8 +31,7 @@ TPlatformFile::~TPlatformFile()
         CloseHandle(FHandle);
 }
 
-// The reasons a user meets most, in the program's language; the rest as the system words them.
-static std::string ReasonText(int ErrorNumber)
+std::string ReasonText(int ErrorNumber)
 {
     switch (ErrorNumber) {
     case ENOENT:

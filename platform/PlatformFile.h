@@ -78,6 +78,10 @@ private:
     std::string FErrorString;
 };
 
+// The system's reason for the error number, in German for the reasons a user meets most
+// ("Zugriff verweigert."), the rest as the system words them.
+std::string ReasonText(int ErrorNumber);
+
 // True when both names lead to the same file (same device and inode); false when either
 // does not exist or cannot be examined.
 bool IsSameFile(const std::string& A, const std::string& B);

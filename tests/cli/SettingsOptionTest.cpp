@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -152,6 +155,41 @@ TEST(SettingsOptionTest, AMissingFileGivesTheWindowsDefaults)
     EXPECT_EQ(port.ExitCode, 1);
     EXPECT_EQ(port.Err, "Mosaikor\nFehler beim Öffnen von LPT3\n");
     EXPECT_FALSE(Exists(missing));
+}
+
+TEST(SettingsOptionTest, AFileThatIsNoRegularFileIsNotReadButWarnedOf)
+{
+    // A FIFO hung the program; /dev/zero made it grow without bound. Neither is read now: the
+    // window's defaults stand, with a warning, and the options still count.
+    TSetup setup;
+    const std::string fifo = setup.Config.File("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : { fifo, std::string("/dev/zero") }) {
+        const TProcessResult run = testutil::RunProcess(MOSAIKOR_CLI,
+            { "--settings", file, "-d", setup.Eps, "-o", "out.ps", "a.eps" }, {}, 20000);
+        EXPECT_EQ(run.ExitCode, 0) << file;
+        EXPECT_EQ(run.Err,
+            "Warnung: Die Einstellungsdatei " + file
+                + " wird nicht gelesen: Das ist keine gewöhnliche Datei. Es gelten die "
+                  "Vorgaben.\n1 Dateien verarbeitet\n");
+    }
+    const TProcessResult defaults = Cli({ "-d", setup.Eps, "-o", "defaults.ps", "a.eps" });
+    EXPECT_EQ(
+        ReadFileBytes(setup.Dir.File("out.ps")), ReadFileBytes(setup.Dir.File("defaults.ps")));
+
+    // A settings file beyond 16 MiB is not one the window wrote.
+    WriteWindowSettings(setup.Ini, setup.Window());
+    std::filesystem::resize_file(setup.Ini, 16 * 1024 * 1024 + 1);
+    const TProcessResult large =
+        Cli({ "--settings", setup.Ini, "-d", setup.Eps, "-o", "large.ps" });
+    EXPECT_EQ(large.ExitCode, 2) << large.Err; // the file's names are not there either
+    const TProcessResult named =
+        Cli({ "--settings", setup.Ini, "-d", setup.Eps, "-o", "large.ps", "a.eps" });
+    EXPECT_EQ(named.ExitCode, 0);
+    EXPECT_EQ(named.Err,
+        "Warnung: Die Einstellungsdatei " + setup.Ini
+            + " wird nicht gelesen: Die Datei ist größer als 16 MiB. Es gelten die Vorgaben.\n"
+              "1 Dateien verarbeitet\n");
 }
 
 TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)

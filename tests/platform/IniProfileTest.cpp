@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+
 #include <string>
 
 namespace {
@@ -168,6 +172,34 @@ TEST(IniProfileTest, MissingFileIsEmptyAndAFolderIsUnreadable)
     EXPECT_EQ(ini.Text(), "");
     EXPECT_FALSE(ini.Load(dir.Path())); // a folder where the file should be
     EXPECT_EQ(ini.Text(), "");
+}
+
+TEST(IniProfileTest, OnlyARegularFileOfASaneSizeIsRead)
+{
+    testutil::TTempDir dir;
+    TIniProfile ini;
+    // A FIFO without a writer would block the open for ever; nothing is waited for.
+    const std::string fifo = dir.File("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(ini.Load(fifo));
+    EXPECT_EQ(ini.ErrorString(), "Das ist keine gewöhnliche Datei.");
+    // A device that never ends is not read at all.
+    EXPECT_FALSE(ini.Load("/dev/zero"));
+    EXPECT_EQ(ini.ErrorString(), "Das ist keine gewöhnliche Datei.");
+    EXPECT_EQ(ini.Text(), "");
+    EXPECT_FALSE(ini.Load(dir.Path()));
+    EXPECT_EQ(ini.ErrorString(), "Das ist ein Ordner, keine Datei.");
+
+    // 16 MiB are read; one byte more is not.
+    const std::string large = dir.File("large.ini");
+    testutil::WriteFileBytes(large, "[Config]\nPrinter=2\n");
+    std::filesystem::resize_file(large, TIniProfile::MaxFileSize);
+    EXPECT_TRUE(ini.Load(large));
+    EXPECT_EQ(ini.Value("Config", "Printer"), "2");
+    std::filesystem::resize_file(large, TIniProfile::MaxFileSize + 1);
+    EXPECT_FALSE(ini.Load(large));
+    EXPECT_EQ(ini.ErrorString(), "Die Datei ist größer als 16 MiB.");
+    EXPECT_EQ(ini.Value("Config", "Printer"), std::nullopt);
 }
 
 TEST(IniProfileTest, SaveGoesThroughALinkToItsTarget)
