@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "job/OutputFormat.h"
+#include "job/PortAssignment.h"
 #include "job/SettingsCheck.h"
 #include "job/SettingsFile.h"
 
@@ -33,6 +35,10 @@ constexpr TOptionEntry OptionTable[] = {
     { "--directory", 'd', "ein Verzeichnis" },
     { "--output", 'o', "ein Dateiname oder \"-\" für die Standardausgabe" },
     { "--port", 'p', Whole, { 1, 4 } },
+    { "--printer", 'P', "der Name einer Warteschlange, \"\" für den Standarddrucker" },
+    { "--list-printers", 0, {} },
+    { "--format", 0, "ps, pdf oder png" },
+    { "--resolution", 0, Whole, { 10, 4800 } },
     { "--rows", 0, Whole, LayoutRange },
     { "--columns", 0, Whole, LayoutRange },
     { "--copies", 0, Whole, { 1, 255 } },
@@ -247,6 +253,7 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options)
     bool columns = false;
     bool output = false;
     bool port = false;
+    bool printer = false;
     for (const TCliArgument& a : Arguments.Options) {
         const std::string& n = a.Name;
         if (n == "--help") {
@@ -255,6 +262,10 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options)
         }
         if (n == "--version") {
             Options.Action = TCliAction::Version;
+            return;
+        }
+        if (n == "--list-printers") {
+            Options.Action = TCliAction::ListPrinters;
             return;
         }
         if (n == "--directory") {
@@ -269,6 +280,22 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options)
         } else if (n == "--port") {
             port = true;
             s.Printer = WholeIn(a);
+        } else if (n == "--printer") {
+            // The queue stands behind the first port, as a port of the window can name one;
+            // an empty name is the default destination.
+            printer = true;
+            s.Printer = 1;
+            Options.Ports[0] = QueuePort(a.Value);
+        } else if (n == "--format") {
+            static constexpr std::array<std::string_view, 3> names { "ps", "pdf", "png" };
+            static constexpr std::array<TOutputFormat, 3> formats { TOutputFormat::PostScript,
+                TOutputFormat::Pdf, TOutputFormat::Png };
+            const auto found = std::find(names.begin(), names.end(), Lower(a.Value));
+            if (found == names.end())
+                BadValue(a);
+            s.Format = formats[static_cast<std::size_t>(found - names.begin())];
+        } else if (n == "--resolution") {
+            s.Resolution = WholeIn(a);
         } else if (n == "--rows" || n == "--columns") {
             (n == "--rows" ? rows : columns) = true;
             s.LayoutCount = WholeIn(a);
@@ -321,11 +348,16 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options)
 
     if (rows && columns)
         throw ECliUsageError("--rows und --columns schließen einander aus");
-    if (output && port)
-        throw ECliUsageError("--output und --port schließen einander aus");
-    if (!output && !port && !Options.FromSettingsFile)
-        throw ECliUsageError("eine der Optionen --output DATEI oder --port N ("
-            + RangeText("--port", " bis ") + ") ist nötig");
+    if (static_cast<int>(output) + static_cast<int>(port) + static_cast<int>(printer) > 1)
+        throw ECliUsageError("--output, --port und --printer schließen einander aus");
+    if (!output && !port && !printer && !Options.FromSettingsFile)
+        throw ECliUsageError("eine der Optionen --output DATEI, --port N ("
+            + RangeText("--port", " bis ") + ") oder --printer WARTESCHLANGE ist nötig");
+    const bool ghostscript = s.Format == TOutputFormat::Pdf || s.Format == TOutputFormat::Png;
+    if (ghostscript && s.Printer != 0)
+        throw ECliUsageError("--format pdf und --format png gelten nur mit --output");
+    if (Options.ToStandardOutput && FileTargetFormat(s.Format, s.PrintFile) == TOutputFormat::Png)
+        throw ECliUsageError("PNG schreibt eine Datei je Seite und braucht --output DATEI.png");
     if (Arguments.Items.empty()) {
         // The settings file's most recent names stand in, as the window shows them at start.
         if (!Options.FromSettingsFile || s.Files.empty())
@@ -381,6 +413,15 @@ std::string CliUsageText()
            "  -p, --port N             an die Druckerschnittstelle LPTN schreiben, N = "
         + RangeText("--port")
         + "\n"
+          "  -P, --printer NAME       an die Warteschlange NAME des Drucksystems (CUPS) senden;\n"
+          "                           -P \"\" oder --printer= an den Standarddrucker\n"
+          "      --list-printers      die Warteschlangen zeigen (Name, Beschreibung, Standard)\n"
+          "      --format FORMAT      ps | pdf | png; ohne die Angabe entscheidet die Endung\n"
+          "                           von DATEI (.pdf, .png), sonst PostScript\n"
+          "      --resolution DPI     Auflösung der PNG-Seiten, "
+        + RangeText("--resolution")
+        + " (Vorgabe: 150);\n"
+          "                           DATEI.png wird zu DATEI-1.png, DATEI-2.png, ...\n"
           "      --rows N             N Reihen je Seite, "
         + RangeText("--rows")
         + " (Vorgabe: 2)\n"
@@ -413,8 +454,8 @@ std::string CliUsageText()
           "      --version            die Version\n"
           "\n"
           "Zahlen immer mit \".\" als Dezimaltrennzeichen. Mehrere Namen oder Muster werden mit\n"
-          "\";\" verbunden. Genau eine der Optionen --output und --port ist nötig, außer mit\n"
-          "--settings.\n"
+          "\";\" verbunden. Genau eine der Optionen --output, --port und --printer ist nötig,\n"
+          "außer mit --settings.\n"
           "Exit-Status: 0 alle Dateien gesetzt; 3 Dokument vollständig, aber eine Datei\n"
           "ausgelassen oder ein Name ohne Datei; 1 Abbruch durch einen Fehler; 2 falscher\n"
           "Aufruf.\n";

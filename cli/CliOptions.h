@@ -20,6 +20,7 @@ enum class TCliAction {
     Run, // make the contact sheet
     Help, // print the usage text
     Version, // print the version
+    ListPrinters, // list the print queues
 };
 
 // What the command line asks for.

@@ -1,5 +1,6 @@
 #include "cli/CliFeedback.h"
 #include "cli/CliOptions.h"
+#include "cli/PrinterList.h"
 #include "job/RunJob.h"
 #include "platform/Terminal.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char* argv[])
     case TCliAction::Version:
         std::cout << "mosaikor-cli " << MOSAIKOR_VERSION << '\n';
         return 0;
+    case TCliAction::ListPrinters:
+        return ListPrinters(std::cout, std::cerr);
     case TCliAction::Run:
         break;
     }

@@ -246,9 +246,10 @@ INSTANTIATE_TEST_SUITE_P(Usage, CliExitTest,
             "bis "
             "10, z. B. 1.0\n" },
         TExitCase { "NoTarget", { "-d", "DIR", "a.eps" }, 2,
-            "mosaikor-cli: eine der Optionen --output DATEI oder --port N (1 bis 4) ist nötig\n" },
+            "mosaikor-cli: eine der Optionen --output DATEI, --port N (1 bis 4) oder --printer "
+            "WARTESCHLANGE ist nötig\n" },
         TExitCase { "TwoTargets", { "-d", "DIR", "-o", "out.ps", "-p", "1", "a.eps" }, 2,
-            "mosaikor-cli: --output und --port schließen einander aus\n" },
+            "mosaikor-cli: --output, --port und --printer schließen einander aus\n" },
         TExitCase { "NoNames", { "-d", "DIR", "-o", "out.ps" }, 2,
             "mosaikor-cli: kein Dateiname und kein Muster angegeben (z. B. '*.eps')\n" },
         TExitCase { "AnEmptyName", { "-d", "DIR", "-o", "out.ps", "a.eps", "" }, 2,

@@ -228,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Line, CliUsageErrorTest,
         TUsageCase { { "--duplex=yes", "-p1", "x" }, "--duplex nimmt keinen Wert" },
         TUsageCase { { "--rows", "2", "--columns", "3", "-p1", "x" },
             "--rows und --columns schließen einander aus" },
+<<<<<<< HEAD
         TUsageCase {
             { "-o", "a.ps", "-p", "1", "x" }, "--output und --port schließen einander aus" },
         TUsageCase {
@@ -239,5 +240,65 @@ INSTANTIATE_TEST_SUITE_P(Line, CliUsageErrorTest,
         TUsageCase { { "-o", "a.ps", "--", ";" },
             "leerer Dateiname oder leeres Muster „;“: ein Name oder Muster ist nötig (z. B. "
             "'*.eps')" }));
+=======
+        TUsageCase { { "-o", "a.ps", "-p", "1", "x" },
+            "--output, --port und --printer schließen einander aus" },
+        TUsageCase { { "-P", "laser", "-p", "1", "x" },
+            "--output, --port und --printer schließen einander aus" },
+        TUsageCase { { "--printer=", "-o", "a.ps", "x" },
+            "--output, --port und --printer schließen einander aus" },
+        TUsageCase { { "x" },
+            "eine der Optionen --output DATEI, --port N (1 bis 4) oder --printer WARTESCHLANGE "
+            "ist nötig" },
+        TUsageCase { { "-p", "1", "--format", "pdf", "x" },
+            "--format pdf und --format png gelten nur mit --output" },
+        TUsageCase { { "-P", "", "--format", "png", "x" },
+            "--format pdf und --format png gelten nur mit --output" },
+        TUsageCase { { "-o", "-", "--format", "png", "x" },
+            "PNG schreibt eine Datei je Seite und braucht --output DATEI.png" },
+        TUsageCase { { "-o", "a.pdf", "--format", "eps", "x" },
+            "ungültiger Wert „eps“ für --format: erlaubt ist ps, pdf oder png" },
+        TUsageCase { { "-o", "a.png", "--resolution", "9", "x" },
+            "ungültiger Wert „9“ für --resolution: erlaubt ist eine ganze Zahl von 10 bis 4800" },
+        TUsageCase { { "-o", "a.png", "--resolution", "4801", "x" },
+            "ungültiger Wert „4801“ für --resolution: erlaubt ist eine ganze Zahl von 10 bis "
+            "4800" },
+        TUsageCase { { "x", "-P" },
+            "--printer verlangt einen Wert: der Name einer Warteschlange, \"\" für den "
+            "Standarddrucker" },
+        TUsageCase {
+            { "-o", "a.ps" }, "kein Dateiname und kein Muster angegeben (z. B. '*.eps')" }));
+>>>>>>> 5aa8af0 (mosaikor-cli: -P/--printer, --list-printers, --format, --resolution; the port assignment dialog)
+
+TEST(CliOptionsTest, PrinterFormatAndResolution)
+{
+    struct TCase
+    {
+        TArgs Args;
+        int Printer;
+        std::string Port1;
+        TOutputFormat Format;
+        int Resolution;
+    };
+    const TCase cases[] = {
+        { { "-P", "laser", "x" }, 1, "cups:laser", TOutputFormat::ByName, 150 },
+        { { "--printer", "laser", "x" }, 1, "cups:laser", TOutputFormat::ByName, 150 },
+        { { "-Plaser", "x" }, 1, "cups:laser", TOutputFormat::ByName, 150 },
+        { { "-P", "", "x" }, 1, "cups:", TOutputFormat::ByName, 150 },
+        { { "--printer=", "x" }, 1, "cups:", TOutputFormat::ByName, 150 },
+        { { "-o", "a.ps", "--format", "PDF", "x" }, 0, "/dev/lp0", TOutputFormat::Pdf, 150 },
+        { { "-o", "-", "--format=pdf", "x" }, 0, "/dev/lp0", TOutputFormat::Pdf, 150 },
+        { { "-o", "a.png", "--resolution", "72", "x" }, 0, "/dev/lp0", TOutputFormat::ByName, 72 },
+        { { "-o", "a.pdf", "--format", "ps", "x" }, 0, "/dev/lp0", TOutputFormat::PostScript, 150 },
+    };
+    for (const TCase& c : cases) {
+        const TCliOptions o = ParseCliOptions(c.Args);
+        EXPECT_EQ(o.Settings.Printer, c.Printer) << c.Args[0];
+        EXPECT_EQ(o.Ports[0], c.Port1) << c.Args[0];
+        EXPECT_EQ(o.Settings.Format, c.Format) << c.Args[0];
+        EXPECT_EQ(o.Settings.Resolution, c.Resolution) << c.Args[0];
+    }
+    EXPECT_EQ(ParseCliOptions({ "--list-printers" }).Action, TCliAction::ListPrinters);
+}
 
 } // namespace
