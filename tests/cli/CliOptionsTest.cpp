@@ -228,19 +228,6 @@ INSTANTIATE_TEST_SUITE_P(Line, CliUsageErrorTest,
         TUsageCase { { "--duplex=yes", "-p1", "x" }, "--duplex nimmt keinen Wert" },
         TUsageCase { { "--rows", "2", "--columns", "3", "-p1", "x" },
             "--rows und --columns schließen einander aus" },
-<<<<<<< HEAD
-        TUsageCase {
-            { "-o", "a.ps", "-p", "1", "x" }, "--output und --port schließen einander aus" },
-        TUsageCase {
-            { "x" }, "eine der Optionen --output DATEI oder --port N (1 bis 4) ist nötig" },
-        TUsageCase { { "-o", "a.ps" }, "kein Dateiname und kein Muster angegeben (z. B. '*.eps')" },
-        TUsageCase { { "-o", "a.ps", "x", "" },
-            "leerer Dateiname oder leeres Muster „“: ein Name oder Muster ist nötig (z. B. "
-            "'*.eps')" },
-        TUsageCase { { "-o", "a.ps", "--", ";" },
-            "leerer Dateiname oder leeres Muster „;“: ein Name oder Muster ist nötig (z. B. "
-            "'*.eps')" }));
-=======
         TUsageCase { { "-o", "a.ps", "-p", "1", "x" },
             "--output, --port und --printer schließen einander aus" },
         TUsageCase { { "-P", "laser", "-p", "1", "x" },
@@ -266,9 +253,13 @@ INSTANTIATE_TEST_SUITE_P(Line, CliUsageErrorTest,
         TUsageCase { { "x", "-P" },
             "--printer verlangt einen Wert: der Name einer Warteschlange, \"\" für den "
             "Standarddrucker" },
-        TUsageCase {
-            { "-o", "a.ps" }, "kein Dateiname und kein Muster angegeben (z. B. '*.eps')" }));
->>>>>>> 5aa8af0 (mosaikor-cli: -P/--printer, --list-printers, --format, --resolution; the port assignment dialog)
+        TUsageCase { { "-o", "a.ps" }, "kein Dateiname und kein Muster angegeben (z. B. '*.eps')" },
+        TUsageCase { { "-o", "a.ps", "x", "" },
+            "leerer Dateiname oder leeres Muster „“: ein Name oder Muster ist nötig (z. B. "
+            "'*.eps')" },
+        TUsageCase { { "-o", "a.ps", "--", ";" },
+            "leerer Dateiname oder leeres Muster „;“: ein Name oder Muster ist nötig (z. B. "
+            "'*.eps')" }));
 
 TEST(CliOptionsTest, PrinterFormatAndResolution)
 {
