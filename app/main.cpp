@@ -1,0 +1,30 @@
+#include "lib/widgets/MosaikorApplication.h"
+#include "ui/MosaikorMain.h"
+#include "ui/ProgramForms.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// mosaikor: the window program. Files named on the command line (a file manager's "open
+// with") are taken as if picked with the file button.
+int main(int argc, char* argv[])
+{
+    TMosaikorApplication app(argc, argv);
+    SetupMosaikorApplication(app);
+
+    // The main window first: making it reads the settings file.
+    auto form = std::make_unique<THauptForm>();
+    HauptForm = form.get();
+    CreateProgramForms();
+
+    form->show();
+    form->OpenFiles(app.arguments().mid(1));
+    const int result = app.exec();
+
+    // Destroying the main window writes the settings file.
+    HauptForm = nullptr;
+    form.reset();
+    DestroyProgramForms();
+    return result;
+}
