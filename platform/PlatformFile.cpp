@@ -58,6 +58,11 @@ std::string ReasonText(int ErrorNumber)
         return "Das Speicherkontingent ist erschöpft.";
     case ENAMETOOLONG:
         return "Der Name ist zu lang.";
+    case EEXIST:
+    case ENOTEMPTY:
+        return "Es gibt schon eine Datei oder einen Ordner dieses Namens.";
+    case EXDEV:
+        return "Ziel und Quelle liegen auf verschiedenen Datenträgern.";
     default:
         return std::error_code(ErrorNumber, std::generic_category()).message();
     }

@@ -1,0 +1,441 @@
+#include "ui/ShellDirDlg.h"
+
+#include "FileSystemTraps.h"
+#include "ui/DirComboBox.h"
+#include "ui/ShellDirTestHome.h"
+#include "ui/ShellListView.h"
+#include "ui/ShellTreeModel.h"
+#include "ui/ShellTreeView.h"
+#include "widgets/GermanLocale.h"
+#include "widgets/WidgetTestHelper.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using widgettest::WhenModalShown;
+
+// Lets events run until Condition holds, at most TimeoutMs; whether it came to hold.
+bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = 10000)
+{
+    QDeadlineTimer deadline(TimeoutMs);
+    while (!Condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QPushButton* ButtonCaptioned(QWidget* Window, const QString& Caption)
+{
+    for (QPushButton* button : Window->findChildren<QPushButton*>())
+        if (button->text() == Caption)
+            return button;
+    return nullptr;
+}
+
+// The texts of the labels of a message window, one a line.
+QString TextOf(QWidget* Window)
+{
+    QStringList lines;
+    for (QLabel* label : Window->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            lines << label->text();
+    return lines.join(QLatin1Char('\n'));
+}
+
+class ShellDirDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Dialog = std::make_unique<TShellDirDialog>(); }
+    void TearDown() override { Dialog.reset(); }
+
+    TShellTreeView* Tree() const { return Dialog->ShellTreeView; }
+    const TShellNode* Selected() const { return Tree()->Selected(); }
+    QString BoxText() const { return Dialog->cbxSelectedDir->currentText(); }
+
+    // Waits until the tree has selected what it was asked to.
+    bool Settled() const
+    {
+        return WaitUntil([this] { return !Tree()->SelectionPending(); });
+    }
+    // Selects Path in the tree as a user would reach it and waits until it is selected.
+    void Select(const QString& Path)
+    {
+        ASSERT_TRUE(Tree()->SetPath(Path)) << Path.toStdString();
+        ASSERT_TRUE(Settled());
+        ASSERT_NE(Selected(), nullptr);
+        ASSERT_EQ(Selected()->Path(), Path);
+    }
+
+    // Runs Execute; Act runs once the dialog is shown and active, after the tree has
+    // selected its start directory.
+    bool Run(QString& Dir, const std::function<void()>& Act, const QString& HomeDir = QString(),
+        bool FileView = true, bool Hidden = false, bool ZipAsFiles = false)
+    {
+        WhenModalShown([&](QWidget* Window) {
+            EXPECT_EQ(Window, Dialog.get());
+            EXPECT_TRUE(Settled());
+            Act();
+        });
+        return Dialog->Execute(QStringLiteral("Verzeichnis für EPS-Dateien"), Hidden, FileView,
+            ZipAsFiles, HomeDir, Dir);
+    }
+
+    // Arranges that the next message window shown over the dialog has its text put into Text
+    // and is closed.
+    void CatchMessage(QString& Text)
+    {
+        WhenModalShown(
+            [&Text](QWidget* Window) {
+                Text = TextOf(Window);
+                QTest::keyClick(Window, Qt::Key_Escape);
+            },
+            Dialog.get());
+    }
+
+    // Arranges that the choice dialog of the delete command is answered with Answer, and the
+    // message that follows is caught in Message.
+    void AnswerDelete(const QString& Answer, QString& Question, QString& Message)
+    {
+        WhenModalShown(
+            [this, Answer, &Question, &Message](QWidget* Window) {
+                Question = TextOf(Window);
+                QPushButton* button = ButtonCaptioned(Window, Answer);
+                ASSERT_NE(button, nullptr) << Answer.toStdString();
+                CatchMessage(Message);
+                button->click();
+            },
+            Dialog.get());
+    }
+
+    testutil::TTempHome Home;
+    std::unique_ptr<TShellDirDialog> Dialog;
+};
+
+TEST_F(ShellDirDlgTest, EmptyDirAndHomeOpenTheDocumentsBelowTheComputer)
+{
+    QString dir;
+    const bool ok = Run(dir, [&] {
+        EXPECT_EQ(Tree()->Root(), rfMyComputer);
+        ASSERT_NE(Selected(), nullptr);
+        EXPECT_EQ(Selected()->Path(), Home.Documents());
+        EXPECT_EQ(BoxText(), Home.Documents());
+        EXPECT_TRUE(Dialog->btbOK->isEnabled());
+        EXPECT_TRUE(Dialog->spbHome->isHidden());
+        EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Verzeichnis für EPS-Dateien"));
+        Dialog->btbOK->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(dir, Home.Documents() + QLatin1Char('/'));
+}
+
+TEST_F(ShellDirDlgTest, ADirThatDoesNotExistOpensTheDocumentsEvenWithAHome)
+{
+    const QString home = Home.MakeDir(QStringLiteral("eps"));
+    QString dir = Home.Path(QStringLiteral("gibt-es-nicht"));
+    const QString given = dir;
+    const bool ok = Run(
+        dir,
+        [&] {
+            EXPECT_EQ(Selected()->Path(), Home.Documents());
+            EXPECT_FALSE(Dialog->spbHome->isHidden());
+            EXPECT_EQ(Dialog->spbHome->toolTip(), QStringLiteral("Standard: ") + home);
+            Dialog->btbCancel->click();
+        },
+        home);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(dir, given);
+}
+
+TEST_F(ShellDirDlgTest, AnEmptyDirStartsAtTheHomeDirAndTheHomeButtonGoesThere)
+{
+    const QString home = Home.MakeDir(QStringLiteral("eps/alt"));
+    const QString other = Home.MakeDir(QStringLiteral("bilder"));
+    QString dir;
+    Run(
+        dir,
+        [&] {
+            EXPECT_EQ(Selected()->Path(), home);
+            Select(other);
+            Dialog->spbHomeClick();
+            EXPECT_TRUE(Settled());
+            EXPECT_EQ(Selected()->Path(), home);
+            EXPECT_EQ(BoxText(), home);
+            Dialog->btbCancel->click();
+        },
+        home);
+}
+
+TEST_F(ShellDirDlgTest, AHomeDirThatWentAwayIsReportedAndLeavesTheHistory)
+{
+    const QString home = Home.MakeDir(QStringLiteral("eps"));
+    QString dir = home;
+    Run(
+        dir, [&] { Dialog->btbOK->click(); }, home);
+    ASSERT_EQ(Dialog->cbxSelectedDir->count(), 1);
+    ASSERT_TRUE(QDir(home).removeRecursively());
+
+    QString message;
+    dir = Home.Documents();
+    Run(
+        dir,
+        [&] {
+            CatchMessage(message);
+            Dialog->spbHomeClick();
+            Dialog->btbCancel->click();
+        },
+        home);
+    EXPECT_EQ(message, QStringLiteral("Verzeichnis nicht gefunden:\n") + home + QLatin1Char('!'));
+    EXPECT_EQ(Dialog->cbxSelectedDir->count(), 0);
+}
+
+TEST_F(ShellDirDlgTest, OkAddsToTheHistoryOnceIgnoringCaseAndCancelAddsNothing)
+{
+    const QString lower = Home.MakeDir(QStringLiteral("bilder"));
+    const QString upper = Home.MakeDir(QStringLiteral("BILDER"));
+
+    QString dir = lower;
+    EXPECT_TRUE(Run(dir, [&] {
+        // An empty history shows a plain edit box without a drop-down button.
+        EXPECT_TRUE(Dialog->cbxSelectedDir->Simple());
+        Dialog->btbOK->click();
+    }));
+    EXPECT_EQ(dir, lower + QLatin1Char('/'));
+
+    dir = upper;
+    EXPECT_TRUE(Run(dir, [&] {
+        EXPECT_FALSE(Dialog->cbxSelectedDir->Simple());
+        EXPECT_EQ(BoxText(), upper);
+        Dialog->btbOK->click();
+    }));
+    EXPECT_EQ(dir, upper + QLatin1Char('/'));
+    ASSERT_EQ(Dialog->cbxSelectedDir->count(), 1);
+    EXPECT_EQ(Dialog->cbxSelectedDir->itemText(0), lower);
+
+    const QString third = Home.MakeDir(QStringLiteral("drei"));
+    dir = third;
+    EXPECT_FALSE(Run(dir, [&] { QTest::keyClick(Dialog.get(), Qt::Key_Escape); }));
+    EXPECT_EQ(dir, third);
+    EXPECT_EQ(Dialog->cbxSelectedDir->count(), 1);
+}
+
+TEST_F(ShellDirDlgTest, TypingDecidesOkAndEnterClosesWithOkEvenWhileOkIsDisabled)
+{
+    const QString typed = Home.Path(QStringLiteral("neu/gibt-es-nicht"));
+    QString dir;
+    const bool ok = Run(dir, [&] {
+        QLineEdit* edit = Dialog->cbxSelectedDir->lineEdit();
+        widgettest::TypeInto(edit, Home.Home());
+        EXPECT_TRUE(Dialog->btbOK->isEnabled());
+        widgettest::TypeOver(edit, typed);
+        EXPECT_FALSE(Dialog->btbOK->isEnabled());
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(dir, typed + QLatin1Char('/'));
+    // The disabled OK button was not pressed: nothing entered the history.
+    EXPECT_EQ(Dialog->cbxSelectedDir->count(), 0);
+}
+
+TEST_F(ShellDirDlgTest, TheComputerNodeIsNoFolderAndDisablesOk)
+{
+    QString dir;
+    Run(dir, [&] {
+        Tree()->setCurrentIndex(Tree()->ShellModel()->TopIndex());
+        ASSERT_NE(Selected(), nullptr);
+        EXPECT_EQ(Selected()->Name(), QStringLiteral("Computer"));
+        EXPECT_FALSE(Selected()->IsFileSystem());
+        EXPECT_FALSE(Dialog->btbOK->isEnabled());
+        // Its drives: the file system, the home folder.
+        QStringList paths;
+        for (int i = 0; i < Selected()->ChildCount(); ++i)
+            paths << Selected()->Child(i)->Path();
+        EXPECT_TRUE(paths.contains(QStringLiteral("/")));
+        EXPECT_TRUE(paths.contains(Home.Home()));
+        Dialog->btbCancel->click();
+    });
+}
+
+TEST_F(ShellDirDlgTest, UpFromEachLevel)
+{
+    const QString deep = Home.MakeDir(QStringLiteral("a/b"));
+    QString dir = deep;
+    Run(dir, [&] {
+        Dialog->spbUpClick();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Selected()->Path(), Home.Path(QStringLiteral("a")));
+        Dialog->spbUpClick();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Selected()->Path(), Home.Home());
+        EXPECT_EQ(Selected()->Level(), 1);
+        // The home folder is a drive below the computer: up does not move.
+        Dialog->spbUpClick();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Selected()->Path(), Home.Home());
+        EXPECT_TRUE(Tree()->hasFocus());
+
+        // From the top node of another root, up goes to the computer.
+        Dialog->spbDesktopClick();
+        EXPECT_EQ(Selected()->Path(), Home.Desktop());
+        EXPECT_EQ(Selected()->Level(), 0);
+        Dialog->spbUpClick();
+        EXPECT_EQ(Tree()->Root(), rfMyComputer);
+        EXPECT_EQ(Selected()->Name(), QStringLiteral("Computer"));
+        Dialog->btbCancel->click();
+    });
+}
+
+TEST_F(ShellDirDlgTest, RootButtonsAndComputerAgainDoesNotRebuild)
+{
+    QString dir;
+    Run(dir, [&] {
+        Dialog->spbDesktopClick();
+        EXPECT_EQ(Tree()->Root(), rfDesktop);
+        EXPECT_EQ(Selected()->Path(), Home.Desktop());
+        EXPECT_EQ(BoxText(), Home.Desktop());
+        Dialog->spbMyFilesClick();
+        EXPECT_EQ(Selected()->Path(), Home.Documents());
+        Dialog->spbComputerClick();
+        EXPECT_EQ(Selected()->Name(), QStringLiteral("Computer"));
+        Select(Home.Documents());
+        QSignalSpy resets(Tree()->ShellModel(), &QAbstractItemModel::modelReset);
+        Dialog->spbComputerClick();
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(Selected()->Path(), Home.Documents());
+        Dialog->btbCancel->click();
+    });
+}
+
+TEST_F(ShellDirDlgTest, ALinkToAFolderShowsItsTarget)
+{
+    const QString target = Home.MakeDir(QStringLiteral("ziel/eps"));
+    ASSERT_TRUE(QFile::link(target, Home.Path(QStringLiteral("verknüpfung"))));
+    QString dir;
+    const bool ok = Run(dir, [&] {
+        Select(Home.Path(QStringLiteral("verknüpfung")));
+        EXPECT_TRUE(Selected()->IsLink());
+        EXPECT_EQ(BoxText(), target);
+        Dialog->btbOK->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(dir, target + QLatin1Char('/'));
+}
+
+TEST_F(ShellDirDlgTest, HiddenFoldersAreShownOnlyWhenAskedAndZipsAreNeverFolders)
+{
+    Home.MakeDir(QStringLiteral("ordner/.versteckt"));
+    Home.MakeDir(QStringLiteral("ordner/sichtbar"));
+    Home.MakeFile(QStringLiteral("ordner/archiv.zip"), "PK\x03\x04");
+    Home.MakeFile(QStringLiteral("ordner/bild.eps"));
+    const QString folder = Home.Path(QStringLiteral("ordner"));
+    auto names = [this] {
+        QStringList shown;
+        for (int i = 0; i < Selected()->ChildCount(); ++i)
+            shown << Selected()->Child(i)->Name();
+        return shown;
+    };
+    auto files = [this] {
+        QStringList shown;
+        TShellListView* list = Dialog->ShellListView;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        return shown;
+    };
+    Dialog->cbxFiles->setChecked(true);
+    QString dir = folder;
+    Run(
+        dir,
+        [&] {
+            ASSERT_TRUE(WaitUntil([&] { return Selected()->Populated(); }));
+            EXPECT_EQ(names(), QStringList { QStringLiteral("sichtbar") });
+            ASSERT_TRUE(WaitUntil([&] { return files().size() == 1; }));
+            EXPECT_EQ(files(), QStringList { QStringLiteral("bild.eps") });
+            Dialog->btbCancel->click();
+        },
+        QString(), true, false, false);
+    Run(
+        dir,
+        [&] {
+            ASSERT_TRUE(WaitUntil([&] { return names().size() == 2; }));
+            EXPECT_EQ(
+                names(), QStringList({ QStringLiteral(".versteckt"), QStringLiteral("sichtbar") }));
+            ASSERT_TRUE(WaitUntil([&] { return files().size() == 2; }));
+            EXPECT_EQ(
+                files(), QStringList({ QStringLiteral("archiv.zip"), QStringLiteral("bild.eps") }));
+            Dialog->btbCancel->click();
+        },
+        QString(), true, true, true);
+}
+
+TEST_F(ShellDirDlgTest, TheFilePaneSwitchesTheWidth)
+{
+    QString dir;
+    Run(
+        dir,
+        [&] {
+            EXPECT_TRUE(Dialog->cbxFiles->isHidden());
+            EXPECT_TRUE(Dialog->PanelRight->isHidden());
+            EXPECT_EQ(Dialog->width(), 408);
+            widgettest::ProcessEventsFor(100);
+            widgettest::SaveDialogPicture(Dialog.get(), QStringLiteral("shell-dir-dialog"));
+            Dialog->btbCancel->click();
+        },
+        QString(), false);
+    Home.MakeFile(QStringLiteral("Dokumente/haus.eps"));
+    Home.MakeFile(QStringLiteral("Dokumente/stern.eps"));
+    Home.MakeDir(QStringLiteral("Dokumente/Projekte"));
+    Run(dir, [&] {
+        EXPECT_FALSE(Dialog->cbxFiles->isHidden());
+        EXPECT_FALSE(Dialog->cbxFiles->isChecked());
+        EXPECT_EQ(Dialog->width(), 408);
+        Dialog->cbxFiles->click();
+        EXPECT_TRUE(Dialog->PanelRight->isVisible());
+        EXPECT_EQ(Dialog->width(), 801);
+        ASSERT_TRUE(WaitUntil([&] { return Dialog->ShellListView->Folder() == Home.Documents(); }));
+        EXPECT_EQ(Dialog->PanelRight->width(), 390);
+        // The columns in widths of "X": the rest for the names, then 12, 15 and 17.
+        TShellListView* list = Dialog->ShellListView;
+        const int x = list->XWidth();
+        EXPECT_EQ(list->header()->sectionSize(0), (list->WidthInX() - 48) * x);
+        EXPECT_EQ(list->header()->sectionSize(1), 12 * x);
+        EXPECT_EQ(list->header()->sectionSize(2), 15 * x);
+        EXPECT_EQ(list->header()->sectionSize(3), 17 * x);
+        Dialog->btbCancel->click();
+    });
+    // The choice holds for the next call.
+    Run(dir, [&] {
+        EXPECT_TRUE(Dialog->cbxFiles->isChecked());
+        EXPECT_EQ(Dialog->width(), 801);
+        widgettest::ProcessEventsFor(100);
+        widgettest::SaveDialogPicture(Dialog.get(), QStringLiteral("shell-dir-dialog-files"));
+        Dialog->cbxFiles->click();
+        EXPECT_EQ(Dialog->width(), 408);
+        Dialog->btbCancel->click();
+    });
+}
+
+} // namespace

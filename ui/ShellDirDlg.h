@@ -1,0 +1,132 @@
+#pragma once
+
+// The directory chooser: a modal dialog in which the user picks a directory from the folder
+// tree, optionally with the files of the selected folder beside it. It keeps a history of the
+// chosen directories in its directory box, offers the roots Desktop, Documents, Computer and
+// Network and a home button, creates and deletes directories, and can keep its history,
+// position and sizes in a section of a settings file. Made once and reused: root, selection,
+// history, the file-list choice, position and size carry over from one Execute to the next.
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QWidget;
+class TDirComboBox;
+class TShellListView;
+class TShellTreeView;
+
+class TShellDirDialog : public QDialog
+{
+public:
+    explicit TShellDirDialog(QWidget* Parent = nullptr);
+    // Writes history, position and sizes to the section given to LoadFromIni, if any.
+    ~TShellDirDialog() override;
+
+    /**
+     * Shows the dialog modally; true when the user closed it with OK (OK, Enter), and then Dir
+     * holds the chosen directory with a trailing "/". On Cancel Dir stays as it was.
+     *   ATitle: the caption; Hidden: folders and files whose names begin with "." are shown;
+     *   FileView: the check box "Dateien anzeigen" is offered and decides whether the file
+     *   list is shown; ZipAsFiles: zip archives are listed among the files (they are never
+     *   folders); HomeDir: the home button's directory and the start when Dir is empty (no
+     *   home button when empty); Dir: the start directory, a path or a share "//server/share".
+     */
+    bool Execute(const QString& ATitle, bool Hidden, bool FileView, bool ZipAsFiles,
+        const QString& HomeDir, QString& Dir);
+
+    // Restores history (at most 15 entries), position, height, panel widths and the file-list
+    // choice from Section of the settings file IniName, and saves them there at destruction.
+    void LoadFromIni(const QString& IniName, const QString& Section);
+
+    // Moves the dialog's top left corner to (50, 50).
+    void ResetPosition();
+
+    // The controls, by the names their handlers use.
+    QWidget* PanelLeft = nullptr;
+    QFrame* panRoot = nullptr;
+    QToolButton* spbDesktop = nullptr;
+    QToolButton* spbMyFiles = nullptr;
+    QToolButton* spbComputer = nullptr;
+    QToolButton* spbNetwork = nullptr;
+    TShellTreeView* ShellTreeView = nullptr;
+    QWidget* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QCheckBox* cbxFiles = nullptr;
+    QToolButton* spbHome = nullptr;
+    QToolButton* spbUp = nullptr;
+    QToolButton* spbNew = nullptr;
+    TDirComboBox* cbxSelectedDir = nullptr;
+    QPushButton* btbOK = nullptr;
+    QPushButton* btbCancel = nullptr;
+    QSplitter* Splitter = nullptr;
+    QWidget* PanelRight = nullptr;
+    TShellListView* ShellListView = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction* itmCreate = nullptr;
+    QAction* itmDelete = nullptr;
+    QAction* itmUpdate = nullptr;
+    QAction* cancel1 = nullptr;
+
+    // The handlers, reachable as the controls reach them.
+    void spbUpClick();
+    void spbHomeClick();
+    void spbDesktopClick();
+    void spbMyFilesClick();
+    void spbComputerClick();
+    void spbNetworkClick();
+    void spbNewClick();
+    void itmDeleteClick();
+    void itmUpdateClick();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    bool event(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void CreateControls();
+    void CreateRootButtons();
+    void CreateBottomPanel();
+    void CreatePopupMenu();
+    void CentreOnScreen();
+
+    void RememberDir(const QString& Dir);
+    void ForgetDir(const QString& Dir);
+    void SetFileView(bool Show);
+    void OpenDirectory(const QString& Dir);
+
+    void FormShow();
+    void FormActivate();
+    void FormResize();
+    void FormKeyDown(QKeyEvent* Event);
+    void ShellTreeViewChange();
+    void cbxFilesClick();
+    void cbxSelectedDirChange();
+    void cbxSelectedDirCloseUp(int Index);
+    void btbOKClick();
+    void PopupMenuPopup(const QPoint& Position);
+    void SaveToIni() const;
+
+    QString FDefaultDir;
+    QString FIniName;
+    QString FIniSection;
+    bool FNetworkAvailable = false;
+    // The widths of the two panes while the dialog is not laid out: the left (tree) panel and
+    // the file list pane.
+    int FDirWidth = 408;
+    int FFileWidth = 390;
+    // The key press seen last and where: a key passed on to the parents is seen once.
+    const QEvent* FLastKey = nullptr;
+    QPointer<QObject> FLastKeyReceiver;
+};
