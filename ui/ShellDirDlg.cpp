@@ -389,7 +389,9 @@ void TShellDirDialog::cbxFilesClick()
 
 void TShellDirDialog::ShellTreeViewChange()
 {
-    if (!isActiveWindow())
+    // Only while the dialog is shown: a selection that lands while a message is on top of it
+    // counts as well.
+    if (!isVisible())
         return;
     const TShellNode* folder = ShellTreeView->Selected();
     btbOK->setEnabled(folder && folder->IsFileSystem());

@@ -1,6 +1,8 @@
 #include "ui/ShellDirDlg.h"
 
 #include "FileSystemTraps.h"
+#include "lib/IniFile.h"
+#include "platform/Volumes.h"
 #include "ui/DirComboBox.h"
 #include "ui/ShellDirTestHome.h"
 #include "ui/ShellListView.h"
@@ -17,16 +19,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -436,6 +441,322 @@ TEST_F(ShellDirDlgTest, TheFilePaneSwitchesTheWidth)
         EXPECT_EQ(Dialog->width(), 408);
         Dialog->btbCancel->click();
     });
+}
+
+TEST_F(ShellDirDlgTest, ANetworkPathWithoutNetworkMountsIsRefusedAndOpensTheHomeDir)
+{
+    // No network file system is mounted on a test machine, so the button is hidden.
+    ASSERT_TRUE(NetworkVolumes(ReadMountTable()).empty());
+    EXPECT_TRUE(Dialog->spbNetwork->isHidden());
+    const QString home = Home.MakeDir(QStringLiteral("eps"));
+    QString message;
+    CatchMessage(message);
+    QString dir = QStringLiteral("//server/bilder");
+    Run(
+        dir,
+        [&] {
+            EXPECT_EQ(Selected()->Path(), home);
+            Dialog->btbCancel->click();
+        },
+        home);
+    EXPECT_EQ(message,
+        QStringLiteral(
+            "Das Durchsuchen der Netzwerkumgebung wird von diesem System nicht unterstützt!"));
+    EXPECT_EQ(dir, QStringLiteral("//server/bilder"));
+}
+
+TEST_F(ShellDirDlgTest, NewDirectoryOfTwoLevelsIsCreatedAndSelected)
+{
+    const QString parent = Home.MakeDir(QStringLiteral("eps"));
+    QString dir = parent;
+    QString caption;
+    QString prompt;
+    Run(dir, [&] {
+        WhenModalShown(
+            [&](QWidget* Window) {
+                auto* input = dynamic_cast<QInputDialog*>(Window);
+                ASSERT_NE(input, nullptr);
+                caption = input->windowTitle();
+                prompt = input->labelText();
+                EXPECT_EQ(ButtonCaptioned(input, QStringLiteral("Abbrechen")) != nullptr, true);
+                input->setTextValue(QStringLiteral("eins/zwei"));
+                input->accept();
+            },
+            Dialog.get());
+        Dialog->spbNewClick();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Selected()->Path(), parent + QStringLiteral("/eins/zwei"));
+        EXPECT_EQ(BoxText(), parent + QStringLiteral("/eins/zwei"));
+        EXPECT_EQ(Dialog->focusWidget(), Tree());
+
+        // An empty name creates nothing and selects the directory again.
+        WhenModalShown(
+            [&](QWidget* Window) { static_cast<QDialog*>(Window)->accept(); }, Dialog.get());
+        Dialog->spbNewClick();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Selected()->Path(), parent + QStringLiteral("/eins/zwei"));
+        EXPECT_EQ(QDir(parent + QStringLiteral("/eins/zwei"))
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                      .size(),
+            0);
+        Dialog->btbCancel->click();
+    });
+    EXPECT_EQ(caption, parent);
+    EXPECT_EQ(prompt, QStringLiteral("Neues Unterverzeichnis:"));
+    EXPECT_TRUE(QFileInfo(parent + QStringLiteral("/eins/zwei")).isDir());
+}
+
+TEST_F(ShellDirDlgTest, ADirectoryThatCannotBeCreatedIsReported)
+{
+    const QString parent = Home.MakeDir(QStringLiteral("eps"));
+    Home.MakeFile(QStringLiteral("eps/datei"));
+    QString dir = parent;
+    QString message;
+    Run(dir, [&] {
+        WhenModalShown(
+            [&](QWidget* Window) {
+                auto* input = static_cast<QInputDialog*>(Window);
+                input->setTextValue(QStringLiteral("datei/unter"));
+                CatchMessage(message);
+                input->accept();
+            },
+            Dialog.get());
+        Dialog->spbNewClick();
+        EXPECT_EQ(Selected()->Path(), parent);
+        Dialog->btbCancel->click();
+    });
+    EXPECT_EQ(message,
+        QStringLiteral("Verzeichnis:\n") + parent
+            + QStringLiteral("/datei/unter\nkonnte nicht erstellt werden!"));
+}
+
+// The folder to delete: two subdirectories with three files in all.
+QString MakeDeleteTree(const testutil::TTempHome& Home)
+{
+    Home.MakeDir(QStringLiteral("eps/weg/a"));
+    Home.MakeDir(QStringLiteral("eps/weg/b"));
+    Home.MakeFile(QStringLiteral("eps/weg/a/1.eps"));
+    Home.MakeFile(QStringLiteral("eps/weg/a/2.eps"));
+    Home.MakeFile(QStringLiteral("eps/weg/b/.versteckt"));
+    return Home.Path(QStringLiteral("eps/weg"));
+}
+
+TEST_F(ShellDirDlgTest, DeleteForGoodCountsAndSelectsTheParent)
+{
+    const QString doomed = MakeDeleteTree(Home);
+    const QString parent = Home.Path(QStringLiteral("eps"));
+    QString dir = doomed;
+    QString question;
+    QString message;
+    Run(dir, [&] {
+        AnswerDelete(QStringLiteral("Endgültig"), question, message);
+        Dialog->itmDeleteClick();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Selected()->Path(), parent);
+        ASSERT_TRUE(
+            WaitUntil([&] { return Selected()->Populated() && Selected()->ChildCount() == 0; }));
+        Dialog->btbCancel->click();
+    });
+    EXPECT_EQ(question, QStringLiteral("Lösche \"") + doomed + QLatin1Char('"'));
+    EXPECT_EQ(message, QStringLiteral("3 Verzeichnisse mit 3 Dateien gelöscht!"));
+    EXPECT_FALSE(QFileInfo::exists(doomed));
+}
+
+TEST_F(ShellDirDlgTest, DeleteForGoodWithAFileThatCannotGoKeepsItsWayAndReports)
+{
+    const QString doomed = MakeDeleteTree(Home);
+    const QString stuck = Home.MakeFile(QStringLiteral("eps/weg/a/bleibt.eps"));
+    const testutil::TUnchangeablePath guard(stuck.toStdString());
+    if (!guard.Ok())
+        GTEST_SKIP() << guard.Reason();
+    QString dir = doomed;
+    QString question;
+    QString message;
+    Run(dir, [&] {
+        AnswerDelete(QStringLiteral("Endgültig"), question, message);
+        Dialog->itmDeleteClick();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Selected()->Path(), Home.Path(QStringLiteral("eps")));
+        Dialog->btbCancel->click();
+    });
+    EXPECT_EQ(message,
+        QStringLiteral("Fehler beim Löschen des Verzeichnisses:\n") + doomed + QLatin1Char('!'));
+    EXPECT_TRUE(QFileInfo::exists(stuck));
+    EXPECT_FALSE(QFileInfo::exists(doomed + QStringLiteral("/a/1.eps")));
+    EXPECT_FALSE(QFileInfo::exists(doomed + QStringLiteral("/b")));
+}
+
+TEST_F(ShellDirDlgTest, DeleteIntoTheTrashLeavesItRestorable)
+{
+    const QString doomed = MakeDeleteTree(Home);
+    QString dir = doomed;
+    QString question;
+    QString message;
+    Run(dir, [&] {
+        AnswerDelete(QStringLiteral("In Papierkorb"), question, message);
+        Dialog->itmDeleteClick();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Selected()->Path(), Home.Path(QStringLiteral("eps")));
+        Dialog->btbCancel->click();
+    });
+    EXPECT_EQ(message, doomed + QStringLiteral(" wurde in den Papierkorb verschoben!"));
+    EXPECT_FALSE(QFileInfo::exists(doomed));
+    EXPECT_TRUE(QFileInfo::exists(Home.Trash() + QStringLiteral("/files/weg/a/1.eps")));
+    QFile info(Home.Trash() + QStringLiteral("/info/weg.trashinfo"));
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(info.readAll().contains("Path="));
+}
+
+TEST_F(ShellDirDlgTest, CancellingTheDeleteQuestionChangesNothing)
+{
+    const QString doomed = MakeDeleteTree(Home);
+    QString dir = doomed;
+    Run(dir, [&] {
+        WhenModalShown(
+            [](QWidget* Window) { QTest::keyClick(Window, Qt::Key_Escape); }, Dialog.get());
+        Dialog->itmDeleteClick();
+        EXPECT_EQ(Selected()->Path(), doomed);
+        Dialog->btbCancel->click();
+    });
+    EXPECT_TRUE(QFileInfo::exists(doomed + QStringLiteral("/a/1.eps")));
+}
+
+TEST_F(ShellDirDlgTest, TheContextMenuRefreshesTheNode)
+{
+    const QString parent = Home.MakeDir(QStringLiteral("eps"));
+    Home.MakeDir(QStringLiteral("eps/alt"));
+    QString dir = parent;
+    QStringList items;
+    Run(dir, [&] {
+        ASSERT_TRUE(
+            WaitUntil([&] { return Selected()->Populated() && Selected()->ChildCount() == 1; }));
+        // Made by another program: the tree does not see it by itself.
+        Home.MakeDir(QStringLiteral("eps/neu"));
+        QDir(Home.Path(QStringLiteral("eps/alt"))).removeRecursively();
+        widgettest::ProcessEventsFor(200);
+        EXPECT_EQ(Selected()->Child(0)->Name(), QStringLiteral("alt"));
+
+        QTimer::singleShot(100, [&] {
+            for (QAction* action : Dialog->PopupMenu->actions())
+                items << action->text();
+            Dialog->PopupMenu->close();
+        });
+        const QRect node = Tree()->visualRect(Tree()->currentIndex());
+        Q_EMIT Tree()->customContextMenuRequested(node.center());
+        ASSERT_TRUE(WaitUntil([&] {
+            return Selected()->ChildCount() == 1
+                && Selected()->Child(0)->Name() == QStringLiteral("neu");
+        }));
+        Dialog->btbCancel->click();
+    });
+    EXPECT_EQ(items,
+        QStringList(
+            { QStringLiteral("Verzeichnis erstellen"), QStringLiteral("Verzeichnis löschen"),
+                QString(), QStringLiteral("Aktualisieren"), QStringLiteral("Abbrechen") }));
+}
+
+TEST_F(ShellDirDlgTest, F5RefreshesTheSelectedNode)
+{
+    const QString parent = Home.MakeDir(QStringLiteral("eps"));
+    QString dir = parent;
+    Run(dir, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return Selected()->Populated(); }));
+        Home.MakeDir(QStringLiteral("eps/neu"));
+        QTest::keyClick(Tree(), Qt::Key_F5);
+        ASSERT_TRUE(WaitUntil([&] { return Selected()->ChildCount() == 1; }));
+        Dialog->btbCancel->click();
+    });
+}
+
+TEST_F(ShellDirDlgTest, SettingsRoundTripAndTheHistoryReadsFifteenEntries)
+{
+    const QString ini = Home.Path(QStringLiteral("auswahl.ini"));
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text = "[Anderes]\nWert=1\n[Verzeichnisse]\n";
+        for (int i = 0; i < 20; ++i)
+            text += "History" + QByteArray::number(i) + "="
+                + (i == 3 ? QByteArray() : "/daten/" + QByteArray::number(i)) + "\n";
+        text += "Top=120\nLeft=130\nHeight=300\nDirWidth=350\nFileWidth=200\nFileview=1\n";
+        file.write(text);
+    }
+    Dialog->LoadFromIni(ini, QStringLiteral("Verzeichnisse"));
+    ASSERT_EQ(Dialog->cbxSelectedDir->count(), 14); // History0..14 without the empty History3
+    EXPECT_EQ(Dialog->cbxSelectedDir->itemText(3), QStringLiteral("/daten/4"));
+    EXPECT_EQ(Dialog->cbxSelectedDir->itemText(13), QStringLiteral("/daten/14"));
+    EXPECT_EQ(Dialog->pos(), QPoint(130, 120));
+    EXPECT_EQ(Dialog->height(), 300);
+    EXPECT_TRUE(Dialog->cbxFiles->isChecked());
+
+    QString dir = Home.Documents();
+    Run(dir, [&] {
+        EXPECT_TRUE(Dialog->PanelRight->isVisible());
+        EXPECT_EQ(Dialog->width(), 350 + 3 + 200);
+        Dialog->btbOK->click();
+    });
+    Dialog.reset();
+
+    TIniFile written(ini.toStdString());
+    EXPECT_EQ(written.ReadString("Anderes", "Wert", ""), "1");
+    EXPECT_EQ(written.ReadString("Verzeichnisse", "History14", ""), Home.Documents().toStdString());
+    EXPECT_EQ(written.ReadString("Verzeichnisse", "History15", "-"), "-");
+    EXPECT_EQ(written.ReadInteger("Verzeichnisse", "DirWidth", 0), 350);
+    EXPECT_EQ(written.ReadInteger("Verzeichnisse", "FileWidth", 0), 200);
+    EXPECT_TRUE(written.ReadBool("Verzeichnisse", "Fileview", false));
+
+    // Read back by the next dialog; a top of 0 centres it.
+    WriteIniInteger(ini.toStdString(), "Verzeichnisse", "Top", 0);
+    Dialog = std::make_unique<TShellDirDialog>();
+    Dialog->LoadFromIni(ini, QStringLiteral("Verzeichnisse"));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(Dialog->cbxSelectedDir->count(), 15);
+    EXPECT_EQ(Dialog->cbxSelectedDir->itemText(14), Home.Documents());
+    EXPECT_EQ(Dialog->pos().y(), screen.y() + (screen.height() - Dialog->height()) / 2);
+    EXPECT_EQ(Dialog->pos().x(), screen.x() + (screen.width() - Dialog->width()) / 2);
+}
+
+TEST_F(ShellDirDlgTest, LoadingFromAMissingFileOrSectionOnlyClearsTheHistory)
+{
+    QString dir = Home.Documents();
+    Run(dir, [&] { Dialog->btbOK->click(); });
+    const QPoint position = Dialog->pos();
+    Dialog->LoadFromIni(Home.Path(QStringLiteral("fehlt.ini")), QStringLiteral("Verzeichnisse"));
+    EXPECT_EQ(Dialog->cbxSelectedDir->count(), 0);
+    EXPECT_EQ(Dialog->pos(), position);
+    // Nothing was read, but the section is written at the end.
+    Dialog.reset();
+    TIniFile written(Home.Path(QStringLiteral("fehlt.ini")).toStdString());
+    EXPECT_TRUE(written.SectionExists("Verzeichnisse"));
+    EXPECT_EQ(written.ReadString("Verzeichnisse", "History0", "-"), "-");
+}
+
+TEST_F(ShellDirDlgTest, ARefusedRenameInTheFileListSaysWhy)
+{
+    Home.MakeFile(QStringLiteral("Dokumente/haus.eps"));
+    Home.MakeFile(QStringLiteral("Dokumente/stern.eps"));
+    Dialog->cbxFiles->setChecked(true);
+    QString dir = Home.Documents();
+    QString message;
+    Run(dir, [&] {
+        TShellListView* list = Dialog->ShellListView;
+        ASSERT_TRUE(WaitUntil([&] { return list->FileCount() == 2; }));
+        const QModelIndex haus = list->IndexOfFile(QStringLiteral("haus.eps"));
+        ASSERT_TRUE(haus.isValid());
+        EXPECT_TRUE(haus.flags().testFlag(Qt::ItemIsEditable));
+        CatchMessage(message);
+        EXPECT_FALSE(list->model()->setData(haus, QStringLiteral("stern.eps")));
+        // A name that is free is taken.
+        EXPECT_TRUE(list->model()->setData(haus, QStringLiteral("dach.eps")));
+        Dialog->btbCancel->click();
+    });
+    EXPECT_EQ(message,
+        QStringLiteral("Die Datei \"haus.eps\" kann nicht in \"stern.eps\" umbenannt werden:\n"
+                       "Es gibt schon eine Datei oder einen Ordner dieses Namens."));
+    EXPECT_TRUE(QFileInfo::exists(Home.Path(QStringLiteral("Dokumente/dach.eps"))));
+    QFile stern(Home.Path(QStringLiteral("Dokumente/stern.eps")));
+    ASSERT_TRUE(stern.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stern.readAll(), QByteArray("x"));
 }
 
 } // namespace
