@@ -22,6 +22,7 @@ const char* const ConfigSection = "Config";
 const char* const FontSection = "Font";
 const char* const DirectoriesSection = "Directories";
 const char* const FilesSection = "Files";
+const char* const PreviewSection = "Preview";
 
 // Paper sizes keep 6 significant digits and 1 decimal; the other lengths 5 and 2.
 constexpr int PaperPrecision = 6;
@@ -141,6 +142,11 @@ TWindowSettings ReadWindowSettings(const std::string& FileName, std::string* War
 
     LoadHistory(ini, DirectoriesSection, s.Directories);
     LoadHistory(ini, FilesSection, s.Files);
+
+    s.Preview.Left = ini.ReadInteger(PreviewSection, "Left", 0);
+    s.Preview.Top = ini.ReadInteger(PreviewSection, "Top", 0);
+    s.Preview.Width = std::max(ini.ReadInteger(PreviewSection, "Width", 0), 0);
+    s.Preview.Height = std::max(ini.ReadInteger(PreviewSection, "Height", 0), 0);
     return s;
 }
 
@@ -177,6 +183,15 @@ void WriteWindowSettings(const std::string& FileName, const TWindowSettings& Set
 
     SaveHistory(ini, DirectoriesSection, s.Directories);
     SaveHistory(ini, FilesSection, s.Files);
+
+    // The preview's place only once it has one, so a file of a program that never opened the
+    // preview gains no section.
+    if (s.Preview.Width > 0 && s.Preview.Height > 0) {
+        ini.WriteInteger(PreviewSection, "Left", s.Preview.Left);
+        ini.WriteInteger(PreviewSection, "Top", s.Preview.Top);
+        ini.WriteInteger(PreviewSection, "Width", s.Preview.Width);
+        ini.WriteInteger(PreviewSection, "Height", s.Preview.Height);
+    }
     // One rewrite of the whole file: the keys and both lists land together or not at all.
     ini.UpdateFile();
 }

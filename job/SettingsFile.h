@@ -6,8 +6,19 @@
 
 #include <string>
 
+// Where the preview window was on the desktop when it was last closed: its client area's top
+// left corner and size in pixels. A width or height of 0 means it was never closed yet.
+struct TPreviewPlacement
+{
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
 // The settings of the main window that survive a restart, as they are kept in the settings
-// file: sections "Config" and "Font" and the history sections "Directories" and "Files".
+// file: sections "Config" and "Font", the history sections "Directories" and "Files" and the
+// preview window's place in "Preview".
 // The window binds its controls to this record; mosaikor-cli reads it for --settings.
 struct TWindowSettings
 {
@@ -24,6 +35,7 @@ struct TWindowSettings
     TPSFont TextFont; // PSAngle is neither read nor written
     THistoryList Directories; // most recent first, capacity 15
     THistoryList Files;
+    TPreviewPlacement Preview;
 };
 
 // The executable's file name without folder and extension: "/usr/bin/mosaikor" gives

@@ -242,6 +242,34 @@ TEST(SettingsFileTest, RewritingTheHistoriesKeepsTheCommentsAfterThem)
     EXPECT_EQ(ReadPortDevices(path)[2], "/dev/usb/lp0");
 }
 
+TEST(SettingsFileTest, ThePreviewsPlaceIsKeptOnceItHasOne)
+{
+    testutil::TTempDir dir;
+    const std::string path = dir.File("mosaikor.ini");
+    TWindowSettings s;
+    WriteWindowSettings(path, s);
+    EXPECT_EQ(ReadFileBytes(path).find("[Preview]"), std::string::npos);
+    EXPECT_EQ(ReadWindowSettings(path).Preview.Width, 0);
+
+    // A monitor left of the primary one has negative coordinates.
+    s.Preview = { -1200, 40, 640, 900 };
+    WriteWindowSettings(path, s);
+    const std::string text = ReadFileBytes(path);
+    EXPECT_NE(
+        text.find("[Preview]\nLeft=-1200\nTop=40\nWidth=640\nHeight=900\n"), std::string::npos)
+        << text;
+    const TPreviewPlacement r = ReadWindowSettings(path).Preview;
+    EXPECT_EQ(r.Left, -1200);
+    EXPECT_EQ(r.Top, 40);
+    EXPECT_EQ(r.Width, 640);
+    EXPECT_EQ(r.Height, 900);
+
+    // A hand-edited size below zero counts as none.
+    WriteFileBytes(path, "[Preview]\nLeft=5\nTop=6\nWidth=-7\nHeight=x\n");
+    EXPECT_EQ(ReadWindowSettings(path).Preview.Width, 0);
+    EXPECT_EQ(ReadWindowSettings(path).Preview.Height, 0);
+}
+
 // Round trips: the file text in the locale's separator, and what reads back.
 class SettingsFileLocaleTest : public testing::Test
 {
