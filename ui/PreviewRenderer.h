@@ -1,0 +1,58 @@
+#pragma once
+
+// Renders a contact sheet into page pictures for the preview, in the background.
+
+#include "job/JobSettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+/**
+ * Runs the job of Settings into a folder as PNG pages, BaseName-1.png, BaseName-2.png, ...,
+ * rendered by Ghostscript at Resolution dots per inch, on a thread of its own: the window
+ * stays answering and shows each page as soon as its file is complete (TPreviewPages). The job
+ * reports as it does for "Drucken": its messages come up in message dialogs, over the window
+ * that owns the renderer. Nothing is written to the target of Settings.
+ *
+ * One rendering at a time; Start while one runs cancels it first. The destructor cancels and
+ * waits, so the folder may be removed right after.
+ */
+class TPreviewRenderer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TPreviewRenderer(QObject* Parent = nullptr);
+    ~TPreviewRenderer() override;
+
+    // The name the page files begin with.
+    static QString PageBaseName();
+
+    void Start(const JobSettings& Settings, const QString& Folder, int Resolution);
+    // Stops the running rendering and waits until it has ended; Finished is not emitted.
+    void Cancel();
+    bool IsRunning() const { return FWorker.joinable(); }
+
+Q_SIGNALS:
+    // The file that the job is placing.
+    void Progress(const QString& FullPath);
+    // The rendering ended. Failed: the job ended by a failure (it has shown its message) or
+    // Ghostscript could not make the pages (Failure says why, not shown yet). Result is the
+    // job's result text ("12 Dateien verarbeitet").
+    void Finished(bool Failed, const QString& Failure, const QString& Result);
+
+private:
+    struct TRun;
+    void Ended(const std::shared_ptr<TRun>& Run, bool Failed, const QString& Failure,
+        const QString& Result);
+
+    std::shared_ptr<TRun> FRun;
+    std::thread FWorker;
+};
+
+// The message for a machine without Ghostscript: it names the package to install.
+QString GhostscriptMissingText();
