@@ -54,6 +54,14 @@ QToolButton* MakeNavigationButton(
     return button;
 }
 
+QToolButton* MakeArrowButton(
+    QWidget* Parent, const char* Name, Qt::ArrowType Arrow, const QString& Hint)
+{
+    QToolButton* button = MakeToolButton(Parent, Name, Hint);
+    button->setArrowType(Arrow);
+    return button;
+}
+
 QToolButton* MakeZoomButton(QWidget* Parent, const char* Name, const QString& Text,
     const QString& Hint, QButtonGroup* Group)
 {
@@ -96,15 +104,15 @@ void TPreviewForm::CreateControls()
     bar->setSpacing(2);
     ErsteBtn = MakeNavigationButton(
         this, "ErsteBtn", QStyle::SP_MediaSkipBackward, QStringLiteral("Erste Seite (Pos1)"));
-    ZurueckBtn = MakeNavigationButton(
-        this, "ZurueckBtn", QStyle::SP_ArrowLeft, QStringLiteral("Vorige Seite (Bild auf)"));
+    ZurueckBtn = MakeArrowButton(
+        this, "ZurueckBtn", Qt::LeftArrow, QStringLiteral("Vorige Seite (Bild auf)"));
     SeiteLabel = new QLabel(this);
     SeiteLabel->setObjectName(QStringLiteral("SeiteLabel"));
     SeiteLabel->setAlignment(Qt::AlignCenter);
     SeiteLabel->setMinimumWidth(
         fontMetrics().horizontalAdvance(QStringLiteral("Seite 888 von 888")) + 12);
-    WeiterBtn = MakeNavigationButton(
-        this, "WeiterBtn", QStyle::SP_ArrowRight, QStringLiteral("Nächste Seite (Bild ab)"));
+    WeiterBtn = MakeArrowButton(
+        this, "WeiterBtn", Qt::RightArrow, QStringLiteral("Nächste Seite (Bild ab)"));
     LetzteBtn = MakeNavigationButton(
         this, "LetzteBtn", QStyle::SP_MediaSkipForward, QStringLiteral("Letzte Seite (Ende)"));
     bar->addWidget(ErsteBtn);
@@ -220,6 +228,7 @@ void TPreviewForm::StartRendering(const JobSettings& Settings)
     }
     FPages = std::make_unique<TPreviewPages>(FFolder->Path(), TPreviewRenderer::PageBaseName());
     FPages->SetDevicePixelRatio(devicePixelRatioF());
+    FPages->SetTurned(Settings.Landscape);
     connect(FPages.get(), &TPreviewPages::PagesAdded, this, &TPreviewForm::PagesArrived);
     PageView->SetText(QStringLiteral("Die erste Seite wird erzeugt …"));
     StatusLabel->setText(QStringLiteral("Die Seiten werden erzeugt …"));
@@ -348,13 +357,19 @@ void TPreviewForm::PlaceWindow()
         return;
     FPlaced = true;
     if (FPlacement.Width > 0 && FPlacement.Height > 0) {
-        setGeometry(FPlacement.Left, FPlacement.Top, std::max(FPlacement.Width, MinimumWidth),
-            std::max(FPlacement.Height, MinimumHeight));
-        // A place on a monitor that is no longer there, or a size larger than the work area.
-        QRect area = WorkAreaAt(geometry().center());
-        if (!area.isEmpty() && (width() > area.width() || height() > area.height()))
-            resize(std::min(width(), area.width()), std::min(height(), area.height()));
-        FitFormIntoWorkArea(this);
+        // The place is that of the client area, as Placement gives it; it is moved onto the
+        // nearest monitor when that one is gone, and made no larger than its work area.
+        int x = FPlacement.Left;
+        int y = FPlacement.Top;
+        int width = std::max(FPlacement.Width, MinimumWidth);
+        int height = std::max(FPlacement.Height, MinimumHeight);
+        const QRect area = WorkAreaAt(QPoint(x, y));
+        if (!area.isEmpty()) {
+            width = std::min(width, area.width());
+            height = std::min(height, area.height());
+            FitIntoWorkArea(area, x, y, width, height);
+        }
+        setGeometry(x, y, width, height);
         return;
     }
     const QWidget* owner = parentWidget();

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 #include <cstdlib>
 
@@ -102,6 +103,8 @@ QImage TPreviewPages::Decode(int Index)
     QImage image = reader.read();
     if (image.isNull())
         return image;
+    if (FTurned)
+        image = image.transformed(QTransform().rotate(90));
     image.setDevicePixelRatio(FRatio);
     FHeld.emplace(Index, image);
     return image;

@@ -55,6 +55,9 @@ public:
     // How many pages on either side of the one asked for stay decoded (default 1).
     void SetKeep(int Pages) { FKeep = Pages; }
     void SetDevicePixelRatio(qreal Ratio) { FRatio = Ratio; }
+    // Turns every picture a quarter clockwise when it is decoded: a landscape sheet is
+    // rendered on upright paper, and turned it reads the way it is meant to.
+    void SetTurned(bool Turned) { FTurned = Turned; }
 
 Q_SIGNALS:
     // New pages were found; Count is the new number.
@@ -74,5 +77,6 @@ private:
     int FKeep = 1;
     int FCenter = 0;
     qreal FRatio = 1.0;
+    bool FTurned = false;
     std::map<int, QImage> FHeld;
 };

@@ -98,8 +98,8 @@ QString FirstErrorLine(const QString& Output)
 
 // Renders the document Document into Folder's page files. Returns the failure, or an empty
 // text.
-QString RenderWithGhostscript(const QString& Document, const QString& Folder, int Resolution,
-    const std::atomic<bool>& Cancelled)
+QString RenderWithGhostscript(const QString& Document, const JobSettings& Settings,
+    const QString& Folder, int Resolution, const std::atomic<bool>& Cancelled)
 {
     const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
     if (gs.isEmpty())
@@ -109,7 +109,11 @@ QString RenderWithGhostscript(const QString& Document, const QString& Folder, in
     process.start(gs,
         { QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
             QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(Resolution),
-            QStringLiteral("-dTextAlphaBits=4"), QStringLiteral("-dGraphicsAlphaBits=4"),
+            QStringLiteral("-dTextAlphaBits=4"),
+            // The paper of the sheet, upright as the job describes it.
+            QStringLiteral("-dDEVICEWIDTHPOINTS=%1").arg(Settings.PapSize.X * CmToPt),
+            QStringLiteral("-dDEVICEHEIGHTPOINTS=%1").arg(Settings.PapSize.Y * CmToPt),
+            QStringLiteral("-dFIXEDMEDIA"), QStringLiteral("-dGraphicsAlphaBits=4"),
             QStringLiteral("-sOutputFile=%1/%2-%d.png")
                 .arg(Folder, TPreviewRenderer::PageBaseName()),
             QStringLiteral("-f"), Document });
@@ -165,7 +169,7 @@ void TPreviewRenderer::Start(const JobSettings& Settings, const QString& Folder,
         const TJobResult result = RunJob(job, feedback);
         QString failure;
         if (!run->Cancelled && !result.Failed && QFile::exists(document))
-            failure = RenderWithGhostscript(document, Folder, Resolution, run->Cancelled);
+            failure = RenderWithGhostscript(document, Settings, Folder, Resolution, run->Cancelled);
         QFile::remove(document);
         const bool failed = result.Failed || !failure.isEmpty();
         const QString resultText = feedback.Result;

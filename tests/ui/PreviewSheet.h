@@ -81,24 +81,27 @@ struct TCell
     double Side = 0.0;
 };
 
-// The cells of a portrait page of default margins and distance in Columns columns, in the
-// order the job fills them.
-inline std::vector<TCell> ColumnCells(int Columns)
+// The cells of a page of the default paper, margins and distance in Columns columns, in the
+// order the job fills them, in the coordinates of the page as oriented.
+inline std::vector<TCell> ColumnCells(int Columns, bool Landscape = false)
 {
-    const double c = (21.0 - 0.5 - 0.5 - (Columns - 1) * 1.0) / Columns;
+    const double w = Landscape ? 29.6 : 21.0;
+    const double h = Landscape ? 21.0 : 29.6;
+    const double c = (w - 0.5 - 0.5 - (Columns - 1) * 1.0) / Columns;
     std::vector<TCell> cells;
-    for (double y = 29.6 - 0.5 - c; y >= 0.5 - 0.1; y -= c + 1.0) {
-        for (double x = 0.5; x + c <= 20.5 + 1e-9; x += c + 1.0)
+    for (double y = h - 0.5 - c; y >= 0.5 - 0.1; y -= c + 1.0) {
+        for (double x = 0.5; x + c <= w - 0.5 + 1e-9; x += c + 1.0)
             cells.push_back({ x, y, c });
     }
     return cells;
 }
 
-// The dark pixels of Page inside Cell (shrunk by a tenth of its side on each edge, so that a
-// neighbour's caption or a rounding does not count), for a page of PageHeightCm.
-inline int InkInCell(const QImage& Page, const TCell& Cell, double PageHeightCm = 29.6)
+// The pixels of Page, rendered at Resolution dpi, that are not near white inside Cell (shrunk
+// by a tenth of its side on each edge, so that a neighbour's caption or a rounding does not
+// count). Page coordinates start at the lower-left corner of the picture.
+inline int InkInCell(const QImage& Page, int Resolution, const TCell& Cell)
 {
-    const double pxPerCm = Page.height() / PageHeightCm;
+    const double pxPerCm = Resolution / 2.54;
     const double inset = Cell.Side * 0.1;
     const int left = static_cast<int>((Cell.X + inset) * pxPerCm);
     const int right = static_cast<int>((Cell.X + Cell.Side - inset) * pxPerCm);
