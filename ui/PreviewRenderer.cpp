@@ -113,7 +113,7 @@ QString RenderWithGhostscript(const QString& Document, const JobSettings& Settin
             // The paper of the sheet, upright as the job describes it.
             QStringLiteral("-dDEVICEWIDTHPOINTS=%1").arg(Settings.PapSize.X * CmToPt),
             QStringLiteral("-dDEVICEHEIGHTPOINTS=%1").arg(Settings.PapSize.Y * CmToPt),
-            QStringLiteral("-dFIXEDMEDIA"), QStringLiteral("-dGraphicsAlphaBits=4"),
+            QStringLiteral("-dFIXEDMEDIA"),
             QStringLiteral("-sOutputFile=%1/%2-%d.png")
                 .arg(Folder, TPreviewRenderer::PageBaseName()),
             QStringLiteral("-f"), Document });

@@ -8,11 +8,11 @@
 #include "testutil.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,13 +42,7 @@ inline JobSettings SampleSheet(int Columns, const std::string& Folder)
 // Lets events run until Condition holds or TimeoutMs pass; returns whether it holds.
 inline bool WaitFor(const std::function<bool()>& Condition, int TimeoutMs = 60000)
 {
-    QDeadlineTimer deadline(TimeoutMs);
-    while (!Condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return QTest::qWaitFor(Condition, TimeoutMs);
 }
 
 // Renders the document that mosaikor-cli writes for Arguments into Folder as BaseName-1.png,

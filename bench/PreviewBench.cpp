@@ -1,0 +1,173 @@
+// Times the preview of the 1,000-file corpus in four columns: from the click to the first page
+// on the screen and to the last page, the longest time the window did not answer meanwhile,
+// and the peak memory of the program and of Ghostscript.
+//
+//   preview-bench [RUNS]      RUNS previews (default 5) after one warm-up
+//
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise. The corpus is generated in a temporary
+// folder and removed at the end: 1,000 EPS files of about 200 KB, five of them with a line of
+// 4 MB, as bench/run.sh makes it. Goal: the first page in one second or less.
+#include "lib/widgets/MosaikorApplication.h"
+#include "ui/PreviewForm.h"
+#include "ui/PreviewPages.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int CorpusFiles = 1000;
+constexpr int DrawingLines = 2800;
+constexpr int LongLineBytes = 4000000;
+
+bool WriteCorpus(const QString& Folder)
+{
+    QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 400 300\n%%Title: bench\n"
+                     "%%EndComments\n";
+    QByteArray drawing;
+    for (int i = 0; i < DrawingLines; ++i)
+        drawing += "0.5 setgray 10 20 moveto 380 280 lineto 20 280 lineto closepath stroke\n";
+    const QByteArray end = "showpage\n%%EOF\n";
+    const QByteArray longLine = "<" + QByteArray(LongLineBytes, 'a') + "> pop\n";
+    for (int n = 1; n <= CorpusFiles; ++n) {
+        QFile file(QStringLiteral("%1/bild%2.eps").arg(Folder).arg(n, 4, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(eps);
+        if (n % 200 == 100) {
+            // The hex line sits in the middle of the drawing, as in bench/run.sh.
+            const qsizetype half = drawing.size() / 2;
+            file.write(drawing.left(half));
+            file.write(longLine);
+            file.write(drawing.mid(half));
+        } else {
+            file.write(drawing);
+        }
+        file.write(end);
+    }
+    return true;
+}
+
+struct TRun
+{
+    double FirstPage = 0.0; // seconds from the click
+    double LastPage = 0.0;
+    double LongestPause = 0.0; // the longest gap between two ticks of a 10 ms timer
+    int Pages = 0;
+};
+
+TRun PreviewOnce(TPreviewForm& Form, const JobSettings& Settings)
+{
+    TRun run;
+    QElapsedTimer clock;
+    bool firstShown = false;
+    bool ended = false;
+    const auto shown = QObject::connect(Form.PageView, &TPreviewPageView::PageShown, [&] {
+        if (!firstShown) {
+            firstShown = true;
+            run.FirstPage = clock.nsecsElapsed() / 1e9;
+        }
+    });
+    const auto done = QObject::connect(&Form, &TPreviewForm::RenderingEnded, [&] {
+        ended = true;
+        run.LastPage = clock.nsecsElapsed() / 1e9;
+        run.Pages = Form.PageCount();
+    });
+    QTimer tick;
+    qint64 lastTick = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        run.LongestPause = std::max(run.LongestPause, (now - lastTick) / 1e9);
+        lastTick = now;
+    });
+    clock.start();
+    tick.start(10);
+    Form.ShowPreview(Settings); // what the click on the preview button does
+    // Waits for events rather than spinning: the timer above wakes the loop every 10 ms.
+    const QDeadlineTimer deadline(600000);
+    QEventLoop loop;
+    while (!(ended && firstShown) && !deadline.hasExpired())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(shown);
+    QObject::disconnect(done);
+    Form.close();
+    return run;
+}
+
+double Median(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    const std::size_t n = Values.size();
+    return n % 2 ? Values[n / 2] : (Values[n / 2 - 1] + Values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    TMosaikorApplication app(argc, argv);
+    SetupMosaikorApplication(app);
+
+    QTemporaryDir corpus;
+    std::fprintf(stderr, "Erzeuge das Korpus in einem temporären Ordner ...\n");
+    if (!corpus.isValid() || !WriteCorpus(corpus.path())) {
+        std::fprintf(stderr, "Das Korpus kann nicht geschrieben werden.\n");
+        return 2;
+    }
+    JobSettings settings;
+    settings.Directory = corpus.path().toStdString();
+    settings.Files = "*.eps";
+    settings.Printer = 0;
+    settings.PrintFile = corpus.path().toStdString() + "/bogen.ps";
+    settings.Layout = 1;
+    settings.LayoutCount = 4;
+
+    TPreviewForm form(nullptr, [&] { return settings; }, {});
+    form.SetPlacement({ 0, 0, 700, 900 });
+    PreviewOnce(form, settings); // warm the page cache
+    std::vector<double> first, last, pause;
+    int pages = 0;
+    for (int i = 0; i < runs; ++i) {
+        const TRun run = PreviewOnce(form, settings);
+        first.push_back(run.FirstPage);
+        last.push_back(run.LastPage);
+        pause.push_back(run.LongestPause);
+        pages = run.Pages;
+    }
+    if (QFile::exists(QString::fromStdString(settings.PrintFile))) {
+        std::fprintf(stderr, "Die Vorschau hat in das Druckziel geschrieben.\n");
+        return 1;
+    }
+    rusage self {};
+    rusage children {};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("%-22s %10s %10s %12s %10s %10s %6s\n", "corpus", "first s", "last s",
+        "pause max s", "prog KB", "gs KB", "pages");
+    std::printf("%-22s %10.3f %10.3f %12.3f %10ld %10ld %6d\n", "1000 files, 4 columns",
+        Median(first), Median(last), Median(pause), self.ru_maxrss, children.ru_maxrss, pages);
+    std::printf("Läufe: %d; Mediane der Zeit vom Klick bis zur ersten und zur letzten Seite und "
+                "der längsten Pause des Fensters,\nHöchstwert des Speichers (maximum resident "
+                "set) des Programms und von Ghostscript\n",
+        runs);
+    if (Median(first) > 1.0) {
+        std::fprintf(stderr, "  Ziel verfehlt: die erste Seite braucht mehr als 1 s\n");
+        return 1;
+    }
+    return 0;
+}
