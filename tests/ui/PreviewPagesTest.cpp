@@ -245,7 +245,9 @@ TEST(PreviewFolderTest, GoesWhenTheProgramEnds)
     std::unique_ptr<QProcess> child(StartChild("GoesWhenTheProgramEnds", "exit"));
     const QString path = FolderOfChild(*child);
     ASSERT_FALSE(path.isEmpty());
-    ASSERT_TRUE(child->waitForFinished(20000));
+    // The child may have ended already; waitForFinished is false then.
+    ASSERT_TRUE(child->state() == QProcess::NotRunning || child->waitForFinished(20000));
+    EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child->exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
 }
