@@ -98,21 +98,38 @@ bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double O
         static_cast<long long>(beginLine.size()) + data.Length + (data.EndsWithLineEnd ? 0 : 2));
     const std::string scale = FormatFixed(S, 6, 4, '.');
 
-    // The save object and the stack depths wait in a dictionary of ours in userdict, out of
-    // the file's way (producers define the usual Adobe names themselves).
+    const std::string font = "/" + std::string(PSFontName(Cell.Font));
+
+    // The save object, the stack depths and the state that "restore" does not bring back wait
+    // in a dictionary of ours in userdict, out of the file's way (producers define the usual
+    // Adobe names themselves).
     Out.WriteAnsiStringLine("save");
-    Out.WriteAnsiStringLine("userdict /MosaikorEPS 8 dict dup /Save 6 -1 roll put put");
+    Out.WriteAnsiStringLine("userdict /MosaikorEPS 16 dict dup /Save 6 -1 roll put put");
+    // The page operators do nothing, and neither does "quit", which would end the whole
+    // document, nor "initclip", which would let the file paint over its neighbours.
     Out.WriteAnsiStringLine("/copypage {} bind def /showpage {} bind def /erasepage {} bind def");
-    Out.WriteAnsiStringLine("/setpagedevice {pop} bind def");
+    Out.WriteAnsiStringLine(
+        "/setpagedevice {pop} bind def /quit {} bind def /initclip {} bind def");
     // The same in userdict, for a file that ends the dictionary current when it starts.
     Out.WriteAnsiStringLine("userdict begin /copypage {} bind def /showpage {} bind def "
-                            "/erasepage {} bind def /setpagedevice {pop} bind def end");
+                            "/erasepage {} bind def /setpagedevice {pop} bind def");
+    Out.WriteAnsiStringLine("/quit {} bind def /initclip {} bind def end");
     // Nothing the file draws leaves its cell: a file that paints beyond its box (or whose box
     // is unreadable and so taken as 0 0 1 1) cannot cover its neighbours.
     Out.WriteAnsiStringLine(
         Cm(Cell.X) + " " + Cm(Cell.Y) + " " + Cm(Cell.Side) + " " + Cm(Cell.Side) + " rectclip");
     Out.WriteAnsiStringLine(Cm(OX) + " " + Cm(OY) + " translate");
     Out.WriteAnsiStringLine(scale + " " + scale + " scale");
+    // Global VM is not restored: the allocation mode, the definitions in globaldict and the
+    // caption font as the global font directory holds it are recorded, so that a file that
+    // changes them (a file cut short after "true setglobal", a producer's procedure set
+    // defined globally over an operator's name, a font of the caption's name defined
+    // globally) cannot spoil the cells and captions after it.
+    Out.WriteAnsiStringLine("MosaikorEPS /Global currentglobal put MosaikorEPS /GlobalDefs "
+                            "globaldict length dict put");
+    Out.WriteAnsiStringLine("globaldict { MosaikorEPS /GlobalDefs get 3 1 roll put } forall");
+    Out.WriteAnsiStringLine("MosaikorEPS /Font GlobalFontDirectory " + font
+        + " known { GlobalFontDirectory " + font + " get } { null } ifelse put");
     Out.WriteAnsiStringLine("MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts "
                             "countdictstack array dictstack put");
     // One procedure, scanned and bound before the file runs, so that nothing the file defines
@@ -125,7 +142,10 @@ bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double O
         + " () /SubFileDecode filter dup //MosaikorEPS exch /Source exch put");
     Out.WriteAnsiStringLine(
         count + " () /SubFileDecode filter cvx stopped //MosaikorEPS exch /Failed exch put");
-    Out.WriteAnsiStringLine("//MosaikorEPS /Source get flushfile");
+    // The allocation mode first: in global mode the arrays below would be global, and storing
+    // the local dictionaries in them fails.
+    Out.WriteAnsiStringLine(
+        "//MosaikorEPS /Global get setglobal //MosaikorEPS /Source get flushfile");
     Out.WriteAnsiStringLine(
         "count //MosaikorEPS /Operands get sub dup 0 gt { { pop } repeat } { pop } ifelse");
     // The dictionary stack goes back to the one recorded: the dictionaries above the first
@@ -139,6 +159,18 @@ bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double O
     Out.WriteAnsiStringLine("2 index 1 index get 2 index 2 index get ne { exit } if 1 add } loop");
     Out.WriteAnsiStringLine("1 index length 1 index sub { end } repeat exch pop");
     Out.WriteAnsiStringLine("1 index length 1 index sub getinterval { begin } forall");
+    // globaldict as recorded: the file's new names removed, changed ones put back; then the
+    // caption font. Inside "stopped", so that a file that made either read-only costs only
+    // this repair.
+    Out.WriteAnsiStringLine("mark { [ //globaldict { pop dup //MosaikorEPS /GlobalDefs get exch "
+                            "known { pop } if } forall ]");
+    Out.WriteAnsiStringLine("{ //globaldict exch undef } forall //MosaikorEPS /GlobalDefs get "
+                            "{ //globaldict 3 1 roll put } forall");
+    Out.WriteAnsiStringLine("//GlobalFontDirectory " + font + " known { //GlobalFontDirectory "
+        + font + " get } { null } ifelse //MosaikorEPS /Font get 2 copy ne");
+    Out.WriteAnsiStringLine("{ currentglobal true setglobal 3 1 roll exch pop dup null eq { pop "
+        + font + " undefinefont } { " + font + " exch definefont pop } ifelse setglobal }");
+    Out.WriteAnsiStringLine("{ pop pop } ifelse } stopped cleartomark");
     Out.WriteAnsiStringLine("//MosaikorEPS /Failed get //MosaikorEPS /Save get } bind exec");
     Out.WriteAnsiString(beginLine);
     CopyData(*in, section, data.Length, Out);
@@ -148,13 +180,15 @@ bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double O
     Out.WriteAnsiStringLine("%%EndDocument");
     Out.WriteAnsiStringLine("restore");
 
-    // The mark of a file whose PostScript failed: a thin frame around the cell and the text.
+    // The mark of a file whose PostScript failed: a thin frame around the cell and the text,
+    // in a font set afresh. It runs in "stopped" inside its own graphics state, so that even a
+    // broken font or interpreter state the file left behind costs at most the mark itself.
     const std::string side = Cm(Cell.Side);
-    Out.WriteAnsiStringLine("{ gsave 0.5 setlinewidth newpath " + Cm(Cell.X) + " " + Cm(Cell.Y)
-        + " moveto " + side + " 0 rlineto 0 " + side + " rlineto " + side
+    Out.WriteAnsiStringLine("{ gsave mark { 0.5 setlinewidth newpath " + Cm(Cell.X) + " "
+        + Cm(Cell.Y) + " moveto " + side + " 0 rlineto 0 " + side + " rlineto " + side
         + " neg 0 rlineto closepath stroke");
-    Out.WriteAnsiStringLine("/" + std::string(PSFontName(Cell.Font)) + " findfont "
-        + FormatInteger(Cell.Font.PSSize) + " scalefont setfont " + Cm(Cell.X + Cell.Side * 0.05)
-        + " " + Cm(Cell.Y + Cell.Side * 0.5) + " moveto (PostScript-Fehler) show grestore } if");
+    Out.WriteAnsiStringLine(font + " findfont " + FormatInteger(Cell.Font.PSSize)
+        + " scalefont setfont " + Cm(Cell.X + Cell.Side * 0.05) + " " + Cm(Cell.Y + Cell.Side * 0.5)
+        + " moveto (PostScript-Fehler) show } stopped cleartomark grestore } bind if");
     return true;
 }

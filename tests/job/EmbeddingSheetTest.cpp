@@ -119,6 +119,69 @@ std::string DosBinaryEps(const std::string& PostScript)
         + number(0) + number(30) + number(preview.size()) + "\xFF\xFF" + preview + PostScript;
 }
 
+// Files that leave behind interpreter state a "restore" does not bring back, or break out of
+// what the wrapper set up: the lines before and after the disc of good.eps. Global VM (the
+// allocation mode, globaldict, the global font directory) outlives the restore, and so would
+// a "quit".
+struct TStateCase
+{
+    const char* Name;
+    const char* Before;
+    const char* After;
+    bool Fails; // the file has a PostScript error of its own: its cell is marked
+};
+
+const TStateCase StateCases[] = {
+    { "globalend.eps", "", "true setglobal\n", false },
+    { "globalcut.eps", "", "currentglobal true setglobal", false },
+    { "globalinside.eps", "true setglobal /GlobalName 1 def\n", "false setglobal true setglobal\n",
+        false },
+    { "globalerror.eps", "true setglobal\n", "noSuchOperator\n", true },
+    { "globaldefs.eps", "true setglobal globaldict /translate { pop pop } put\n",
+        "globaldict /rectclip { 4 { pop } repeat } put false setglobal\n", false },
+    // A font of the caption's name, defined globally, that fails at every glyph.
+    { "globalfont.eps",
+        "currentglobal true setglobal /Helvetica << /FontType 3 /FontMatrix [1 0 0 1 0 0] "
+        "/FontBBox [0 0 1 1] /Encoding 256 array /BuildChar { noSuchGlyph } >> definefont pop "
+        "setglobal\n",
+        "", false },
+    { "globalfonterror.eps",
+        "true setglobal /Helvetica << /FontType 3 /FontMatrix [1 0 0 1 0 0] /FontBBox [0 0 1 1] "
+        "/Encoding 256 array /BuildChar { noSuchGlyph } >> definefont pop\n",
+        "noSuchOperator\n", true },
+    { "quit.eps", "", "quit\n", false },
+    { "initclip.eps", "initclip 1 setgray -2000 -2000 5000 5000 rectfill 0 setgray\n", "", false },
+    { "packing.eps", "true setpacking /Packed { 1 pop } def\n", "", false },
+    { "objectformat.eps", "1 setobjectformat\n", "", false },
+    { "userparams.eps", "<< /MaxOpStack 500 /MaxDictStack 40 >> setuserparams\n", "", false },
+    { "gsaves.eps", "gsave gsave 2 setlinewidth gsave\n", "", false },
+    { "opensave.eps", "save /KeptSave exch def\n", "save\n", false },
+    { "halftone.eps",
+        "<< /HalftoneType 1 /Frequency 10 /Angle 0 /SpotFunction { pop } >> sethalftone\n", "",
+        false },
+    { "clear.eps", "", "clear\n", false },
+    { "unmatchedmark.eps", "", "cleartomark\n", true },
+    { "stops.eps", "", "stop\n", true },
+    { "openprocedure.eps", "", "{ 1 2\n", true },
+};
+
+std::string StateEps(const TStateCase& Case)
+{
+    return std::string("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n")
+        + Case.Before + "newpath 50 50 35 0 360 arc closepath fill\n" + Case.After;
+}
+
+bool Fails(const std::string& Name)
+{
+    if (Name == "error.eps")
+        return true;
+    for (const TStateCase& c : StateCases) {
+        if (Name == c.Name)
+            return c.Fails;
+    }
+    return false;
+}
+
 // The fixtures in a temporary folder: the files of tests/job/data and the built ones.
 class TFixtures
 {
@@ -132,6 +195,8 @@ public:
         testutil::WriteFileBytes(Dir.File("binary.eps"), BinaryDataEps());
         testutil::WriteFileBytes(
             Dir.File("dosbinary.eps"), DosBinaryEps(testutil::ReadFileBytes(Dir.File("good.eps"))));
+        for (const TStateCase& c : StateCases)
+            testutil::WriteFileBytes(Dir.File(c.Name), StateEps(c));
     }
     TTempDir Dir;
 };
@@ -170,7 +235,7 @@ protected:
 TEST_P(EmbeddingSheetTest, FileStandsBetweenGoodOnesWithoutHarm)
 {
     const std::string name = GetParam();
-    const bool failing = name == "error.eps";
+    const bool failing = Fails(name);
     TFixtures fixtures;
     const std::vector<std::string> names { "good.eps", name, "good.eps", "good.eps", "good.eps",
         "good.eps", name, "good.eps", "good.eps" };
@@ -204,7 +269,11 @@ TEST_P(EmbeddingSheetTest, FileStandsBetweenGoodOnesWithoutHarm)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, EmbeddingSheetTest,
     testing::Values("good.eps", "leftovers.eps", "binary.eps", "setpagedevice.eps", "error.eps",
-        "atend.eps", "dosbinary.eps", "overpaint.eps", "closesdict.eps", "decimalbox.eps"),
+        "atend.eps", "dosbinary.eps", "overpaint.eps", "closesdict.eps", "decimalbox.eps",
+        "globalend.eps", "globalcut.eps", "globalinside.eps", "globalerror.eps", "globaldefs.eps",
+        "globalfont.eps", "globalfonterror.eps", "quit.eps", "initclip.eps", "packing.eps",
+        "objectformat.eps", "userparams.eps", "gsaves.eps", "opensave.eps", "halftone.eps",
+        "clear.eps", "unmatchedmark.eps", "stops.eps", "openprocedure.eps"),
     [](const testing::TestParamInfo<const char*>& caseInfo) {
         std::string name = caseInfo.param;
         return name.substr(0, name.find('.'));

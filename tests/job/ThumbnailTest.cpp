@@ -71,34 +71,49 @@ TEST(WriteThumbnailTest, WritesTheBlockAroundTheFile)
     // file's 84 bytes.
     EXPECT_EQ(Block(file),
         "save\r\n"
-        "userdict /MosaikorEPS 8 dict dup /Save 6 -1 roll put put\r\n"
+        "userdict /MosaikorEPS 16 dict dup /Save 6 -1 roll put put\r\n"
         "/copypage {} bind def /showpage {} bind def /erasepage {} bind def\r\n"
-        "/setpagedevice {pop} bind def\r\n"
+        "/setpagedevice {pop} bind def /quit {} bind def /initclip {} bind def\r\n"
         "userdict begin /copypage {} bind def /showpage {} bind def /erasepage {} bind def "
-        "/setpagedevice {pop} bind def end\r\n"
+        "/setpagedevice {pop} bind def\r\n"
+        "/quit {} bind def /initclip {} bind def end\r\n"
         "1.0 cm 2.0 cm 6.0 cm 6.0 cm rectclip\r\n"
         "1.0 cm 2.0 cm translate\r\n"
         "0.5000 0.5000 scale\r\n"
+        "MosaikorEPS /Global currentglobal put MosaikorEPS /GlobalDefs globaldict length dict "
+        "put\r\n"
+        "globaldict { MosaikorEPS /GlobalDefs get 3 1 roll put } forall\r\n"
+        "MosaikorEPS /Font GlobalFontDirectory /Helvetica known { GlobalFontDirectory /Helvetica "
+        "get } { null } ifelse put\r\n"
         "MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts countdictstack array dictstack "
         "put\r\n"
         "{ currentfile 110 () /SubFileDecode filter dup //MosaikorEPS exch /Source exch put\r\n"
         "110 () /SubFileDecode filter cvx stopped //MosaikorEPS exch /Failed exch put\r\n"
-        "//MosaikorEPS /Source get flushfile\r\n"
+        "//MosaikorEPS /Global get setglobal //MosaikorEPS /Source get flushfile\r\n"
         "count //MosaikorEPS /Operands get sub dup 0 gt { { pop } repeat } { pop } ifelse\r\n"
         "//MosaikorEPS /Dicts get countdictstack array dictstack 0\r\n"
         "{ dup 2 index length ge { exit } if dup 3 index length ge { exit } if\r\n"
         "2 index 1 index get 2 index 2 index get ne { exit } if 1 add } loop\r\n"
         "1 index length 1 index sub { end } repeat exch pop\r\n"
         "1 index length 1 index sub getinterval { begin } forall\r\n"
+        "mark { [ //globaldict { pop dup //MosaikorEPS /GlobalDefs get exch known { pop } if } "
+        "forall ]\r\n"
+        "{ //globaldict exch undef } forall //MosaikorEPS /GlobalDefs get { //globaldict 3 1 roll "
+        "put } forall\r\n"
+        "//GlobalFontDirectory /Helvetica known { //GlobalFontDirectory /Helvetica get } { null } "
+        "ifelse //MosaikorEPS /Font get 2 copy ne\r\n"
+        "{ currentglobal true setglobal 3 1 roll exch pop dup null eq { pop /Helvetica "
+        "undefinefont } { /Helvetica exch definefont pop } ifelse setglobal }\r\n"
+        "{ pop pop } ifelse } stopped cleartomark\r\n"
         "//MosaikorEPS /Failed get //MosaikorEPS /Save get } bind exec\r\n"
         "%%BeginDocument: (a.eps)\r\n"
             + file
             + "%%EndDocument\r\n"
               "restore\r\n"
-              "{ gsave 0.5 setlinewidth newpath 1.0 cm 2.0 cm moveto 6.0 cm 0 rlineto 0 6.0 cm "
-              "rlineto 6.0 cm neg 0 rlineto closepath stroke\r\n"
+              "{ gsave mark { 0.5 setlinewidth newpath 1.0 cm 2.0 cm moveto 6.0 cm 0 rlineto 0 6.0 "
+              "cm rlineto 6.0 cm neg 0 rlineto closepath stroke\r\n"
               "/Helvetica findfont 10 scalefont setfont 1.3 cm 5.0 cm moveto (PostScript-Fehler) "
-              "show grestore } if\r\n");
+              "show } stopped cleartomark grestore } bind if\r\n");
 }
 
 TEST(WriteThumbnailTest, CopiesEveryByteAndCountsItExactly)
@@ -195,15 +210,41 @@ TEST(WriteThumbnailTest, NumbersOfTheBlockAreWrittenWithoutLocale)
     });
     const auto lines = testutil::SplitCrLf(bytes);
     ASSERT_GE(lines.size(), 8u);
-    EXPECT_EQ(lines[5], "14.5 cm -0.3 cm 12.8 cm 12.8 cm rectclip");
-    EXPECT_EQ(lines[6], "-0.4 cm 1.2 cm translate");
-    EXPECT_EQ(lines[7], "0.2020 0.2020 scale");
+    EXPECT_EQ(lines[6], "14.5 cm -0.3 cm 12.8 cm 12.8 cm rectclip");
+    EXPECT_EQ(lines[7], "-0.4 cm 1.2 cm translate");
+    EXPECT_EQ(lines[8], "0.2020 0.2020 scale");
+    // The caption font is the one whose global definition is recorded and brought back.
+    EXPECT_EQ(lines[11],
+        "MosaikorEPS /Font GlobalFontDirectory /Courier-BoldOblique known { GlobalFontDirectory "
+        "/Courier-BoldOblique get } { null } ifelse put");
     EXPECT_EQ(lines[lines.size() - 2],
-        "{ gsave 0.5 setlinewidth newpath 14.5 cm -0.3 cm moveto 12.8 cm 0 rlineto 0 12.8 cm "
-        "rlineto 12.8 cm neg 0 rlineto closepath stroke");
+        "{ gsave mark { 0.5 setlinewidth newpath 14.5 cm -0.3 cm moveto 12.8 cm 0 rlineto 0 12.8 "
+        "cm rlineto 12.8 cm neg 0 rlineto closepath stroke");
     EXPECT_EQ(lines.back(),
         "/Courier-BoldOblique findfont 8 scalefont setfont 15.1 cm 6.2 cm moveto "
-        "(PostScript-Fehler) show grestore } if");
+        "(PostScript-Fehler) show } stopped cleartomark grestore } bind if");
+}
+
+TEST(WriteThumbnailTest, TheErrorMarkCannotFailWhateverStateItMeets)
+{
+    if (!testutil::HaveGhostscript())
+        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    // A file with an error, in a document where the mark's font cannot be found and its text
+    // cannot be shown (as a broken font state a file leaves behind would have it): the mark is
+    // drawn as far as it goes, and the document goes on to its next page.
+    const std::string block = Block("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n"
+                                    "noSuchOperator\n");
+    for (const char* broken : { "/show { noSuchShow } def", "/findfont { noSuchFont } def",
+             "/setfont { pop noSuchFont } def" }) {
+        TTempDir dir;
+        WriteFileBytes(dir.File("doc.ps"),
+            "%!PS\n/psdict 20 dict def psdict begin /cm { 28.35 mul } def " + std::string(broken)
+                + "\n" + block + "end showpage\n");
+        const testutil::TGhostscriptResult check =
+            testutil::CheckWithGhostscript(dir.File("doc.ps"));
+        EXPECT_TRUE(check.Ok) << broken << "\n" << check.Output;
+        EXPECT_EQ(check.Pages, 1) << broken;
+    }
 }
 
 TEST(WriteThumbnailTest, MissingFileIsReportedAndNothingIsWritten)
