@@ -1,4 +1,5 @@
 #include "lib/widgets/MosaikorApplication.h"
+#include "lib/widgets/StartupProbe.h"
 #include "ui/MosaikorMain.h"
 #include "ui/ProgramForms.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
     HauptForm = form.get();
     CreateProgramForms();
 
+    WatchFirstPaint(form.get()); // only for the start-up benchmark
     form->show();
     form->OpenFiles(app.arguments().mid(1));
     const int result = app.exec();
