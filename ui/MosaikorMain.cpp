@@ -15,6 +15,7 @@
 #include "ui/ProgramForms.h"
 #include "ui/RadioGroup.h"
 #include "ui/Randdlg.h"
+#include "ui/ShellDirDlg.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -528,7 +529,18 @@ void THauptForm::SetFiles(const QString& Names)
     AddToHistory(FileEdit, Names);
 }
 
-void THauptForm::VerzWahlBtnClick() { }
+void THauptForm::VerzWahlBtnClick()
+{
+    QString directory = VerzEdit->currentText();
+    if (directory.isEmpty())
+        directory = Q(ArbPfad);
+    if (!TheShellDirDialog()->Execute(QStringLiteral("Verzeichnis für EPS-Dateien"), false, true,
+            false, QString(), directory))
+        return;
+    SetDirectory(directory);
+    SetFiles(QStringLiteral("*.eps"));
+    ShowStatus();
+}
 
 void THauptForm::FileBtnClick()
 {

@@ -3,9 +3,11 @@
 #include "ui/InpFloat.h"
 #include "ui/PSFontDlg.h"
 #include "ui/Randdlg.h"
+#include "ui/ShellDirDlg.h"
 
 QPointer<TRandDialog> RandDialog;
 QPointer<TPSFontDialog> PSFontDialog;
+QPointer<TShellDirDialog> ShellDirDialog;
 
 void CreateProgramForms()
 {
@@ -13,6 +15,7 @@ void CreateProgramForms()
     if (!InputFloatDialog)
         InputFloatDialog = new TInputFloatDialog();
     ThePSFontDialog();
+    TheShellDirDialog();
 }
 
 void DestroyProgramForms()
@@ -20,6 +23,7 @@ void DestroyProgramForms()
     delete RandDialog.data();
     delete InputFloatDialog.data();
     delete PSFontDialog.data();
+    delete ShellDirDialog.data();
 }
 
 TRandDialog* TheRandDialog()
@@ -34,4 +38,11 @@ TPSFontDialog* ThePSFontDialog()
     if (!PSFontDialog)
         PSFontDialog = new TPSFontDialog();
     return PSFontDialog;
+}
+
+TShellDirDialog* TheShellDirDialog()
+{
+    if (!ShellDirDialog)
+        ShellDirDialog = new TShellDirDialog();
+    return ShellDirDialog;
 }

@@ -7,11 +7,14 @@
 
 class TPSFontDialog;
 class TRandDialog;
+class TShellDirDialog;
 
 extern QPointer<TRandDialog> RandDialog;
 extern QPointer<TPSFontDialog> PSFontDialog;
+extern QPointer<TShellDirDialog> ShellDirDialog;
 
-// Makes, in this order, the margins dialog, the number input dialog and the font dialog.
+// Makes, in this order, the margins dialog, the number input dialog, the font dialog and the
+// directory chooser.
 void CreateProgramForms();
 // Frees what CreateProgramForms (or a first use) made.
 void DestroyProgramForms();
@@ -19,3 +22,4 @@ void DestroyProgramForms();
 // The instances, made when missing.
 TRandDialog* TheRandDialog();
 TPSFontDialog* ThePSFontDialog();
+TShellDirDialog* TheShellDirDialog();

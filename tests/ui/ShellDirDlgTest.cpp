@@ -4,6 +4,8 @@
 #include "lib/IniFile.h"
 #include "platform/Volumes.h"
 #include "ui/DirComboBox.h"
+#include "ui/MosaikorMain.h"
+#include "ui/ProgramForms.h"
 #include "ui/ShellDirTestHome.h"
 #include "ui/ShellListView.h"
 #include "ui/ShellTreeModel.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -757,6 +760,60 @@ TEST_F(ShellDirDlgTest, ARefusedRenameInTheFileListSaysWhy)
     QFile stern(Home.Path(QStringLiteral("Dokumente/stern.eps")));
     ASSERT_TRUE(stern.open(QIODevice::ReadOnly));
     EXPECT_EQ(stern.readAll(), QByteArray("x"));
+}
+
+TEST(ShellDirDlgWindowTest, TheMainWindowsDirectoryButtonFillsTheDirectoryBoxAndEpsIntoTheFileBox)
+{
+    testutil::TTempHome home;
+    const QString eps = home.MakeDir(QStringLiteral("eps"));
+    auto form = std::make_unique<THauptForm>();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_EQ(form->VerzEdit->currentText(), QString());
+
+    // Cancel changes nothing; the chooser starts in the documents folder.
+    QString started;
+    WhenModalShown([&](QWidget* Window) {
+        auto* chooser = dynamic_cast<TShellDirDialog*>(Window);
+        ASSERT_NE(chooser, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return !chooser->ShellTreeView->SelectionPending(); }));
+        started = chooser->ShellTreeView->Path();
+        EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Verzeichnis für EPS-Dateien"));
+        EXPECT_TRUE(chooser->spbHome->isHidden());
+        EXPECT_FALSE(chooser->cbxFiles->isHidden());
+        chooser->btbCancel->click();
+    });
+    form->VerzWahlBtn->click();
+    EXPECT_EQ(started, home.Documents());
+    EXPECT_EQ(form->VerzEdit->currentText(), QString());
+    EXPECT_EQ(form->FileEdit->currentText(), QString());
+
+    WhenModalShown([&](QWidget* Window) {
+        auto* chooser = static_cast<TShellDirDialog*>(Window);
+        ASSERT_TRUE(chooser->ShellTreeView->SetPath(eps));
+        ASSERT_TRUE(WaitUntil([&] { return !chooser->ShellTreeView->SelectionPending(); }));
+        chooser->btbOK->click();
+    });
+    form->VerzWahlBtn->click();
+    EXPECT_EQ(form->VerzEdit->currentText(), eps + QLatin1Char('/'));
+    EXPECT_EQ(form->VerzEdit->itemText(0), eps + QLatin1Char('/'));
+    EXPECT_EQ(form->FileEdit->currentText(), QStringLiteral("*.eps"));
+    EXPECT_EQ(form->FileEdit->itemText(0), QStringLiteral("*.eps"));
+
+    // The next call starts in the directory of the box, and the chooser is the same one.
+    TShellDirDialog* first = TheShellDirDialog();
+    WhenModalShown([&](QWidget* Window) {
+        auto* chooser = static_cast<TShellDirDialog*>(Window);
+        EXPECT_EQ(chooser, first);
+        ASSERT_TRUE(WaitUntil([&] { return !chooser->ShellTreeView->SelectionPending(); }));
+        started = chooser->ShellTreeView->Path();
+        chooser->btbCancel->click();
+    });
+    form->VerzWahlBtn->click();
+    EXPECT_EQ(started, eps);
+    form.reset();
+    DestroyProgramForms();
 }
 
 } // namespace
