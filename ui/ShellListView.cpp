@@ -26,6 +26,8 @@ public:
         FZipAsFiles = Value;
         invalidateFilter();
     }
+    // The folder whose files are shown: nothing outside it is ever renamed.
+    void SetFolder(const QString& Folder) { FFolder = Folder; }
     void SetShowNothing(bool Value)
     {
         if (Value == FShowNothing)
@@ -39,12 +41,17 @@ public:
         if (Role != Qt::EditRole || Index.column() != 0)
             return false;
         auto* files = static_cast<QFileSystemModel*>(sourceModel());
+        if (!checkIndex(Index, CheckIndexOption::IndexIsValid) || FFolder.isEmpty())
+            return false;
         const QModelIndex source = mapToSource(Index);
+        // Only a file of the folder shown, whatever index is handed in.
+        if (!source.isValid() || files->isDir(source) || source.parent() != files->index(FFolder))
+            return false;
         const QString oldName = files->fileName(source);
         const QString newName = Value.toString();
         if (newName.isEmpty() || newName == oldName)
             return false;
-        const QString folder = files->fileInfo(source).absolutePath();
+        const QString& folder = FFolder;
         std::string reason;
         bool renamed = false;
         if (newName.contains(QLatin1Char('/')) || newName == QLatin1String(".")
@@ -79,6 +86,7 @@ protected:
 private:
     bool FZipAsFiles = false;
     bool FShowNothing = true;
+    QString FFolder;
 };
 
 TShellListView::TShellListView(QWidget* Parent)
@@ -112,6 +120,7 @@ TShellListView::TShellListView(QWidget* Parent)
 void TShellListView::ShowFolder(const QString& Folder)
 {
     FFolder = Folder;
+    FFilter->SetFolder(Folder);
     if (Folder.isEmpty()) {
         FFilter->SetShowNothing(true);
         return;

@@ -13,6 +13,7 @@
 #include "widgets/GermanLocale.h"
 #include "widgets/WidgetTestHelper.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -744,12 +745,15 @@ TEST_F(ShellDirDlgTest, ARefusedRenameInTheFileListSaysWhy)
     Run(dir, [&] {
         TShellListView* list = Dialog->ShellListView;
         ASSERT_TRUE(WaitUntil([&] { return list->FileCount() == 2; }));
+        // Indexes are looked up afresh after every event loop: the message runs one.
+        ASSERT_TRUE(
+            list->IndexOfFile(QStringLiteral("haus.eps")).flags().testFlag(Qt::ItemIsEditable));
+        CatchMessage(message);
+        EXPECT_FALSE(list->model()->setData(
+            list->IndexOfFile(QStringLiteral("haus.eps")), QStringLiteral("stern.eps")));
+        // A name that is free is taken.
         const QModelIndex haus = list->IndexOfFile(QStringLiteral("haus.eps"));
         ASSERT_TRUE(haus.isValid());
-        EXPECT_TRUE(haus.flags().testFlag(Qt::ItemIsEditable));
-        CatchMessage(message);
-        EXPECT_FALSE(list->model()->setData(haus, QStringLiteral("stern.eps")));
-        // A name that is free is taken.
         EXPECT_TRUE(list->model()->setData(haus, QStringLiteral("dach.eps")));
         Dialog->btbCancel->click();
     });
@@ -760,6 +764,35 @@ TEST_F(ShellDirDlgTest, ARefusedRenameInTheFileListSaysWhy)
     QFile stern(Home.Path(QStringLiteral("Dokumente/stern.eps")));
     ASSERT_TRUE(stern.open(QIODevice::ReadOnly));
     EXPECT_EQ(stern.readAll(), QByteArray("x"));
+}
+
+TEST_F(ShellDirDlgTest, RenamingTouchesNothingOutsideTheFolderShown)
+{
+    Home.MakeFile(QStringLiteral("Dokumente/haus.eps"));
+    Home.MakeDir(QStringLiteral("Dokumente/ordner"));
+    Dialog->cbxFiles->setChecked(true);
+    QString dir = Home.Documents();
+    Run(dir, [&] {
+        TShellListView* list = Dialog->ShellListView;
+        ASSERT_TRUE(WaitUntil([&] { return list->FileCount() == 1; }));
+        // An index of the model that is no file of the folder (the folder's own parent chain,
+        // a subfolder) is refused without touching the disk.
+        QFileSystemModel* files = list->FileModel();
+        auto* proxy = static_cast<QAbstractProxyModel*>(list->model());
+        for (const QString& path :
+            { Home.Home(), Home.Documents(), Home.Path(QStringLiteral("Dokumente/ordner")) }) {
+            const QModelIndex outside = proxy->mapFromSource(files->index(path));
+            if (outside.isValid()) {
+                EXPECT_FALSE(proxy->setData(outside, QStringLiteral("dach.eps")))
+                    << path.toStdString();
+            }
+        }
+        Dialog->btbCancel->click();
+    });
+    EXPECT_TRUE(QFileInfo(Home.Documents()).isDir());
+    EXPECT_TRUE(QFileInfo(Home.Path(QStringLiteral("Dokumente/ordner"))).isDir());
+    EXPECT_FALSE(QFileInfo::exists(Home.Path(QStringLiteral("dach.eps"))));
+    EXPECT_FALSE(QFileInfo::exists(Home.Path(QStringLiteral("Dokumente/dach.eps"))));
 }
 
 TEST(ShellDirDlgWindowTest, TheMainWindowsDirectoryButtonFillsTheDirectoryBoxAndEpsIntoTheFileBox)
