@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 /**
  * Where the job's document goes: a file or a port's device, standard output, a print queue, a
@@ -14,8 +15,10 @@
  *   the bytes of a later CopyRange, so the document keeps its order.
  * - CopyRange appends Length bytes of the open file Fd from Offset (the file's own position is
  *   neither used nor changed). A sink copies inside the kernel where it can and falls back to
- *   reading and writing where it cannot. A failed read of Fd, or a file that ends before
- *   Length bytes, throws EReadError naming SourceName; a failed write throws EWriteError.
+ *   reading and writing where it cannot (CopyRangeByReading below does the reading for any
+ *   sink). A failed read of Fd, or a file that ends before Length bytes, throws EReadError
+ *   naming SourceName ("Fehler beim Lesen von \"NAME\": reason"); a failed write throws
+ *   EWriteError.
  * - Finish writes out what is held, ends the target (closes the file, ends the print job, waits
  *   for Ghostscript) and throws EWriteError with the last failure. After Finish or Abort the
  *   sink takes nothing more.
@@ -39,3 +42,33 @@ public:
     virtual void Abort() noexcept = 0;
     virtual const std::string& Name() const = 0;
 };
+
+// The job's text into a sink, with the names of the write stream's text operations: bytes as
+// they stand, and lines ended by CR LF.
+class TSinkLines
+{
+public:
+    explicit TSinkLines(TByteSink& Sink)
+        : FSink(Sink)
+    {
+    }
+    void WriteAnsiString(std::string_view Text) { FSink.Write(Text.data(), Text.size()); }
+    void WriteAnsiStringLine(std::string_view Text)
+    {
+        WriteAnsiString(Text);
+        WriteNewline();
+    }
+    void WriteNewline() { FSink.Write("\r\n", 2); }
+
+private:
+    TByteSink& FSink;
+};
+
+// CopyRange for a sink that cannot copy inside the kernel: reads the range in blocks and hands
+// each to Sink.Write. Throws EReadError as CopyRange does.
+void CopyRangeByReading(TByteSink& Sink, int Fd, std::int64_t Offset, std::int64_t Length,
+    const std::string& SourceName);
+
+// The EReadError that CopyRange throws for SourceName: ErrorCode is the system's error number,
+// 0 when the file ended before the range did.
+[[noreturn]] void ThrowSourceReadError(const std::string& SourceName, int ErrorCode);

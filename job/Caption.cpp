@@ -1,7 +1,7 @@
 #include "job/Caption.h"
 
+#include "job/ByteSink.h"
 #include "job/PSNumbers.h"
-#include "lib/ExtStreams.h"
 
 #include <QList>
 #include <QString>
@@ -87,9 +87,9 @@ std::string PostScriptStringBody(const std::string& Text)
     return body;
 }
 
-void WriteCaption(
-    TWriteFileStream& Out, const std::string& Name, double X, double Y, const TPSFont& Font)
+void WriteCaption(TByteSink& Sink, const std::string& Name, double X, double Y, const TPSFont& Font)
 {
+    TSinkLines Out(Sink);
     const std::string fontName = PSFontName(Font);
     Out.WriteAnsiStringLine("save");
     Out.WriteAnsiStringLine("/" + fontName + " findfont");

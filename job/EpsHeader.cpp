@@ -1,26 +1,25 @@
 #include "job/EpsHeader.h"
 
 #include "job/EpsSource.h"
-#include "lib/ExtStreams.h"
+#include "lib/Errors.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 namespace {
 
 constexpr std::string_view BoxComment = "%%BoundingBox:";
 constexpr int LastHeaderLine = 100;
 
-// The longest part of a header line that is kept. The rest of a longer line is read and
-// dropped, so that a file made of one huge line costs no memory; a bounding-box comment is
-// a few dozen bytes.
+// The longest part of a header line that is kept. The rest of a longer line is skipped, only
+// looked through for its end, so that a file made of one huge line costs no memory; a
+// bounding-box comment is a few dozen bytes.
 constexpr std::size_t MaxKeptLine = 4096;
 
 // The lines of a file as the header scan sees them: a line ends at LF, a CR is left out of
@@ -28,31 +27,49 @@ constexpr std::size_t MaxKeptLine = 4096;
 class THeaderLines
 {
 public:
-    THeaderLines(TReadFileStream& In, std::int64_t Length)
+    THeaderLines(TEpsFile& In, std::int64_t Start, std::int64_t Length)
         : FIn(In)
-        , FLeft(Length)
+        , FPos(Start)
+        , FEnd(Start + Length)
     {
     }
 
-    bool AtEnd() const { return FLeft <= 0; }
+    bool AtEnd() const { return FPos >= FEnd; }
 
     std::string Next()
     {
         std::string line;
-        while (FLeft > 0) {
-            const std::uint8_t byte = FIn.ReadByte();
-            --FLeft;
-            if (byte == '\n')
+        while (FPos < FEnd) {
+            std::int64_t start = 0;
+            const std::string_view block = FIn.BlockAt(FPos, start);
+            const auto from = static_cast<std::size_t>(FPos - start);
+            if (from >= block.size()) {
+                FPos = FEnd; // the file has become shorter than it was
                 break;
-            if (byte != '\r' && line.size() < MaxKeptLine)
-                line.push_back(static_cast<char>(byte));
+            }
+            const auto stop =
+                static_cast<std::size_t>(std::min<std::int64_t>(std::ssize(block), FEnd - start));
+            const auto* found =
+                static_cast<const char*>(std::memchr(block.data() + from, '\n', stop - from));
+            const std::size_t to =
+                found != nullptr ? static_cast<std::size_t>(found - block.data()) : stop;
+            for (std::size_t i = from; i < to && line.size() < MaxKeptLine; ++i) {
+                if (block[i] != '\r')
+                    line.push_back(block[i]);
+            }
+            FPos = start + static_cast<std::int64_t>(to);
+            if (found != nullptr) {
+                ++FPos;
+                break;
+            }
         }
         return line;
     }
 
 private:
-    TReadFileStream& FIn;
-    std::int64_t FLeft;
+    TEpsFile& FIn;
+    std::int64_t FPos;
+    std::int64_t FEnd;
 };
 
 bool StartsWith(const std::string& Text, std::string_view Prefix)
@@ -68,38 +85,50 @@ bool IsAtend(const std::string& Value)
     return first != std::string::npos && Value.compare(first, last - first + 1, "(atend)") == 0;
 }
 
+// Whether a line starting with the bounding-box comment begins at Position.
+bool CommentStartsAt(TEpsFile& In, const TEpsSection& Section, std::int64_t Position)
+{
+    if (Position + std::ssize(BoxComment) > Section.Offset + Section.Length)
+        return false;
+    for (std::size_t i = 0; i < BoxComment.size(); ++i) {
+        if (In.ByteAt(Position + static_cast<std::int64_t>(i))
+            != static_cast<std::uint8_t>(BoxComment[i]))
+            return false;
+    }
+    return Position == Section.Offset || In.ByteAt(Position - 1) == '\n';
+}
+
 // The value of the last bounding-box comment of the section that gives a box, searched from
 // the section's end back to its start: the box that "(atend)" stands for, wherever the trailer
-// is. The search reads the section backwards in blocks; memory stays bounded.
-std::optional<std::string> LastBoxValue(TReadFileStream& In, const TEpsSection& Section)
+// is. The search goes back block by block through the file's kept blocks; memory stays bounded.
+std::optional<std::string> LastBoxValue(TEpsFile& In, const TEpsSection& Section)
 {
-    constexpr std::int64_t BlockSize = 65536;
-    const auto keySize = static_cast<std::int64_t>(BoxComment.size());
     const std::int64_t begin = Section.Offset;
     const std::int64_t end = Section.Offset + Section.Length;
-    std::vector<char> block;
-    for (std::int64_t high = end; high > begin;) {
-        // Comments that start in [low, high); the read reaches one byte before low (to see
-        // whether a line starts there) and far enough past high to hold a whole key.
-        const std::int64_t low = std::max(begin, high - BlockSize);
-        const std::int64_t from = low > begin ? low - 1 : low;
-        const std::int64_t to = std::min(end, high + keySize - 1);
-        block.resize(static_cast<std::size_t>(to - from));
-        In.NewPosition(from);
-        block.resize(In.ReadBlock(block.data(), block.size()));
-        for (std::int64_t start = std::min(high, to - keySize + 1) - 1; start >= low; --start) {
-            const auto at = static_cast<std::size_t>(start - from);
-            if (at + BoxComment.size() > block.size() || block[at] != '%'
-                || std::memcmp(block.data() + at, BoxComment.data(), BoxComment.size()) != 0)
-                continue;
-            if (start != begin && block[at - 1] != '\n')
-                continue;
-            In.NewPosition(start + keySize);
-            std::string value = THeaderLines(In, end - start - keySize).Next();
-            if (!IsAtend(value))
-                return value;
+    for (std::int64_t last = end - 1; last >= begin;) {
+        std::int64_t start = 0;
+        std::string_view block = In.BlockAt(last, start);
+        const std::int64_t low = std::max(begin, start);
+        // A file that has become shorter holds less than its blocks should.
+        std::int64_t at = std::min<std::int64_t>(last, start + std::ssize(block) - 1);
+        while (at >= low) {
+            // The candidates are the percent signs, found from the back of the block.
+            const auto* found = static_cast<const char*>(
+                memrchr(block.data() + (low - start), '%', static_cast<std::size_t>(at - low + 1)));
+            if (found == nullptr)
+                break;
+            at = start + (found - block.data());
+            if (CommentStartsAt(In, Section, at)) {
+                const std::int64_t value = at + std::ssize(BoxComment);
+                std::string text = THeaderLines(In, value, end - value).Next();
+                if (!IsAtend(text))
+                    return text;
+            }
+            // The checks may have read other blocks; this one is still kept.
+            block = In.BlockAt(at, start);
+            --at;
         }
-        high = low;
+        last = start - 1;
     }
     return std::nullopt;
 }
@@ -144,14 +173,21 @@ std::optional<double> BoxNumberValue(std::string_view Token)
 bool ReadBoundingBox(
     const std::string& FileName, const TFPoint& PapSize, TFPoint& Origin, TFPoint& Extent)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(FileName, error))
-        return false;
+    TEpsFile in;
+    if (!in.Open(FileName)) {
+        if (in.ErrorCode() == ENOENT || in.ErrorCode() == ENOTDIR)
+            return false;
+        throw EFOpenError(
+            "Datei \"" + FileName + "\" kann nicht geöffnet werden. " + in.ErrorString(),
+            in.ErrorString());
+    }
+    return ReadBoundingBox(in, PapSize, Origin, Extent);
+}
 
-    TReadFileStream in(FileName, fmShareDenyNone, 65536);
-    const TEpsSection section = FindPostScriptSection(in);
-    in.NewPosition(section.Offset);
-    THeaderLines lines(in, section.Length);
+bool ReadBoundingBox(TEpsFile& In, const TFPoint& PapSize, TFPoint& Origin, TFPoint& Extent)
+{
+    const TEpsSection section = In.Section();
+    THeaderLines lines(In, section.Offset, section.Length);
     if (!StartsWith(lines.Next(), "%!"))
         return false;
 
@@ -161,7 +197,7 @@ bool ReadBoundingBox(
             continue;
         std::string rest = line.substr(BoxComment.size());
         if (IsAtend(rest)) {
-            const std::optional<std::string> trailer = LastBoxValue(in, section);
+            const std::optional<std::string> trailer = LastBoxValue(In, section);
             if (!trailer)
                 break;
             rest = *trailer;

@@ -1,13 +1,27 @@
 #include "job/OutputTarget.h"
 
+#include "job/FileSink.h"
 #include "lib/Errors.h"
-#include "lib/ExtStreams.h"
 #include "platform/DirectorySearch.h"
+#include "platform/PlatformFile.h"
 
 #include <string>
 #include <utility>
 
 namespace {
+
+constexpr const char* StandardOutputName = "Standardausgabe";
+constexpr const char* NoSuchPort = "Diesen Anschluss gibt es nicht.";
+
+std::string OpenMessage(const std::string& Name, const std::string& Reason)
+{
+    return "Datei \"" + Name + "\" kann nicht geöffnet werden. " + Reason;
+}
+
+std::string CreateMessage(const std::string& Name, const std::string& Reason)
+{
+    return "Datei \"" + Name + "\" kann nicht erstellt werden. " + Reason;
+}
 
 std::size_t LastDelimiter(const std::string& Path, TPathStyle Style)
 {
@@ -44,18 +58,40 @@ std::string OutputPath(const std::string& Directory, const std::string& PrintFil
     return JoinPath(Directory, PrintFile, "", Style);
 }
 
-std::unique_ptr<TWriteFileStream> OpenTarget(int Printer, const std::string& Directory,
-    const std::string& PrintFile, const TPortDevices& Ports, std::uint32_t BufSize)
+std::string TargetDisplayName(const JobSettings& Settings, const TTargetOptions& Options)
 {
-    const std::string name = TargetName(Printer, Directory, PrintFile);
-    if (Printer >= 1 && Printer <= static_cast<int>(Ports.size()))
-        return TWriteFileStream::OpenDevice(
-            Ports[static_cast<std::size_t>(Printer - 1)], name, BufSize);
-    if (Printer != 0)
-        throw EFOpenError(
-            "Datei \"" + name + "\" kann nicht geöffnet werden. Diesen Anschluss gibt es nicht.");
-    // Share 0: nobody else may write the file while the job runs.
-    return std::make_unique<TWriteFileStream>(name, 0, BufSize);
+    if (Options.StandardOutput)
+        return StandardOutputName;
+    return TargetName(Settings.Printer, Settings.Directory, Settings.PrintFile);
+}
+
+std::unique_ptr<TByteSink> OpenTarget(const JobSettings& Settings, const TTargetOptions& Options)
+{
+    const std::string name = TargetDisplayName(Settings, Options);
+    auto file = std::make_unique<TPlatformFile>();
+    std::string removable; // the file that a cancelled job removes again
+    if (Options.StandardOutput) {
+        if (!file->AttachStandardOutput())
+            throw EFOpenError(OpenMessage(name, file->ErrorString()), file->ErrorString());
+    } else if (Settings.Printer >= 1
+        && Settings.Printer <= static_cast<int>(Options.Ports.size())) {
+        const std::string& device = Options.Ports[static_cast<std::size_t>(Settings.Printer - 1)];
+        // The reason names the device: "LPT3" alone does not say which one was tried.
+        if (!file->OpenDevice(device)) {
+            const std::string reason = device + ": " + file->ErrorString();
+            throw EFOpenError(OpenMessage(name, reason), reason);
+        }
+    } else if (Settings.Printer != 0) {
+        throw EFOpenError(OpenMessage(name, NoSuchPort), NoSuchPort);
+    } else {
+        // Nobody else may write the file while the job runs (an exclusive lock).
+        if (!file->CreateOutput(name))
+            throw EFCreateError(CreateMessage(name, file->ErrorString()), file->ErrorString());
+        removable = name;
+    }
+    if (Options.CancelRequested)
+        file->SetCancelCheck(Options.CancelRequested);
+    return std::make_unique<TFileSink>(std::move(file), name, removable);
 }
 
 std::string CutFirstItem(std::string& Text, char Separator)

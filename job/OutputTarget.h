@@ -4,10 +4,11 @@
 #include "lib/PathTexts.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
-class TWriteFileStream;
+class TByteSink;
 
 // The devices behind the ports LPT1 to LPT4, index 0 to 3.
 using TPortDevices = std::array<std::string, 4>;
@@ -24,11 +25,31 @@ std::string TargetName(int Printer, const std::string& Directory, const std::str
 std::string OutputPath(const std::string& Directory, const std::string& PrintFile,
     TPathStyle Style = TPathStyle::Native);
 
-// Opens the job's output with a buffer of BufSize bytes: a port's device for writing (never
-// created), or the output file created or emptied and held with an exclusive lock.
-// Throws EFOpenError or EFCreateError; the job reports "Fehler beim Öffnen von " + TargetName.
-std::unique_ptr<TWriteFileStream> OpenTarget(int Printer, const std::string& Directory,
-    const std::string& PrintFile, const TPortDevices& Ports, std::uint32_t BufSize);
+// How the job's target is opened, beside what its settings say.
+struct TTargetOptions
+{
+    TPortDevices Ports = DefaultPortDevices();
+    // The document goes to the process's standard output instead (the command line's "-o -").
+    bool StandardOutput = false;
+    // Asked while a write waits for a target that takes no data; true ends the job.
+    std::function<bool()> CancelRequested;
+};
+
+// The name that messages give the target: "Standardausgabe", or TargetName of the settings.
+std::string TargetDisplayName(const JobSettings& Settings, const TTargetOptions& Options);
+
+/**
+ * Opens the job's target, the one place where that happens: a port's device for writing (never
+ * created), the output file created or emptied and held with an exclusive lock, or standard
+ * output. A named pipe, as a port's device or as the output file, is opened without waiting:
+ * one that nobody reads fails at once. Writes to a pipe or a device that takes no data wait,
+ * asking Options.CancelRequested every 100 ms at most.
+ * Throws EFOpenError or EFCreateError, whose Reason() is the system's reason; the job reports
+ * "Fehler beim Öffnen von " + TargetDisplayName with that reason on a second line.
+ *
+ *     std::unique_ptr<TByteSink> out = OpenTarget(settings, { ports, false, cancelled });
+ */
+std::unique_ptr<TByteSink> OpenTarget(const JobSettings& Settings, const TTargetOptions& Options);
 
 // The first item of Text up to Separator; Text loses the item and its separator.
 std::string CutFirstItem(std::string& Text, char Separator);

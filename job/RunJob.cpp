@@ -1,20 +1,21 @@
 #include "job/RunJob.h"
 
+#include "job/ByteSink.h"
 #include "job/Caption.h"
 #include "job/EpsHeader.h"
+#include "job/EpsSource.h"
 #include "job/JobFeedback.h"
 #include "job/PSNumbers.h"
 #include "job/SettingsCheck.h"
 #include "job/Thumbnail.h"
 #include "lib/Errors.h"
-#include "lib/ExtStreams.h"
 #include "lib/PathTexts.h"
 #include "platform/PlatformFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -22,13 +23,7 @@
 
 namespace {
 
-// Large blocks, so that writes to a port go out in large pieces.
-constexpr std::uint32_t OutputBufferSize = 65536;
 constexpr const char* JobTitle = "Mosaikor";
-constexpr const char* StandardOutputName = "Standardausgabe";
-// How a write stream's failure message begins (its contract); it tells a failure inside the
-// thumbnail copy, which reads one file and writes another, apart from a failed read.
-constexpr std::string_view StreamWriteFailure = "Fehler beim Schreiben nach ";
 
 // The page as oriented and its printable area, in cm from its lower-left corner.
 struct TPageGeometry
@@ -69,38 +64,24 @@ std::string WholePoints(double Cm)
     return FormatInteger(static_cast<long long>(points));
 }
 
-// Where the document goes: how it is opened, the name messages give it, and the path that a
-// found name is compared with so that the job does not read its own output.
-struct TTarget
-{
-    std::string Name;
-    bool IsFile = false; // only a file can be among the names a pattern finds
-    std::string OwnPath;
-    std::function<std::unique_ptr<TWriteFileStream>()> Open;
-};
-
-// What the job was doing when a failure arrived; it decides what the user is told.
-enum class TJobPhase {
-    Writing, // writing the document: a failure is a write failure
-    Scanning, // reading an EPS header: the failure's own message
-    Copying, // copying an EPS file: reading one file and writing the other
-};
-
 class TJob
 {
 public:
-    TJob(const JobSettings& Settings, TJobFeedback& Feedback, TTarget Target)
+    TJob(const JobSettings& Settings, TJobFeedback& Feedback, TTargetOptions Target)
         : FSettings(Settings)
         , FFeedback(Feedback)
         , FTarget(std::move(Target))
+        , FTargetName(TargetDisplayName(Settings, FTarget))
         , FGeometry(PageGeometry(Settings))
     {
+        FTarget.CancelRequested = [this]() { return FFeedback.CancelRequested(); };
     }
 
     TJobResult Run();
 
 private:
-    void WriteLine(std::string_view Text) { FOut->WriteAnsiStringLine(Text); }
+    void WriteLine(std::string_view Text) { FLines->WriteAnsiStringLine(Text); }
+    bool OpenOutput();
     void WriteHeader();
     void WritePageProlog();
     void WriteTrailer();
@@ -108,16 +89,20 @@ private:
     void PlaceName(const std::string& ItemDir, const std::string& Name);
     void ReportNothingFound(const std::string& Item);
     void MoveOn();
-    bool IsOwnOutput(const std::string& FullPath) const;
-    void ReportFailure(const std::exception& Failure);
+    void CheckCancel() const;
     void CloseAfterFailure();
 
     JobSettings FSettings;
     TJobFeedback& FFeedback;
-    TTarget FTarget;
+    TTargetOptions FTarget;
+    std::string FTargetName;
     TPageGeometry FGeometry;
-    std::unique_ptr<TWriteFileStream> FOut;
-    TJobPhase FPhase = TJobPhase::Writing;
+    std::unique_ptr<TByteSink> FOut;
+    std::optional<TSinkLines> FLines;
+    // The job's own output, which a pattern may find among its names: its path (only a file
+    // target has one) and the file it leads to.
+    std::string FOwnPath;
+    std::optional<TFileStatus> FOwnFile;
     int FPage = 1; // the number of the page being written, across copies
     double FX = 0.0; // the lower-left corner of the next cell
     double FY = 0.0;
@@ -155,22 +140,31 @@ TJobResult TJob::Run()
 
     if (!FSettings.Files.empty()) {
         try {
-            FOut = FTarget.Open();
-        } catch (const std::exception&) {
-            FFeedback.ShowError(JobTitle, "Fehler beim Öffnen von " + FTarget.Name);
-            FResult.Failed = true;
-            return FResult;
-        }
-
-        try {
+            CheckCancel();
+            if (!OpenOutput()) {
+                FResult.Failed = true;
+                return FResult;
+            }
             WriteHeader();
             for (int copy = 1; copy <= FSettings.Copies; ++copy)
                 PlaceCopy();
             WriteTrailer();
-            FPhase = TJobPhase::Writing;
-            FOut->Close();
+            FOut->Finish();
+        } catch (const EJobCancelled&) {
+            // A document cut short must not reach a printer, and a file of it is no document.
+            if (FOut)
+                FOut->Abort();
+            FResult.Cancelled = true;
+            FFeedback.ShowResult("Abgebrochen");
+            return FResult;
+        } catch (const EWriteError&) {
+            FFeedback.ShowWriteError("Fehler beim Schreiben nach " + FTargetName);
+            CloseAfterFailure();
+            FResult.Failed = true;
+            return FResult;
         } catch (const std::exception& failure) {
-            ReportFailure(failure);
+            // A read failure while a file is scanned or copied, or anything else: its own text.
+            FFeedback.ShowError("", failure.what());
             CloseAfterFailure();
             FResult.Failed = true;
             return FResult;
@@ -179,6 +173,38 @@ TJobResult TJob::Run()
 
     FFeedback.ShowResult(std::to_string(FResult.Placed) + " Dateien verarbeitet");
     return FResult;
+}
+
+bool TJob::OpenOutput()
+{
+    try {
+        FOut = OpenTarget(FSettings, FTarget);
+    } catch (const EJobCancelled&) {
+        throw;
+    } catch (const std::exception& failure) {
+        // The system's reason goes on a second line.
+        const auto* open = dynamic_cast<const EFOpenError*>(&failure);
+        const std::string reason = open != nullptr ? open->Reason() : std::string();
+        FFeedback.ShowError(JobTitle,
+            "Fehler beim Öffnen von " + FTargetName + (reason.empty() ? "" : "\n" + reason));
+        return false;
+    }
+    FLines.emplace(*FOut);
+    // Standard output redirected into a file of the directory must not be read as an input
+    // either; the file it leads to is known by its status.
+    if (FTarget.StandardOutput) {
+        FOwnFile = StandardOutputStatus();
+    } else if (FSettings.Printer == 0) {
+        FOwnPath = OutputPath(FSettings.Directory, FSettings.PrintFile);
+        FOwnFile = FileStatus(FOwnPath);
+    }
+    return true;
+}
+
+void TJob::CheckCancel() const
+{
+    if (FFeedback.CancelRequested())
+        throw EJobCancelled();
 }
 
 void TJob::WriteHeader()
@@ -234,21 +260,36 @@ void TJob::PlaceCopy()
             PlaceName(itemDir, name);
     }
 
-    FPhase = TJobPhase::Writing;
     WriteLine("newpage");
     ++FPage;
 }
 
 void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
 {
+    CheckCancel();
     const std::string fullPath = JoinPath(ItemDir, Name, "");
-    if (IsOwnOutput(fullPath))
+    // The plain case without opening anything; the status below catches another spelling of
+    // the same path and a link to the output.
+    if (!FOwnPath.empty() && fullPath == FOwnPath)
+        return;
+
+    // One open for all: the header scan, the end of the data and the copy.
+    TEpsFile eps;
+    if (!eps.Open(fullPath)) {
+        // A file that is not there (any more) is the plain read failure; one that is there but
+        // cannot be opened says why. Either way the job goes on without it.
+        const bool missing = eps.ErrorCode() == ENOENT || eps.ErrorCode() == ENOTDIR;
+        FFeedback.ShowError(
+            "", "Fehler beim Lesen von " + fullPath + (missing ? "" : "\n" + eps.ErrorString()));
+        ++FResult.PassedOver;
+        return;
+    }
+    if (FOwnFile && eps.Status().SameFile(*FOwnFile))
         return;
 
     TFPoint origin;
     TFPoint extent;
-    FPhase = TJobPhase::Scanning;
-    if (!ReadBoundingBox(fullPath, FSettings.PapSize, origin, extent)) {
+    if (!ReadBoundingBox(eps, FSettings.PapSize, origin, extent)) {
         FFeedback.ShowError("", "Fehler beim Lesen von " + fullPath);
         ++FResult.PassedOver;
         return;
@@ -271,7 +312,6 @@ void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
         return;
     }
 
-    FPhase = TJobPhase::Writing;
     const double d = FSettings.Distance;
     WriteCaption(*FOut, Name, FX, FY - d / 2, FSettings.TextFont);
 
@@ -283,11 +323,7 @@ void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
     FFeedback.ProcessEvents();
     ++FResult.Placed;
 
-    FPhase = TJobPhase::Copying;
-    if (!WriteThumbnail(
-            *FOut, fullPath, ox, oy, s, { FX, FY, FGeometry.C, FSettings.TextFont }, FFeedback))
-        ++FResult.PassedOver; // counted as placed, but its picture is missing
-    FPhase = TJobPhase::Writing;
+    WriteThumbnail(*FOut, eps, ox, oy, s, { FX, FY, FGeometry.C, FSettings.TextFont });
 
     MoveOn();
 }
@@ -324,32 +360,13 @@ void TJob::MoveOn()
     }
 }
 
-bool TJob::IsOwnOutput(const std::string& FullPath) const
-{
-    if (!FTarget.IsFile)
-        return false;
-    // The text comparison catches the plain case; the file comparison also catches another
-    // spelling of the same path and a link to the output.
-    return FullPath == FTarget.OwnPath || IsSameFile(FullPath, FTarget.OwnPath);
-}
-
-void TJob::ReportFailure(const std::exception& Failure)
-{
-    bool writeFailure = FPhase == TJobPhase::Writing;
-    if (FPhase == TJobPhase::Copying)
-        writeFailure = std::string_view(Failure.what()).starts_with(StreamWriteFailure);
-    if (writeFailure)
-        FFeedback.ShowWriteError("Fehler beim Schreiben nach " + FTarget.Name);
-    else
-        FFeedback.ShowError("", Failure.what());
-}
-
 void TJob::CloseAfterFailure()
 {
     // What has been written so far stays; a second failure on the way out adds nothing for the
     // user, who has been told already that the job ended.
     try {
-        FOut->Close();
+        if (FOut)
+            FOut->Finish();
     } catch (...) {
     }
 }
@@ -360,26 +377,14 @@ double CellSide(const JobSettings& Settings) { return PageGeometry(Settings).C; 
 
 TJobResult RunJob(const JobSettings& Settings, TJobFeedback& Feedback, const TPortDevices& Ports)
 {
-    TTarget target;
-    target.Name = TargetName(Settings.Printer, Settings.Directory, Settings.PrintFile);
-    target.IsFile = Settings.Printer == 0;
-    if (target.IsFile)
-        target.OwnPath = OutputPath(Settings.Directory, Settings.PrintFile);
-    target.Open = [&Settings, &Ports]() {
-        return OpenTarget(
-            Settings.Printer, Settings.Directory, Settings.PrintFile, Ports, OutputBufferSize);
-    };
+    TTargetOptions target;
+    target.Ports = Ports;
     return TJob(Settings, Feedback, std::move(target)).Run();
 }
 
 TJobResult RunJobToStandardOutput(const JobSettings& Settings, TJobFeedback& Feedback)
 {
-    TTarget target;
-    target.Name = StandardOutputName;
-    // Standard output redirected into a file of the directory must not be read as an input;
-    // the system's name for it leads to that file.
-    target.IsFile = true;
-    target.OwnPath = "/dev/stdout";
-    target.Open = []() { return TWriteFileStream::StandardOutput(OutputBufferSize); };
+    TTargetOptions target;
+    target.StandardOutput = true;
     return TJob(Settings, Feedback, std::move(target)).Run();
 }

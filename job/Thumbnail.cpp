@@ -1,22 +1,18 @@
 #include "job/Thumbnail.h"
 
+#include "job/ByteSink.h"
 #include "job/Caption.h"
 #include "job/EpsSource.h"
 #include "job/JobFeedback.h"
 #include "job/PSNumbers.h"
-#include "lib/Errors.h"
-#include "lib/ExtStreams.h"
 #include "lib/PathTexts.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace {
-
-constexpr std::uint32_t BufferSize = 65536;
 
 // The bytes of the section that go into the document.
 struct TDataExtent
@@ -26,46 +22,25 @@ struct TDataExtent
 };
 
 // The section without the run of Ctrl-D bytes at its very end: sent to a printer port, a
-// Ctrl-D ends the print job, and the rest of the sheet would be lost.
-TDataExtent MeasureData(TReadFileStream& In, const TEpsSection& Section)
+// Ctrl-D ends the print job, and the rest of the sheet would be lost. Read from the back,
+// through the file's kept blocks.
+TDataExtent MeasureData(TEpsFile& In, const TEpsSection& Section)
 {
-    std::vector<std::uint8_t> block(4096);
-    std::int64_t length = Section.Length;
-    while (length > 0) {
-        const std::int64_t from = std::max<std::int64_t>(0, length - std::ssize(block));
-        In.NewPosition(Section.Offset + from);
-        const std::size_t got = In.ReadBlock(block.data(), static_cast<std::size_t>(length - from));
-        std::size_t kept = got;
-        while (kept > 0 && block[kept - 1] == 4)
-            --kept;
-        if (kept > 0) {
-            const std::uint8_t last = block[kept - 1];
-            return { from + static_cast<std::int64_t>(kept), last == '\n' || last == '\r' };
+    for (std::int64_t last = Section.Offset + Section.Length - 1; last >= Section.Offset;) {
+        std::int64_t start = 0;
+        const std::string_view block = In.BlockAt(last, start);
+        const std::int64_t low = std::max(Section.Offset, start);
+        // A file that has become shorter holds less than its blocks should.
+        for (std::int64_t at = std::min<std::int64_t>(last, start + std::ssize(block) - 1);
+             at >= low; --at) {
+            const auto byte =
+                static_cast<std::uint8_t>(block[static_cast<std::size_t>(at - start)]);
+            if (byte != 4)
+                return { at - Section.Offset + 1, byte == '\n' || byte == '\r' };
         }
-        length = from;
+        last = start - 1;
     }
     return {};
-}
-
-// Copies Length bytes from the section's start into Out. Should the file have become shorter
-// since it was measured, line ends fill up the count, so the document after the block stays
-// where the filter expects it.
-void CopyData(
-    TReadFileStream& In, const TEpsSection& Section, std::int64_t Length, TWriteFileStream& Out)
-{
-    std::vector<std::uint8_t> block(BufferSize);
-    In.NewPosition(Section.Offset);
-    std::int64_t left = Length;
-    while (left > 0) {
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(block)));
-        const std::size_t got = In.ReadBlock(block.data(), want);
-        if (got == 0)
-            break;
-        Out.WriteRecord(block.data(), got);
-        left -= static_cast<std::int64_t>(got);
-    }
-    for (; left > 0; --left)
-        Out.WriteByte('\n');
 }
 
 std::string NamePart(const std::string& Path)
@@ -78,20 +53,26 @@ std::string Cm(double Value) { return FormatFixed(Value, 4, 1, '.') + " cm"; }
 
 } // namespace
 
-bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double OX, double OY,
-    double S, const TThumbnailCell& Cell, TJobFeedback& Feedback)
+bool WriteThumbnail(TByteSink& Out, const std::string& FileName, double OX, double OY, double S,
+    const TThumbnailCell& Cell, TJobFeedback& Feedback)
 {
-    std::unique_ptr<TReadFileStream> in;
-    try {
-        in = std::make_unique<TReadFileStream>(FileName, fmShareDenyNone, BufferSize);
-    } catch (const EFOpenError&) {
+    TEpsFile in;
+    if (!in.Open(FileName)) {
         Feedback.ShowError(
             "Mosaikor", "EPS-Datei: \n" + ShortenPath(FileName, 40) + "\n nicht gefunden!");
         return false;
     }
+    WriteThumbnail(Out, in, OX, OY, S, Cell);
+    return true;
+}
 
-    const TEpsSection section = FindPostScriptSection(*in);
-    const TDataExtent data = MeasureData(*in, section);
+void WriteThumbnail(
+    TByteSink& Sink, TEpsFile& In, double OX, double OY, double S, const TThumbnailCell& Cell)
+{
+    TSinkLines Out(Sink);
+    const std::string& FileName = In.FileName();
+    const TEpsSection section = In.Section();
+    const TDataExtent data = MeasureData(In, section);
     const std::string beginLine =
         "%%BeginDocument: (" + PostScriptStringBody(NamePart(FileName)) + ")\r\n";
     const std::string count = FormatInteger(
@@ -173,8 +154,7 @@ bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double O
     Out.WriteAnsiStringLine("{ pop pop } ifelse } stopped cleartomark");
     Out.WriteAnsiStringLine("//MosaikorEPS /Failed get //MosaikorEPS /Save get } bind exec");
     Out.WriteAnsiString(beginLine);
-    CopyData(*in, section, data.Length, Out);
-    in.reset();
+    Sink.CopyRange(In.Handle(), section.Offset, data.Length, FileName);
     if (!data.EndsWithLineEnd)
         Out.WriteNewline();
     Out.WriteAnsiStringLine("%%EndDocument");
@@ -190,5 +170,4 @@ bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double O
     Out.WriteAnsiStringLine(font + " findfont " + FormatInteger(Cell.Font.PSSize)
         + " scalefont setfont " + Cm(Cell.X + Cell.Side * 0.05) + " " + Cm(Cell.Y + Cell.Side * 0.5)
         + " moveto (PostScript-Fehler) show } stopped cleartomark grestore } bind if");
-    return true;
 }

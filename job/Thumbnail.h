@@ -4,8 +4,9 @@
 
 #include <string>
 
+class TByteSink;
+class TEpsFile;
 class TJobFeedback;
-class TWriteFileStream;
 
 // The cell a thumbnail is placed in and the caption font. A file whose PostScript fails gets
 // its cell framed and marked "PostScript-Fehler" in that font.
@@ -27,11 +28,17 @@ struct TThumbnailCell
  * count inside "stopped": what the file leaves on the operand stack is removed, the dictionary
  * stack is brought back to the one it found (its own dictionaries ended, ones it ended begun
  * again), and a PostScript error of the file marks its cell instead of ending the document.
- * When the file cannot be opened it shows "EPS-Datei: ... nicht gefunden!" through Feedback
- * (three lines, separated by LF), writes nothing and returns false.
- * Throws EInOutError when a read or a write fails.
+ * The file is opened once for the block; when that fails it shows "EPS-Datei: ... nicht
+ * gefunden!" through Feedback (three lines, separated by LF), writes nothing and returns false.
+ * Throws what the sink throws: EReadError when a read of the file fails, EWriteError when a
+ * write fails.
  *
  *     WriteThumbnail(out, "/eps/a.eps", 0.5, 23.1, 0.202, { 0.5, 23.1, 6.0, font }, feedback);
  */
-bool WriteThumbnail(TWriteFileStream& Out, const std::string& FileName, double OX, double OY,
-    double S, const TThumbnailCell& Cell, TJobFeedback& Feedback);
+bool WriteThumbnail(TByteSink& Out, const std::string& FileName, double OX, double OY, double S,
+    const TThumbnailCell& Cell, TJobFeedback& Feedback);
+
+// The same for an EPS file the caller has opened (and scanned): the block's bytes come from it,
+// copied inside the kernel where the sink can.
+void WriteThumbnail(
+    TByteSink& Out, TEpsFile& File, double OX, double OY, double S, const TThumbnailCell& Cell);

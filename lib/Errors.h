@@ -15,18 +15,28 @@ public:
     }
 };
 
-// A file could not be opened.
+// A file could not be opened. Reason is the system's reason alone (empty when not known), for
+// messages that name the file in their own words.
 class EFOpenError : public EMosaikorError
 {
 public:
     using EMosaikorError::EMosaikorError;
+    EFOpenError(const std::string& Message, std::string Reason)
+        : EMosaikorError(Message)
+        , FReason(std::move(Reason))
+    {
+    }
+    const std::string& Reason() const { return FReason; }
+
+private:
+    std::string FReason;
 };
 
 // A file could not be created or emptied.
-class EFCreateError : public EMosaikorError
+class EFCreateError : public EFOpenError
 {
 public:
-    using EMosaikorError::EMosaikorError;
+    using EFOpenError::EFOpenError;
 };
 
 // A read or write failed, or took fewer bytes than it was given.

@@ -4,6 +4,7 @@
 #include "platform/PlatformFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -59,14 +60,22 @@ std::string CreateMessage(const std::string& FileName, const std::string& Reason
     return "Datei \"" + FileName + "\" kann nicht erstellt werden. " + Reason;
 }
 
-[[noreturn]] void ThrowReadError(const std::string& FileName, const std::string& Reason)
+[[noreturn]] void ThrowReadError(const std::string& FileName, const TPlatformFile& File)
 {
-    throw EInOutError("Fehler beim Lesen von \"" + FileName + "\": " + Reason);
+    throw EReadError("Fehler beim Lesen von \"" + FileName + "\": " + File.ErrorString(), FileName,
+        "lesen", File.ErrorCode());
 }
 
-[[noreturn]] void ThrowWriteError(const std::string& FileName, const std::string& Reason)
+[[noreturn]] void ThrowWriteError(const std::string& FileName, const TPlatformFile& File)
 {
-    throw EInOutError("Fehler beim Schreiben nach \"" + FileName + "\": " + Reason);
+    throw EWriteError("Fehler beim Schreiben nach \"" + FileName + "\": " + File.ErrorString(),
+        FileName, "schreiben", File.ErrorCode());
+}
+
+[[noreturn]] void ThrowClosedError(const std::string& FileName)
+{
+    throw EWriteError("Fehler beim Schreiben nach \"" + FileName + "\": Die Datei ist geschlossen.",
+        FileName, "schreiben", EBADF);
 }
 
 // Bytes that a line keeps as they are: everything from 32 up, and the tab.
@@ -115,9 +124,10 @@ TExtFileStream::TExtFileStream(
 {
     if ((Mode & CreateMask) == CreateMask) {
         if (!FFile->Create(FileName, ShareOf(Mode)))
-            throw EFCreateError(CreateMessage(FileName, FFile->ErrorString()));
+            throw EFCreateError(
+                CreateMessage(FileName, FFile->ErrorString()), FFile->ErrorString());
     } else if (!FFile->Open(FileName, AccessOf(Mode), ShareOf(Mode))) {
-        throw EFOpenError(OpenMessage(FileName, FFile->ErrorString()));
+        throw EFOpenError(OpenMessage(FileName, FFile->ErrorString()), FFile->ErrorString());
     }
     FBuffer.resize(FBufSize);
 }
@@ -137,15 +147,16 @@ void TExtFileStream::NewPosition(std::int64_t Position)
 {
     FBufPos = -1;
     if (!FFile->Seek(Position))
-        throw EInOutError(
-            "Fehler beim Positionieren in \"" + FFileName + "\": " + FFile->ErrorString());
+        throw EReadError(
+            "Fehler beim Positionieren in \"" + FFileName + "\": " + FFile->ErrorString(),
+            FFileName, "positionieren", FFile->ErrorCode());
 }
 
 std::int64_t TExtFileStream::Size() const
 {
     const std::optional<std::int64_t> size = FFile->Size();
     if (!size)
-        ThrowReadError(FFileName, FFile->ErrorString());
+        ThrowReadError(FFileName, *FFile);
     return *size;
 }
 
@@ -175,7 +186,7 @@ void TReadFileStream::FillBuffer()
 {
     const std::optional<std::size_t> got = FFile->Read(FBuffer.data(), FBufSize);
     if (!got)
-        ThrowReadError(FFileName, FFile->ErrorString());
+        ThrowReadError(FFileName, *FFile);
     FBufRead = static_cast<std::uint32_t>(*got);
     FBufPos = 0;
 }
@@ -237,7 +248,7 @@ std::size_t TReadFileStream::ReadBlock(void* Buffer, std::size_t Count)
             // afterwards is the one a fill and its use would leave.
             const std::optional<std::size_t> got = FFile->Read(target + done, FBufSize);
             if (!got)
-                ThrowReadError(FFileName, FFile->ErrorString());
+                ThrowReadError(FFileName, *FFile);
             FBufRead = static_cast<std::uint32_t>(*got);
             FBufPos = FBufRead == FBufSize ? -1 : static_cast<std::int32_t>(FBufRead);
             done += *got;
@@ -343,10 +354,8 @@ std::unique_ptr<TWriteFileStream> TWriteFileStream::Append(
     const std::string& FileName, std::uint32_t Share, std::uint32_t ABufSize)
 {
     auto file = std::make_unique<TPlatformFile>();
-    if (!file->Open(FileName, TFileAccess::ReadWrite, ShareOf(Share)))
-        throw EFOpenError(OpenMessage(FileName, file->ErrorString()));
-    if (!file->SeekToEnd())
-        throw EFOpenError(OpenMessage(FileName, file->ErrorString()));
+    if (!file->Open(FileName, TFileAccess::ReadWrite, ShareOf(Share)) || !file->SeekToEnd())
+        throw EFOpenError(OpenMessage(FileName, file->ErrorString()), file->ErrorString());
     return std::unique_ptr<TWriteFileStream>(
         new TWriteFileStream(std::move(file), FileName, ABufSize));
 }
@@ -356,7 +365,8 @@ std::unique_ptr<TWriteFileStream> TWriteFileStream::OpenDevice(
 {
     auto file = std::make_unique<TPlatformFile>();
     if (!file->OpenDevice(DevicePath))
-        throw EFOpenError(OpenMessage(DisplayName, DevicePath + ": " + file->ErrorString()));
+        throw EFOpenError(
+            OpenMessage(DisplayName, DevicePath + ": " + file->ErrorString()), file->ErrorString());
     return std::unique_ptr<TWriteFileStream>(
         new TWriteFileStream(std::move(file), DisplayName, ABufSize));
 }
@@ -365,7 +375,7 @@ std::unique_ptr<TWriteFileStream> TWriteFileStream::StandardOutput(std::uint32_t
 {
     auto file = std::make_unique<TPlatformFile>();
     if (!file->AttachStandardOutput())
-        throw EFOpenError(OpenMessage("-", file->ErrorString()));
+        throw EFOpenError(OpenMessage("-", file->ErrorString()), file->ErrorString());
     return std::unique_ptr<TWriteFileStream>(new TWriteFileStream(std::move(file), "-", ABufSize));
 }
 
@@ -378,9 +388,9 @@ void TWriteFileStream::WriteBuffer()
     // (the destructor's) must not write them a second time behind a partial first one.
     FBufPos = -1;
     if (!FFile->IsOpen())
-        ThrowWriteError(FFileName, "Die Datei ist geschlossen.");
+        ThrowClosedError(FFileName);
     if (count > 0 && !FFile->Write(FBuffer.data(), count))
-        ThrowWriteError(FFileName, FFile->ErrorString());
+        ThrowWriteError(FFileName, *FFile);
 }
 
 void TWriteFileStream::Flush()
@@ -392,7 +402,7 @@ void TWriteFileStream::Flush()
 void TWriteFileStream::Close()
 {
     if (!FFile->IsOpen())
-        ThrowWriteError(FFileName, "Die Datei ist geschlossen.");
+        ThrowClosedError(FFileName);
     try {
         Flush();
     } catch (...) {
@@ -401,7 +411,7 @@ void TWriteFileStream::Close()
         throw;
     }
     if (!FFile->Close())
-        ThrowWriteError(FFileName, FFile->ErrorString());
+        ThrowWriteError(FFileName, *FFile);
 }
 
 void TWriteFileStream::WriteByte(std::uint8_t Byte)

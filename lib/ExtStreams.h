@@ -48,7 +48,7 @@ protected:
 };
 
 // Reads bytes, little-endian integers and text lines. Reading past the end is no failure:
-// bytes read as 0, lines as empty. A failed read throws EInOutError.
+// bytes read as 0, lines as empty. A failed read throws EReadError.
 class TReadFileStream : public TExtFileStream
 {
 public:
@@ -79,10 +79,9 @@ private:
     std::uint16_t FDelim = 0;
 };
 
-// Writes bytes, little-endian integers and strings. A failed or short write throws EInOutError.
-// Its message begins with "Fehler beim Schreiben nach " and the file's name (a failed read's
-// with "Fehler beim Lesen von "), so that a caller copying between two streams can tell them
-// apart.
+// Writes bytes, little-endian integers and strings. A failed or short write throws EWriteError,
+// whose message begins with "Fehler beim Schreiben nach " and the file's name (a failed read
+// throws EReadError, "Fehler beim Lesen von ").
 // Call Close() before destroying a stream whose last write must be reported: the destructor
 // writes the buffer out too, but can only swallow a failure.
 class TWriteFileStream : public TExtFileStream

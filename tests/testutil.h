@@ -4,7 +4,7 @@
 // programs (mosaikor-cli, Ghostscript), rendered pages, and a feedback that records.
 
 #include "job/JobFeedback.h"
-#include "lib/ExtStreams.h"
+#include "job/StringSink.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,17 +259,13 @@ public:
 // ---------------------------------------------------------------------------------------------
 // The job's writers (captions, thumbnail blocks): what they put into an output stream.
 
-// The bytes that Write(stream) writes into a fresh TWriteFileStream.
+// The bytes that Write(sink) writes into a fresh string sink, finished.
 template <class TWrite> std::string CaptureWrites(TWrite&& Write)
 {
-    TTempDir dir;
-    const std::string path = dir.File("out.ps");
-    {
-        TWriteFileStream out(path, 0, 65536);
-        Write(out);
-        out.Close();
-    }
-    return ReadFileBytes(path);
+    TStringSink out;
+    Write(static_cast<TByteSink&>(out));
+    out.Finish();
+    return out.Text();
 }
 
 } // namespace testutil

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -228,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, CliExitTest,
         TExitCase { "ABoxWithoutSizeIsPassedOver", { "-d", "DIR", "-o", "out.ps", "empty.eps" }, 3,
             "Begrenzungsrahmen ohne Breite und Höhe in DIR/empty.eps\n0 Dateien verarbeitet\n" },
         TExitCase { "TheOutputCannotBeCreated", { "-d", "DIR", "-o", "missing/out.ps", "a.eps" }, 1,
-            "Mosaikor\nFehler beim Öffnen von DIR/missing/out.ps\n" },
+            "Mosaikor\nFehler beim Öffnen von DIR/missing/out.ps\n"
+            "Die Datei oder der Ordner wurde nicht gefunden.\n" },
         TExitCase { "NoRoomForACell",
             { "-d", "DIR", "-o", "out.ps", "--columns", "10", "--distance", "2.5", "a.eps" }, 1,
             "Mosaikor\nKein Platz für die Bilder: Seitenränder, Abstand und Anzahl lassen keine "
@@ -402,8 +405,42 @@ TEST(CliEndToEndTest, APortWithoutItsDeviceIsNotOpened)
     testutil::WriteFileBytes(dir.File("a.eps"), Eps("0 0 100 100"));
     const TProcessResult run = Cli({ "-d", dir.Path(), "-p", "2", "a.eps" });
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, "Mosaikor\nFehler beim Öffnen von LPT2\n");
+    EXPECT_EQ(run.Err,
+        "Mosaikor\nFehler beim Öffnen von LPT2\n"
+        "/dev/lp1: Die Datei oder der Ordner wurde nicht gefunden.\n");
     EXPECT_FALSE(Exists("/dev/lp1"));
+}
+
+// An EPS file that is there but cannot be opened (no read permission) is passed over with the
+// reason; the job goes on with the next file and the document is complete. Root reads every
+// file, so as root the program runs as the user nobody.
+TEST(CliEndToEndTest, AnEpsFileThatCannotBeOpenedIsPassedOver)
+{
+    TTempDir dir;
+    testutil::WriteFileBytes(dir.File("a.eps"), Eps("0 0 100 100"));
+    testutil::WriteFileBytes(dir.File("b.eps"), Eps("0 0 100 100"));
+    testutil::WriteFileBytes(dir.File("c.eps"), Eps("0 0 100 100"));
+    fs::permissions(dir.File("b.eps"), fs::perms::none);
+    fs::permissions(dir.Path(), fs::perms::all);
+    TArgs args { MOSAIKOR_CLI, "-d", dir.Path(), "--columns", "3", "-o", "out.ps", "*.eps" };
+    std::string program = MOSAIKOR_CLI;
+    if (::geteuid() == 0) {
+        program = "setpriv";
+        args.insert(args.begin(), { "--reuid=65534", "--regid=65534", "--clear-groups", "--" });
+    } else {
+        args.erase(args.begin());
+    }
+    const TProcessResult run = testutil::RunProcess(program, args);
+    EXPECT_EQ(run.ExitCode, 3) << run.Err;
+    EXPECT_EQ(run.Err,
+        "Fehler beim Lesen von " + dir.File("b.eps")
+            + "\nZugriff verweigert.\n2 Dateien verarbeitet\n");
+    const TLines lines = SplitCrLf(testutil::ReadFileBytes(dir.File("out.ps")));
+    EXPECT_EQ(Matching(lines, ") show"), (TLines { "(a.eps) show", "(c.eps) show" }));
+    EXPECT_EQ(Matching(lines, " cm translate"),
+        (TLines { "0.5 cm 23.1 cm translate", "7.5 cm 23.1 cm translate" }));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "%%EOF");
 }
 
 } // namespace

@@ -153,7 +153,9 @@ TEST(SettingsOptionTest, AMissingFileGivesTheWindowsDefaults)
         GTEST_SKIP() << "this machine has a parallel port /dev/lp2";
     const TProcessResult port = Cli({ "--settings", missing, "-d", setup.Eps, "a.eps" });
     EXPECT_EQ(port.ExitCode, 1);
-    EXPECT_EQ(port.Err, "Mosaikor\nFehler beim Öffnen von LPT3\n");
+    EXPECT_EQ(port.Err,
+        "Mosaikor\nFehler beim Öffnen von LPT3\n"
+        "/dev/lp2: Die Datei oder der Ordner wurde nicht gefunden.\n");
     EXPECT_FALSE(Exists(missing));
 }
 
@@ -217,7 +219,9 @@ TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)
     WriteFileBytes(setup.Ini, text + "LPT4=" + lpt4 + "\n");
     const TProcessResult absent = Cli({ "--settings", setup.Ini, "-p", "4" });
     EXPECT_EQ(absent.ExitCode, 1);
-    EXPECT_EQ(absent.Err, "Mosaikor\nFehler beim Öffnen von LPT4\n");
+    EXPECT_EQ(absent.Err,
+        "Mosaikor\nFehler beim Öffnen von LPT4\n" + lpt4
+            + ": Die Datei oder der Ordner wurde nicht gefunden.\n");
     EXPECT_FALSE(Exists(lpt4));
 }
 

@@ -1,6 +1,6 @@
 #include "job/Caption.h"
 
-#include "lib/ExtStreams.h"
+#include "job/ByteSink.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 
 std::string Caption(const std::string& Name, double X, double Y, const TPSFont& Font = {})
 {
-    return CaptureWrites([&](TWriteFileStream& Out) { WriteCaption(Out, Name, X, Y, Font); });
+    return CaptureWrites([&](TByteSink& Out) { WriteCaption(Out, Name, X, Y, Font); });
 }
 
 TEST(WriteCaptionTest, DefaultFontGivesTheSixLines)

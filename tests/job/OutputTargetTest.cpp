@@ -2,8 +2,8 @@
 // the expansion of items into sorted lists of regular files.
 #include "job/OutputTarget.h"
 
+#include "job/ByteSink.h"
 #include "lib/Errors.h"
-#include "lib/ExtStreams.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -84,15 +84,24 @@ TEST(OutputTargetTest, DefaultPortsAreTheParallelPrinterDevices)
         DefaultPortDevices(), (TPortDevices { "/dev/lp0", "/dev/lp1", "/dev/lp2", "/dev/lp3" }));
 }
 
+JobSettings Target(int Printer, const std::string& Directory, const std::string& PrintFile)
+{
+    JobSettings s;
+    s.Printer = Printer;
+    s.Directory = Directory;
+    s.PrintFile = PrintFile;
+    return s;
+}
+
 TEST(OutputTargetTest, OpensTheOutputFileInTheDirectoryAndEmptiesIt)
 {
     TTempDir dir;
     WriteFileBytes(dir.File("PPS.PS"), "an older document");
-    auto target = OpenTarget(0, dir.Path(), "PPS.PS", DefaultPortDevices(), 65536);
-    EXPECT_EQ(target->FileName(), dir.File("PPS.PS"));
+    auto target = OpenTarget(Target(0, dir.Path(), "PPS.PS"), {});
+    EXPECT_EQ(target->Name(), dir.File("PPS.PS"));
     EXPECT_EQ(ReadFileBytes(dir.File("PPS.PS")), "");
-    target->WriteAnsiStringLine("%!PS-Adobe");
-    target->Close();
+    TSinkLines(*target).WriteAnsiStringLine("%!PS-Adobe");
+    target->Finish();
     EXPECT_EQ(ReadFileBytes(dir.File("PPS.PS")), "%!PS-Adobe\r\n");
 }
 
@@ -101,15 +110,17 @@ TEST(OutputTargetTest, OpensTheOutputFileInTheDirectoryAndEmptiesIt)
 TEST(OutputTargetTest, ASecondJobCannotOpenAFileTheFirstHolds)
 {
     TTempDir dir;
-    auto first = OpenTarget(0, dir.Path(), "out.ps", DefaultPortDevices(), 65536);
-    first->WriteAnsiStringLine("first");
-    first->Flush();
-    EXPECT_THROW(OpenTarget(0, dir.Path(), "out.ps", DefaultPortDevices(), 65536), EFCreateError);
-    EXPECT_THROW(OpenTarget(0, "", dir.File("out.ps"), DefaultPortDevices(), 65536), EFCreateError);
-    EXPECT_EQ(ReadFileBytes(dir.File("out.ps")), "first\r\n");
-    first->Close();
-    auto second = OpenTarget(0, dir.Path(), "out.ps", DefaultPortDevices(), 65536);
-    second->Close();
+    auto first = OpenTarget(Target(0, dir.Path(), "out.ps"), {});
+    // More than the buffer holds, so that the first part is in the file.
+    const std::string text(70000, 'x');
+    first->Write(text.data(), text.size());
+    EXPECT_THROW(OpenTarget(Target(0, dir.Path(), "out.ps"), {}), EFCreateError);
+    EXPECT_THROW(OpenTarget(Target(0, "", dir.File("out.ps")), {}), EFCreateError);
+    EXPECT_EQ(ReadFileBytes(dir.File("out.ps")), text.substr(0, 65536));
+    first->Finish();
+    EXPECT_EQ(ReadFileBytes(dir.File("out.ps")), text);
+    auto second = OpenTarget(Target(0, dir.Path(), "out.ps"), {});
+    second->Finish();
     EXPECT_EQ(ReadFileBytes(dir.File("out.ps")), "");
 }
 
@@ -117,33 +128,48 @@ TEST(OutputTargetTest, APortOpensItsDeviceAndNeverCreatesIt)
 {
     TTempDir dir;
     WriteFileBytes(dir.File("lp1"), "");
-    const TPortDevices ports = { dir.File("lp0"), dir.File("lp1"), dir.File("lp2"),
-        dir.File("lp3") };
+    const TTargetOptions ports {
+        { dir.File("lp0"), dir.File("lp1"), dir.File("lp2"), dir.File("lp3") }, false, {}
+    };
 
-    auto port = OpenTarget(2, dir.Path(), "ignored.ps", ports, 65536);
-    EXPECT_EQ(port->FileName(), "LPT2");
-    port->WriteAnsiStringLine("%!PS-Adobe");
-    port->Close();
+    auto port = OpenTarget(Target(2, dir.Path(), "ignored.ps"), ports);
+    EXPECT_EQ(port->Name(), "LPT2");
+    TSinkLines(*port).WriteAnsiStringLine("%!PS-Adobe");
+    port->Finish();
     EXPECT_EQ(ReadFileBytes(dir.File("lp1")), "%!PS-Adobe\r\n");
     EXPECT_FALSE(fs::exists(dir.File("ignored.ps")));
 
     try {
-        OpenTarget(3, dir.Path(), "ignored.ps", ports, 65536);
+        OpenTarget(Target(3, dir.Path(), "ignored.ps"), ports);
         FAIL() << "opened a missing device";
     } catch (const EFOpenError& error) {
         EXPECT_NE(std::string(error.what()).find("LPT3"), std::string::npos) << error.what();
+        EXPECT_EQ(
+            error.Reason(), dir.File("lp2") + ": Die Datei oder der Ordner wurde nicht gefunden.");
     }
     EXPECT_FALSE(fs::exists(dir.File("lp2")));
-    EXPECT_THROW(OpenTarget(5, dir.Path(), "ignored.ps", ports, 65536), EFOpenError);
+    EXPECT_THROW(OpenTarget(Target(5, dir.Path(), "ignored.ps"), ports), EFOpenError);
     EXPECT_FALSE(fs::exists(dir.File("ignored.ps")));
 }
 
 TEST(OutputTargetTest, AMissingOutputDirectoryIsACreateError)
 {
     TTempDir dir;
-    EXPECT_THROW(
-        OpenTarget(0, dir.File("missing"), "out.ps", DefaultPortDevices(), 65536), EFCreateError);
+    try {
+        OpenTarget(Target(0, dir.File("missing"), "out.ps"), {});
+        FAIL() << "created a file in a missing folder";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Reason(), "Die Datei oder der Ordner wurde nicht gefunden.");
+    }
     EXPECT_FALSE(fs::exists(dir.File("missing")));
+}
+
+TEST(OutputTargetTest, StandardOutputIsNamedSo)
+{
+    const JobSettings settings = Target(0, "/eps", "out.ps");
+    EXPECT_EQ(TargetDisplayName(settings, { DefaultPortDevices(), true, {} }), "Standardausgabe");
+    EXPECT_EQ(TargetDisplayName(settings, {}), "/eps/out.ps");
+    EXPECT_EQ(TargetDisplayName(Target(3, "/eps", "out.ps"), {}), "LPT3");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "job/RunJob.h"
 
+#include "platform/PlatformFile.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -7,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -495,8 +501,10 @@ TEST(RunJobTest, ATargetThatCannotBeOpenedEndsTheJob)
     const TRun file = RunDocument(s);
     ASSERT_EQ(file.Feedback.Errors.size(), 1u);
     EXPECT_EQ(file.Feedback.Errors[0].Title, "Mosaikor");
-    EXPECT_EQ(
-        file.Feedback.Errors[0].Text, "Fehler beim Öffnen von " + dir.File("no-such-dir/out.ps"));
+    // The system's reason on a second line.
+    EXPECT_EQ(file.Feedback.Errors[0].Text,
+        "Fehler beim Öffnen von " + dir.File("no-such-dir/out.ps")
+            + "\nDie Datei oder der Ordner wurde nicht gefunden.");
     EXPECT_TRUE(file.Result.Failed);
     EXPECT_TRUE(file.Feedback.Results.empty());
     EXPECT_EQ(file.Feedback.BusyChanges, (std::vector<bool> { true, false }));
@@ -508,7 +516,9 @@ TEST(RunJobTest, ATargetThatCannotBeOpenedEndsTheJob)
     TRecordingFeedback feedback;
     const TJobResult result = RunJob(s, feedback, ports);
     ASSERT_EQ(feedback.Errors.size(), 1u);
-    EXPECT_EQ(feedback.Errors[0].Text, "Fehler beim Öffnen von LPT3");
+    EXPECT_EQ(feedback.Errors[0].Text,
+        "Fehler beim Öffnen von LPT3\n" + dir.File("lp2")
+            + ": Die Datei oder der Ordner wurde nicht gefunden.");
     EXPECT_TRUE(result.Failed);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.File("lp2"))));
 }
@@ -550,6 +560,120 @@ TEST(RunJobTest, AllNamesOfAPatternArePlacedBeyondAThousand)
     const TRun run = RunDocument(s);
     EXPECT_EQ(run.Result.Placed, 1005u);
     EXPECT_EQ(run.Feedback.Results, TLines { "1005 Dateien verarbeitet" });
+}
+
+// A feedback whose user asks the job to stop: after the given number of placed files, or when
+// Cancel is set from another thread.
+class TCancellingFeedback : public TRecordingFeedback
+{
+public:
+    void ShowProgress(const std::string& FullPath) override
+    {
+        TRecordingFeedback::ShowProgress(FullPath);
+        if (AfterPlaced > 0 && Progress.size() >= AfterPlaced)
+            Cancel = true;
+    }
+    bool CancelRequested() const override { return Cancel; }
+
+    std::size_t AfterPlaced = 0;
+    std::atomic<bool> Cancel = false;
+};
+
+void ExpectCancelled(const TJobResult& Result, const TCancellingFeedback& Feedback)
+{
+    EXPECT_TRUE(Result.Cancelled);
+    EXPECT_FALSE(Result.Failed);
+    EXPECT_TRUE(Feedback.Errors.empty());
+    EXPECT_TRUE(Feedback.WriteErrors.empty());
+    EXPECT_EQ(Feedback.Results, TLines { "Abgebrochen" });
+    EXPECT_EQ(Feedback.BusyChanges, (std::vector<bool> { true, false }));
+}
+
+TEST(RunJobCancelTest, ACancelledJobRemovesTheFileItCutShort)
+{
+    TTempDir dir;
+    testutil::WriteFileBytes(dir.File("out.ps"), "an older document");
+    TCancellingFeedback feedback;
+    feedback.AfterPlaced = 2;
+    const TJobResult result = RunJob(Columns(dir, MakeFiles(dir, 5)), feedback);
+    ExpectCancelled(result, feedback);
+    // Asked between files: the third is not begun.
+    EXPECT_EQ(feedback.Progress.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.ps")));
+
+    // Asked before the job begins: nothing is opened.
+    TCancellingFeedback early;
+    early.Cancel = true;
+    ExpectCancelled(RunJob(Columns(dir, "*.eps"), early), early);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.ps")));
+}
+
+// A port whose device is a named pipe that its reader never reads: the job waits for it, and
+// ends within a second once the user cancels.
+TEST(RunJobCancelTest, APortThatTakesNoDataHoldsACancelledJobNoLonger)
+{
+    using namespace std::chrono_literals;
+    TTempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("lp0").c_str(), 0600), 0);
+    TPlatformFile reader;
+    ASSERT_TRUE(reader.OpenForReading(dir.File("lp0")));
+    std::string large = Eps("0 0 100 100");
+    while (large.size() < 2000000)
+        large += "0 0 moveto 10 10 lineto stroke % more than the pipe holds\n";
+    testutil::WriteFileBytes(dir.File("large.eps"), large);
+    testutil::WriteFileBytes(dir.File("small.eps"), Eps("0 0 10 10"));
+    TPortDevices ports = DefaultPortDevices();
+    ports[0] = dir.File("lp0");
+
+    for (const char* files : { "large.eps", "small.eps;small.eps;small.eps" }) {
+        SCOPED_TRACE(files);
+        JobSettings s = Defaults(dir, files);
+        s.Printer = 1;
+        s.Copies = 200; // many small blocks: the job's own lines fill the pipe
+        TCancellingFeedback feedback;
+        auto job = std::async(std::launch::async, [&]() { return RunJob(s, feedback, ports); });
+        ASSERT_EQ(job.wait_for(500ms), std::future_status::timeout) << "the pipe took it all";
+        const auto asked = std::chrono::steady_clock::now();
+        feedback.Cancel = true;
+        if (job.wait_for(5s) != std::future_status::ready) {
+            reader.Close(); // no reader any more: the job ends with a write failure
+            FAIL() << "the cancelled job still waits";
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+        ExpectCancelled(job.get(), feedback);
+        // The device is the port's, and stays.
+        EXPECT_TRUE(std::filesystem::exists(dir.File("lp0")));
+        std::string drain(1 << 16, '\0');
+        while (reader.Read(drain.data(), drain.size()).value_or(0) > 0) { }
+    }
+}
+
+// A named pipe as the target with nobody reading it: the document would go nowhere (or the job
+// hang once the pipe is full). It is not opened, and the message says why.
+TEST(RunJobTest, ANamedPipeThatNobodyReadsIsNotOpened)
+{
+    TTempDir dir;
+    MakeFiles(dir, 6);
+    ASSERT_EQ(::mkfifo(dir.File("out.ps").c_str(), 0600), 0);
+    TRecordingFeedback feedback;
+    const TJobResult file = RunJob(Defaults(dir, "*.eps"), feedback);
+    EXPECT_TRUE(file.Failed);
+    ASSERT_EQ(feedback.Errors.size(), 1u);
+    EXPECT_EQ(feedback.Errors[0].Text,
+        "Fehler beim Öffnen von " + dir.File("out.ps")
+            + "\nEs liest kein Programm aus dieser benannten Pipe (FIFO).");
+    EXPECT_TRUE(feedback.Results.empty());
+
+    JobSettings s = Defaults(dir, "*.eps");
+    s.Printer = 2;
+    TPortDevices ports = DefaultPortDevices();
+    ports[1] = dir.File("out.ps");
+    TRecordingFeedback port;
+    EXPECT_TRUE(RunJob(s, port, ports).Failed);
+    ASSERT_EQ(port.Errors.size(), 1u);
+    EXPECT_EQ(port.Errors[0].Text,
+        "Fehler beim Öffnen von LPT2\n" + dir.File("out.ps")
+            + ": Es liest kein Programm aus dieser benannten Pipe (FIFO).");
 }
 
 } // namespace

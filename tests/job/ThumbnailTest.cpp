@@ -1,6 +1,6 @@
 #include "job/Thumbnail.h"
 
-#include "lib/ExtStreams.h"
+#include "job/ByteSink.h"
 #include "lib/PathTexts.h"
 #include "testutil.h"
 
@@ -26,7 +26,7 @@ std::string Block(const std::string& Content, const std::string& Name = "a.eps")
     WriteFileBytes(dir.File(Name), Content);
     TRecordingFeedback feedback;
     bool written = false;
-    std::string bytes = CaptureWrites([&](TWriteFileStream& Out) {
+    std::string bytes = CaptureWrites([&](TByteSink& Out) {
         written = WriteThumbnail(Out, dir.File(Name), 1.0, 2.0, 0.5, Cell, feedback);
     });
     EXPECT_TRUE(written);
@@ -205,7 +205,7 @@ TEST(WriteThumbnailTest, NumbersOfTheBlockAreWrittenWithoutLocale)
     cell.Font.PSFontTyp = 2;
     cell.Font.PSStyle = 3;
     cell.Font.PSSize = 8;
-    const std::string bytes = CaptureWrites([&](TWriteFileStream& Out) {
+    const std::string bytes = CaptureWrites([&](TByteSink& Out) {
         WriteThumbnail(Out, dir.File("a.eps"), -0.44, 1.2, 0.202019, cell, feedback);
     });
     const auto lines = testutil::SplitCrLf(bytes);
@@ -265,7 +265,7 @@ TEST(WriteThumbnailTest, MissingFileIsReportedAndNothingIsWritten)
     for (const TCase& test : cases) {
         TRecordingFeedback feedback;
         bool written = true;
-        const std::string bytes = CaptureWrites([&](TWriteFileStream& Out) {
+        const std::string bytes = CaptureWrites([&](TByteSink& Out) {
             written = WriteThumbnail(Out, test.Path, 1, 2, 0.5, Cell, feedback);
         });
         EXPECT_FALSE(written);

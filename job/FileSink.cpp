@@ -1,0 +1,117 @@
+#include "job/FileSink.h"
+
+#include "lib/Errors.h"
+
+#include <cerrno>
+#include <cstring>
+
+TFileSink::TFileSink(
+    std::unique_ptr<TPlatformFile> File, std::string Name, std::string Path, std::size_t BufferSize)
+    : FFile(std::move(File))
+    , FName(std::move(Name))
+    , FPath(std::move(Path))
+    , FBuffer(BufferSize == 0 ? 1 : BufferSize)
+{
+}
+
+TFileSink::~TFileSink()
+{
+    // A sink that was neither finished nor aborted (a failure on the way) keeps what it got:
+    // the handle is closed, the buffer is given up.
+    if (!FEnded)
+        FFile->Close();
+}
+
+void TFileSink::CheckOpen()
+{
+    if (FEnded || !FFile->IsOpen())
+        throw EWriteError(
+            "Fehler beim Schreiben nach \"" + FName + "\": Die Datei ist geschlossen.", FName,
+            "schreiben", EBADF);
+}
+
+void TFileSink::ThrowWriteFailure()
+{
+    if (FFile->WasCancelled())
+        throw EJobCancelled();
+    throw EWriteError("Fehler beim Schreiben nach \"" + FName + "\": " + FFile->ErrorString(),
+        FName, "schreiben", FFile->ErrorCode());
+}
+
+void TFileSink::WriteBuffer()
+{
+    const std::size_t count = FUsed;
+    // The bytes are given up whether they went out or not, so that nothing is written twice
+    // behind a partial first attempt.
+    FUsed = 0;
+    if (count > 0 && !FFile->Write(FBuffer.data(), count))
+        ThrowWriteFailure();
+}
+
+void TFileSink::Write(const void* Data, std::size_t Size)
+{
+    CheckOpen();
+    const auto* bytes = static_cast<const char*>(Data);
+    while (Size > 0) {
+        // A full buffer goes out when the next byte arrives, not when it fills.
+        if (FUsed == FBuffer.size())
+            WriteBuffer();
+        const std::size_t take = std::min(Size, FBuffer.size() - FUsed);
+        std::memcpy(FBuffer.data() + FUsed, bytes, take);
+        FUsed += take;
+        bytes += take;
+        Size -= take;
+    }
+}
+
+void TFileSink::CopyRange(
+    int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName)
+{
+    CheckOpen();
+    WriteBuffer();
+    if (Length <= 0)
+        return;
+    // The buffer is empty now; where the kernel refuses to copy, it carries the blocks.
+    switch (FFile->CopyFrom(Fd, Offset, Length, FBuffer.data(), FBuffer.size())) {
+    case TCopyOutcome::Done:
+        return;
+    case TCopyOutcome::ReadFailed:
+        ThrowSourceReadError(SourceName, FFile->ErrorCode());
+    case TCopyOutcome::SourceEnded:
+        ThrowSourceReadError(SourceName, 0);
+    case TCopyOutcome::Cancelled:
+        throw EJobCancelled();
+    case TCopyOutcome::WriteFailed:
+        break;
+    }
+    ThrowWriteFailure();
+}
+
+void TFileSink::Finish()
+{
+    CheckOpen();
+    try {
+        WriteBuffer();
+        FFile->Sync();
+    } catch (...) {
+        // The output is closed whatever happened; the first failure is the one reported.
+        FEnded = true;
+        FFile->Close();
+        throw;
+    }
+    FEnded = true;
+    if (!FFile->Close())
+        ThrowWriteFailure();
+}
+
+void TFileSink::Abort() noexcept
+{
+    if (FEnded)
+        return;
+    FEnded = true;
+    FUsed = 0;
+    if (!FPath.empty() && FFile->CreatedHere())
+        FFile->RemoveAndClose(FPath);
+    else
+        FFile->Close();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "job/ByteSink.h"
+#include "platform/PlatformFile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+/**
+ * The document into an open file: the output file, a port's device, a named pipe, standard
+ * output. The job's lines are collected in a buffer of BufferSize bytes, which goes out when it
+ * is full and a further byte arrives, before every CopyRange and at Finish; the EPS files' bytes
+ * go inside the kernel (copy_file_range into a regular file, sendfile into a pipe or device)
+ * and through the buffer only where the kernel refuses. Writes into a pipe or a device that
+ * takes no data wait with the cancel check of the file (TPlatformFile::SetCancelCheck).
+ * Name is the name messages give the target. Path is the file that Abort removes when the file
+ * was made or emptied by this job (CreatedHere); empty for none.
+ */
+class TFileSink : public TByteSink
+{
+public:
+    TFileSink(std::unique_ptr<TPlatformFile> File, std::string Name, std::string Path,
+        std::size_t BufferSize = 65536);
+    ~TFileSink() override;
+
+    void Write(const void* Data, std::size_t Size) override;
+    void CopyRange(
+        int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName) override;
+    void Finish() override;
+    void Abort() noexcept override;
+    const std::string& Name() const override { return FName; }
+
+    // The status of the target, taken when it was opened.
+    const TFileStatus& Status() const { return FFile->Status(); }
+
+private:
+    void WriteBuffer();
+    [[noreturn]] void ThrowWriteFailure();
+    void CheckOpen();
+
+    std::unique_ptr<TPlatformFile> FFile;
+    std::string FName;
+    std::string FPath;
+    std::vector<char> FBuffer;
+    std::size_t FUsed = 0;
+    bool FEnded = false;
+};

@@ -1,0 +1,38 @@
+#include "job/StringSink.h"
+
+#include "lib/Errors.h"
+
+#include <cerrno>
+
+TStringSink::TStringSink(std::string Name)
+    : FName(std::move(Name))
+{
+}
+
+void TStringSink::CheckOpen() const
+{
+    if (FFinished || FAborted)
+        throw EWriteError("Fehler beim Schreiben nach \"" + FName + "\": Die Ausgabe ist beendet.",
+            FName, "schreiben", EBADF);
+}
+
+void TStringSink::Write(const void* Data, std::size_t Size)
+{
+    CheckOpen();
+    FText.append(static_cast<const char*>(Data), Size);
+}
+
+void TStringSink::CopyRange(
+    int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName)
+{
+    CheckOpen();
+    CopyRangeByReading(*this, Fd, Offset, Length, SourceName);
+}
+
+void TStringSink::Finish()
+{
+    CheckOpen();
+    FFinished = true;
+}
+
+void TStringSink::Abort() noexcept { FAborted = true; }
