@@ -1,10 +1,9 @@
 #include "job/BlockCopy.h"
 
-#include "lib/Errors.h"
+#include "job/ByteSink.h"
 #include "platform/FileRange.h"
 
 #include <algorithm>
-#include <system_error>
 #include <vector>
 
 void CopyRangeInBlocks(int Fd, std::int64_t Offset, std::int64_t Length,
@@ -20,13 +19,9 @@ void CopyRangeInBlocks(int Fd, std::int64_t Offset, std::int64_t Length,
         int error = 0;
         const auto got = ReadFileRange(Fd, Offset, block.data(), want, error);
         if (!got)
-            throw EReadError("Fehler beim Lesen von \"" + SourceName
-                    + "\": " + std::error_code(error, std::generic_category()).message(),
-                SourceName, "lesen", error);
+            ThrowSourceReadError(SourceName, error);
         if (*got == 0)
-            throw EReadError(
-                "Fehler beim Lesen von \"" + SourceName + "\": Die Datei ist kürzer geworden.",
-                SourceName, "lesen", 0);
+            ThrowSourceReadError(SourceName, 0);
         Put(block.data(), *got);
         Offset += static_cast<std::int64_t>(*got);
         Length -= static_cast<std::int64_t>(*got);

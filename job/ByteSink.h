@@ -15,9 +15,9 @@
  *   the bytes of a later CopyRange, so the document keeps its order.
  * - CopyRange appends Length bytes of the open file Fd from Offset (the file's own position is
  *   neither used nor changed). A sink copies inside the kernel where it can and falls back to
- *   reading and writing where it cannot (CopyRangeByReading below does the reading for any
- *   sink). A failed read of Fd, or a file that ends before Length bytes, throws EReadError
- *   naming SourceName ("Fehler beim Lesen von \"NAME\": reason"); a failed write throws
+ *   reading and writing where it cannot (CopyRangeInBlocks of job/BlockCopy.h does the
+ *   reading for any sink). A failed read of Fd, or a file that ends before Length bytes, throws
+ * EReadError naming SourceName ("Fehler beim Lesen von \"NAME\": reason"); a failed write throws
  *   EWriteError.
  * - Finish writes out what is held, ends the target (closes the file, ends the print job, waits
  *   for Ghostscript) and throws EWriteError with the last failure. After Finish or Abort the
@@ -63,11 +63,6 @@ public:
 private:
     TByteSink& FSink;
 };
-
-// CopyRange for a sink that cannot copy inside the kernel: reads the range in blocks and hands
-// each to Sink.Write. Throws EReadError as CopyRange does.
-void CopyRangeByReading(TByteSink& Sink, int Fd, std::int64_t Offset, std::int64_t Length,
-    const std::string& SourceName);
 
 // The EReadError that CopyRange throws for SourceName: ErrorCode is the system's error number,
 // 0 when the file ended before the range did.

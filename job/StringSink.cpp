@@ -1,5 +1,6 @@
 #include "job/StringSink.h"
 
+#include "job/BlockCopy.h"
 #include "lib/Errors.h"
 
 #include <cerrno>
@@ -26,7 +27,8 @@ void TStringSink::CopyRange(
     int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName)
 {
     CheckOpen();
-    CopyRangeByReading(*this, Fd, Offset, Length, SourceName);
+    CopyRangeInBlocks(Fd, Offset, Length, SourceName,
+        [this](const char* Data, std::size_t Size) { FText.append(Data, Size); });
 }
 
 void TStringSink::Finish()

@@ -5,7 +5,7 @@
 #include <string>
 
 // The document into a string, for tests and for callers that want the bytes in memory. The EPS
-// files' bytes are read into it (CopyRangeByReading). Finish and Abort only end it; Abort
+// files' bytes are read into it (CopyRangeInBlocks). Finish and Abort only end it; Abort
 // keeps what has come so far.
 class TStringSink : public TByteSink
 {

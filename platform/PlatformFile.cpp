@@ -1,5 +1,7 @@
 #include "platform/PlatformFile.h"
 
+#include "platform/FileRange.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -330,7 +332,7 @@ std::optional<std::size_t> TPlatformFile::ReadAt(
         return std::nullopt;
     }
     int error = 0;
-    const std::optional<std::size_t> got = ReadAtHandle(FHandle, Buffer, Count, Offset, error);
+    const std::optional<std::size_t> got = ReadFileRange(FHandle, Offset, Buffer, Count, error);
     if (!got)
         Fail(error);
     return got;
@@ -590,27 +592,6 @@ bool IsSameFile(const std::string& A, const std::string& B)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-
-std::optional<std::size_t> ReadAtHandle(
-    int Handle, void* Buffer, std::size_t Count, std::int64_t Offset, int& ErrorCode)
-{
-    auto* bytes = static_cast<char*>(Buffer);
-    std::size_t done = 0;
-    while (done < Count) {
-        const ssize_t got = ::pread(Handle, bytes + done, Count - done,
-            static_cast<off_t>(Offset + static_cast<std::int64_t>(done)));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ErrorCode = errno;
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
-}
 
 std::optional<TFileStatus> FileStatus(const std::string& Path)
 {

@@ -171,11 +171,6 @@ private:
 // ("Zugriff verweigert."), the rest as the system words them.
 std::string ReasonText(int ErrorNumber);
 
-// Reads at Offset of the open handle Handle until Count bytes have come or the data ends,
-// without moving its position; returns how many came, or nothing with ErrorCode set.
-std::optional<std::size_t> ReadAtHandle(
-    int Handle, void* Buffer, std::size_t Count, std::int64_t Offset, int& ErrorCode);
-
 // True when both names lead to the same file (same device and inode); false when either
 // does not exist or cannot be examined.
 bool IsSameFile(const std::string& A, const std::string& B);
