@@ -547,7 +547,10 @@ TEST_F(MosaikorMainTest, EveryKeystrokeInTheDirectoryBoxStartsWithAllEpsFiles)
         ASSERT_TRUE(WaitForJob(f));
         ASSERT_EQ(collector.Shown().size(), 1u);
         EXPECT_EQ(collector.Shown()[0].Title, QStringLiteral("Mosaikor"));
-        EXPECT_EQ(collector.Shown()[0].Text, QStringLiteral("Fehler beim Öffnen von LPT3"));
+        // The system's reason on a second line.
+        EXPECT_EQ(collector.Shown()[0].Text,
+            QStringLiteral("Fehler beim Öffnen von LPT3\n"
+                           "/dev/lp2: Die Datei oder der Ordner wurde nicht gefunden."));
     }
     ASSERT_EQ(f->VerzEdit->count(), 1);
     EXPECT_EQ(f->VerzEdit->itemText(0), QStringLiteral("/tmp"));
