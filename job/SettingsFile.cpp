@@ -23,6 +23,21 @@ const char* const FontSection = "Font";
 const char* const DirectoriesSection = "Directories";
 const char* const FilesSection = "Files";
 const char* const PreviewSection = "Preview";
+const char* const PortsSection = "Ports";
+
+std::string PortKey(std::size_t Index) { return "LPT" + std::to_string(Index + 1); }
+
+// The keys "LPT1" to "LPT4" of "Ports", each missing or empty one the kernel's device.
+TPortDevices ReadPorts(const TIniFile& Ini)
+{
+    TPortDevices ports = DefaultPortDevices();
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        const std::string device = Ini.ReadString(PortsSection, PortKey(i), "");
+        if (!device.empty())
+            ports[i] = device;
+    }
+    return ports;
+}
 
 // Paper sizes keep 6 significant digits and 1 decimal; the other lengths 5 and 2.
 constexpr int PaperPrecision = 6;
@@ -140,6 +155,7 @@ TWindowSettings ReadWindowSettings(const std::string& FileName, std::string* War
     s.TextFont.PSColor = static_cast<std::uint32_t>(ini.ReadInteger(FontSection, "FontColor", 0));
     s.TextFont.PSAngle = 0;
 
+    s.Ports = ReadPorts(ini);
     LoadHistory(ini, DirectoriesSection, s.Directories);
     LoadHistory(ini, FilesSection, s.Files);
 
@@ -181,6 +197,11 @@ void WriteWindowSettings(const std::string& FileName, const TWindowSettings& Set
     // The colour word is written as the signed 32-bit number it reads back as.
     ini.WriteInteger(FontSection, "FontColor", static_cast<std::int32_t>(s.TextFont.PSColor));
 
+    // What stands behind the ports, a device or a queue ("cups:NAME"); every key, changed or
+    // not, so that the section shows what can be assigned.
+    for (std::size_t i = 0; i < s.Ports.size(); ++i)
+        ini.WriteString(PortsSection, PortKey(i), s.Ports[i]);
+
     SaveHistory(ini, DirectoriesSection, s.Directories);
     SaveHistory(ini, FilesSection, s.Files);
 
@@ -196,17 +217,7 @@ void WriteWindowSettings(const std::string& FileName, const TWindowSettings& Set
     ini.UpdateFile();
 }
 
-TPortDevices ReadPortDevices(const std::string& FileName)
-{
-    TPortDevices ports = DefaultPortDevices();
-    const TIniFile ini(FileName);
-    for (std::size_t i = 0; i < ports.size(); ++i) {
-        const std::string device = ini.ReadString("Ports", "LPT" + std::to_string(i + 1), "");
-        if (!device.empty())
-            ports[i] = device;
-    }
-    return ports;
-}
+TPortDevices ReadPortDevices(const std::string& FileName) { return ReadPorts(TIniFile(FileName)); }
 
 JobSettings ToJobSettings(const TWindowSettings& Settings)
 {

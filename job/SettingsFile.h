@@ -33,6 +33,9 @@ struct TWindowSettings
     double TopPos = 0.0; // paper feed offset, kept but not used by the job
     double Distance = 1.0;
     TPSFont TextFont; // PSAngle is neither read nor written
+    // What stands behind LPT1..LPT4 (section "Ports"): a device path, or a print queue as
+    // "cups:NAME" ("cups:" the default destination).
+    TPortDevices Ports = DefaultPortDevices();
     THistoryList Directories; // most recent first, capacity 15
     THistoryList Files;
     TPreviewPlacement Preview;
@@ -76,8 +79,9 @@ void WriteWindowSettings(const std::string& FileName, const TWindowSettings& Set
 std::string FormatSettingsFloat(double Value, int Precision, int Decimals);
 
 // The devices behind the ports: the keys "LPT1" to "LPT4" of the section "Ports", each
-// missing or empty one the kernel's device (/dev/lp0 to /dev/lp3). The window never writes
-// this section; it is for machines whose printer sits elsewhere (/dev/usb/lp0). Never throws.
+// missing or empty one the kernel's device (/dev/lp0 to /dev/lp3). A key may name another
+// device (/dev/usb/lp0) or a print queue ("cups:NAME", "cups:" the default destination); the
+// window assigns them and writes the section at its end. Never throws.
 TPortDevices ReadPortDevices(const std::string& FileName);
 
 // The job the window would start with these settings right after its start: the first entries

@@ -218,7 +218,12 @@ TEST(SettingsFileTest, WritingKeepsWhatTheProgramDoesNotKnow)
     s.Files.Items = { "new.eps" };
     WriteWindowSettings(path, s);
     const std::string text = ReadFileBytes(path);
-    EXPECT_EQ(text.rfind("; my notes\n[Ports]\nLPT3=/dev/usb/lp0\n[Config]\n", 0), 0u) << text;
+    // The ports are written where they stand; those the file lacked follow the one it had.
+    EXPECT_EQ(text.rfind("; my notes\n[Ports]\nLPT3=/dev/usb/lp0\nLPT1=/dev/lp0\nLPT2=/dev/lp1\n"
+                         "LPT4=/dev/lp3\n[Config]\n",
+                  0),
+        0u)
+        << text;
     EXPECT_NE(text.find(Localized("Distance=2,00\nMine=1\n")), std::string::npos) << text;
     EXPECT_NE(text.find("[Files]\nHistory0=new.eps\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("older.eps"), std::string::npos) << text;
@@ -270,6 +275,23 @@ TEST(SettingsFileTest, ThePreviewsPlaceIsKeptOnceItHasOne)
     EXPECT_EQ(ReadWindowSettings(path).Preview.Height, 0);
 }
 
+TEST(SettingsFileTest, PortAssignmentsRoundTrip)
+{
+    testutil::TTempDir dir;
+    const std::string path = dir.File("mosaikor.ini");
+    WriteFileBytes(path, "[Ports]\nLPT2=\n");
+    TWindowSettings s = ReadWindowSettings(path);
+    EXPECT_EQ(s.Ports, DefaultPortDevices()); // an empty key is the kernel's device
+    s.Ports = { "cups:laser", "cups:", "/dev/usb/lp0", "/dev/lp3" };
+    WriteWindowSettings(path, s);
+    const std::string text = ReadFileBytes(path);
+    EXPECT_NE(text.find("[Ports]\nLPT2=cups:\nLPT1=cups:laser\nLPT3=/dev/usb/lp0\nLPT4=/dev/lp3\n"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(ReadWindowSettings(path).Ports, s.Ports);
+    EXPECT_EQ(ReadPortDevices(path), s.Ports);
+}
+
 // Round trips: the file text in the locale's separator, and what reads back.
 class SettingsFileLocaleTest : public testing::Test
 {
@@ -292,7 +314,8 @@ TEST_F(SettingsFileLocaleTest, DefaultsAreWrittenInTheTableFormats)
         Localized("[Config]\nLayout=0\nLayoutCount=2\nDuplex=0\nPrinter=3\nPrintFile=PPS.PS\n"
                   "Landscape=0\nPaperHeight=29,6\nPaperWidth=21,0\nLeftMargin=0,50\n"
                   "RightMargin=0,50\nTopMargin=0,50\nBottomMargin=0,50\nTopPos=0,00\n"
-                  "Distance=1,00\n[Font]\nFontType=1\nFontSize=10\nFontStyle=0\nFontColor=0\n"));
+                  "Distance=1,00\n[Font]\nFontType=1\nFontSize=10\nFontStyle=0\nFontColor=0\n"
+                  "[Ports]\nLPT1=/dev/lp0\nLPT2=/dev/lp1\nLPT3=/dev/lp2\nLPT4=/dev/lp3\n"));
     ExpectDefaults(ReadWindowSettings(path));
 }
 
