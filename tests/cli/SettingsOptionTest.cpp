@@ -199,12 +199,10 @@ TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)
     TSetup setup;
     TWindowSettings s = setup.Window();
     s.Printer = 2;
-    WriteWindowSettings(setup.Ini, s);
     const std::string device = setup.Config.File("printer");
     WriteFileBytes(device, "");
-    std::string text = ReadFileBytes(setup.Ini);
-    text += "[Ports]\nLPT2=" + device + "\n";
-    WriteFileBytes(setup.Ini, text);
+    s.Ports[1] = device;
+    WriteWindowSettings(setup.Ini, s);
 
     const TProcessResult run = Cli({ "--settings", setup.Ini });
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -216,7 +214,8 @@ TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)
 
     // --port picks another port of the same table; its device is never created.
     const std::string lpt4 = setup.Config.File("lpt4");
-    WriteFileBytes(setup.Ini, text + "LPT4=" + lpt4 + "\n");
+    s.Ports[3] = lpt4;
+    WriteWindowSettings(setup.Ini, s);
     const TProcessResult absent = Cli({ "--settings", setup.Ini, "-p", "4" });
     EXPECT_EQ(absent.ExitCode, 1);
     EXPECT_EQ(absent.Err,
