@@ -1,6 +1,7 @@
 #include "job/CupsSink.h"
 
 #include "job/BlockCopy.h"
+#include "job/PortAssignment.h"
 #include "job/PrintQueues.h"
 #include "lib/Errors.h"
 
@@ -257,11 +258,6 @@ private:
 };
 
 } // namespace
-
-std::string QueueDisplayName(const std::string& Queue)
-{
-    return Queue.empty() ? std::string("Standarddrucker") : Queue;
-}
 
 std::string CupsJobName(const std::string& Directory) { return "Mosaikor: " + Directory; }
 

@@ -15,9 +15,6 @@ struct TCupsTarget
     std::function<bool()> CancelRequested; // asked while the sink waits; may be empty
 };
 
-// The name messages give the queue: its own, or "Standarddrucker" for the default destination.
-std::string QueueDisplayName(const std::string& Queue);
-
 // The job name of a sheet of Directory: "Mosaikor: " + Directory.
 std::string CupsJobName(const std::string& Directory);
 

@@ -16,3 +16,6 @@ std::string QueueOfPort(const std::string& Port);
 
 // The text of a port for Queue: "cups:" + Queue.
 std::string QueuePort(const std::string& Queue);
+
+// The name messages give a queue: its own, or "Standarddrucker" for the default destination.
+std::string QueueDisplayName(const std::string& Queue);

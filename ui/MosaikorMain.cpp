@@ -1,6 +1,7 @@
 #include "ui/MosaikorMain.h"
 
 #include "job/PSNumbers.h"
+#include "job/PortAssignment.h"
 #include "job/SettingsFile.h"
 #include "lib/PathTexts.h"
 #include "lib/ShellHelpers.h"
@@ -12,11 +13,13 @@
 #include "ui/MainWindowIcons.h"
 #include "ui/MessageDialogs.h"
 #include "ui/PSFontDlg.h"
+#include "ui/PrinterAssignDlg.h"
 #include "ui/ProgramForms.h"
 #include "ui/RadioGroup.h"
 #include "ui/Randdlg.h"
 #include "ui/ShellDirDlg.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -36,7 +40,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <utility>
 
 THauptForm* HauptForm = nullptr;
 
@@ -205,6 +211,22 @@ void THauptForm::CreateControls()
     const char* const itemNames[] = { "Lpt1Item", "Lpt2Item", "DateiItem", "Lpt3Item", "Lpt4Item" };
     for (int i = 0; i < PrinterRG->Count(); ++i)
         PrinterRG->Item(i)->setObjectName(QLatin1String(itemNames[i]));
+    // Each port can stand for a device or a print queue; its context menu assigns one.
+    PortMenu = new QMenu(this);
+    PortMenu->setObjectName(QStringLiteral("PortMenu"));
+    QAction* assign = PortMenu->addAction(QStringLiteral("Drucker zuordnen…"));
+    connect(assign, &QAction::triggered, this, [this] { PortAssignClick(FMenuPort, FMenuPos); });
+    const std::array<std::pair<QRadioButton*, int>, 4> portItems { { { Lpt1Item, 1 },
+        { Lpt2Item, 2 }, { Lpt3Item, 3 }, { Lpt4Item, 4 } } };
+    for (const auto& [item, port] : portItems) {
+        item->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(item, &QWidget::customContextMenuRequested, this,
+            [this, item, port](const QPoint& Position) {
+                FMenuPort = port;
+                FMenuPos = item->mapToGlobal(Position);
+                PortMenu->popup(FMenuPos);
+            });
+    }
     // Beside " Datei:", in the third row that the second column leaves empty.
     PrtFileEdit = new QLineEdit(this);
     PrtFileEdit->setObjectName(QStringLiteral("PrtFileEdit"));
@@ -310,7 +332,6 @@ void THauptForm::FormCreate()
             IniName = JoinPath(folder.toStdString(), PrgName, "ini");
     }
     ApplySettings(ReadWindowSettings(IniName));
-    Ports = ReadPortDevices(IniName);
     setWindowTitle(QStringLiteral("Mosaikor"));
 }
 
@@ -327,6 +348,8 @@ void THauptForm::ApplySettings(const TWindowSettings& Settings)
     TopPos = Settings.TopPos;
     Distance = Settings.Distance;
     TextFont = Settings.TextFont;
+    Ports = Settings.Ports;
+    ShowPortHints();
     (Querformat ? QuerBtn : HochBtn)->setChecked(true);
     SetHistory(VerzEdit, Settings.Directories);
     SetHistory(FileEdit, Settings.Files);
@@ -346,6 +369,7 @@ TWindowSettings THauptForm::CollectSettings() const
     s.TopPos = TopPos;
     s.Distance = Distance;
     s.TextFont = TextFont;
+    s.Ports = Ports;
     s.Directories = HistoryOf(VerzEdit);
     s.Files = HistoryOf(FileEdit);
     return s;
@@ -407,7 +431,16 @@ JobSettings THauptForm::CurrentJobSettings() const
     return job;
 }
 
-bool THauptForm::PrintJob(const JobSettings& Settings) { return FRunner->Start(Settings, Ports); }
+bool THauptForm::PrintJob(const JobSettings& Settings)
+{
+    // While a sheet goes to a print queue, the status bar names the queue.
+    const bool toPort = Settings.Printer >= 1 && Settings.Printer <= static_cast<int>(Ports.size());
+    const std::string port = toPort ? Ports[static_cast<std::size_t>(Settings.Printer - 1)] : "";
+    FProgressPrefix = IsQueuePort(port)
+        ? Q(QueueDisplayName(QueueOfPort(port))) + QStringLiteral(": ")
+        : QString();
+    return FRunner->Start(Settings, Ports);
+}
 
 bool THauptForm::JobRunning() const { return FRunner->IsRunning(); }
 
@@ -456,9 +489,9 @@ void THauptForm::ShowProgress(const QString& FullPath)
     const QFontMetrics metrics(StatusPanel1->font());
     const int room = StatusPanel1->contentsRect().width() - 2 * StatusPanel1->margin() - 4;
     const std::string path = FullPath.toStdString();
-    QString shown = FullPath;
+    QString shown = FProgressPrefix + FullPath;
     for (int max = static_cast<int>(FullPath.size()); max > 3; --max) {
-        shown = Q(ShortenPath(path, max + 1));
+        shown = FProgressPrefix + Q(ShortenPath(path, max + 1));
         if (metrics.horizontalAdvance(shown) <= room)
             break;
     }
@@ -485,6 +518,27 @@ void THauptForm::ShowPrinter()
     }
     PrinterRG->SetItemIndex(PrtNr < 3 ? PrtNr - 1 : PrtNr);
     PrtFileEdit->hide();
+}
+
+void THauptForm::ShowPortHints()
+{
+    const TPortDevices own = DefaultPortDevices();
+    const std::array<QRadioButton*, 4> items { Lpt1Item, Lpt2Item, Lpt3Item, Lpt4Item };
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i]->setToolTip(Ports[i] == own[i] ? QString() : AssignmentHint(Ports[i]));
+}
+
+void THauptForm::PortAssignClick(int Port, QPoint Position)
+{
+    if (Port < 1 || Port > static_cast<int>(Ports.size()))
+        return;
+    if (!PrinterAssignDialog)
+        PrinterAssignDialog = new TPrinterAssignDialog(this);
+    std::string assignment = Ports[static_cast<std::size_t>(Port - 1)];
+    if (!PrinterAssignDialog->Execute(Position, Port, assignment))
+        return;
+    Ports[static_cast<std::size_t>(Port - 1)] = assignment;
+    ShowPortHints();
 }
 
 void THauptForm::ShowStatus()

@@ -10,6 +10,7 @@
 #include "job/OutputTarget.h"
 
 #include <QDialog>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -21,12 +22,14 @@ class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStatusBar;
 class QToolButton;
 class TJobRunner;
+class TPrinterAssignDialog;
 class TRadioGroup;
 struct TWindowSettings;
 
@@ -121,6 +124,12 @@ public:
     void RandBtnClick();
     void AbstandBtnClick();
     void FontBtnClick();
+    // "Drucker zuordnen…" of a port item's context menu: Port 1..4, the dialog at Position.
+    void PortAssignClick(int Port, QPoint Position);
+
+    // The context menu of the port items and its dialog, made when first used.
+    QMenu* PortMenu = nullptr;
+    TPrinterAssignDialog* PrinterAssignDialog = nullptr;
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -140,6 +149,8 @@ private:
     TWindowSettings CollectSettings() const;
 
     void ShowPrinter();
+    // Each port item's hint: what stands behind it, when that is not its own device.
+    void ShowPortHints();
     void ShowStatus();
     void ShowProgress(const QString& FullPath);
     // Puts Directory into VerzEdit and its history, as a choice of the user.
@@ -155,6 +166,9 @@ private:
     bool FCloseWhenDone = false;
     bool FSettingText = false; // the program sets a box's text: no change of the user
     QWidget* FFocusBeforeJob = nullptr;
+    QString FProgressPrefix; // the queue a running job prints to, before each path shown
+    int FMenuPort = 0; // the port whose context menu is open, and where it was asked for
+    QPoint FMenuPos;
 };
 
 // The main window of the running program, made by main(); nullptr before and after.

@@ -13,6 +13,7 @@
 #include "ui/JobRunner.h"
 #include "ui/MosaikorMain.h"
 #include "ui/PSFontDlg.h"
+#include "ui/PrinterAssignDlg.h"
 #include "ui/ProgramForms.h"
 #include "ui/RadioGroup.h"
 #include "ui/Randdlg.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -370,7 +372,8 @@ TEST_F(MosaikorMainTest, SettingsGoThroughTheFileAndComeBackAfterARestart)
     EXPECT_EQ(ini.ReadString("Directories", "History0", ""), "/daten/eps/");
     EXPECT_EQ(ini.ReadString("Files", "History0", ""), "a.eps;b.eps");
     EXPECT_EQ(ini.ReadString("Files", "History1", ""), "*.eps");
-    EXPECT_FALSE(ini.SectionExists("Ports")) << "the window writes no ports of its own";
+    // The ports have no assignment of their own: each stands for its kernel device.
+    EXPECT_EQ(ini.ReadString("Ports", "LPT3", ""), "/dev/lp2");
 
     f = Start();
     EXPECT_EQ(f->ThumbsEdit->value(), 4);
@@ -993,6 +996,50 @@ TEST_F(MosaikorMainTest, ASettingsFileThatCannotBeWrittenIsReportedAtTheEnd)
     ASSERT_EQ(collector.Shown().size(), 1u);
     EXPECT_EQ(collector.Shown()[0].Text,
         QStringLiteral("In %1 kann nicht geschrieben werden").arg(IniPath()));
+}
+
+TEST_F(MosaikorMainTest, APortAssignedThroughItsContextMenuIsKeptInTheSettingsFile)
+{
+    WriteIni("[Ports]\nLPT1=/dev/usb/lp0\n");
+    THauptForm* f = Start();
+    EXPECT_EQ(f->Lpt1Item->toolTip(), QStringLiteral("/dev/usb/lp0"));
+    EXPECT_EQ(f->Lpt3Item->toolTip(), QString()); // no assignment, no hint
+
+    // The item's context menu offers the assignment; its dialog opens where it was asked for.
+    emit f->Lpt3Item->customContextMenuRequested(QPoint(5, 5));
+    ASSERT_EQ(f->PortMenu->actions().size(), 1);
+    EXPECT_EQ(f->PortMenu->actions()[0]->text(), QStringLiteral("Drucker zuordnen…"));
+    const QPoint asked = f->Lpt3Item->mapToGlobal(QPoint(5, 5));
+    f->PortMenu->hide();
+    InDialog([f] { f->PortMenu->actions()[0]->trigger(); },
+        [asked](QWidget* Dialog) {
+            auto* d = dynamic_cast<TPrinterAssignDialog*>(Dialog);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Drucker zuordnen – LPT3"));
+            EXPECT_EQ(d->AssignEdit->text(), QStringLiteral("/dev/lp2"));
+            EXPECT_EQ(d->pos(), asked);
+            widgettest::TypeInto(d->AssignEdit, QStringLiteral("cups:zweite"));
+            d->OKBtn->click();
+        });
+    EXPECT_EQ(f->Ports[2], "cups:zweite");
+    EXPECT_EQ(f->Lpt3Item->toolTip(), QStringLiteral("Warteschlange zweite"));
+
+    // A cancelled dialog changes nothing.
+    InDialog([f] { f->PortAssignClick(2, QPoint(30, 30)); },
+        [](QWidget* Dialog) {
+            auto* d = dynamic_cast<TPrinterAssignDialog*>(Dialog);
+            ASSERT_NE(d, nullptr);
+            widgettest::TypeInto(d->AssignEdit, QStringLiteral("cups:"));
+            d->CancelBtn->click();
+        });
+    EXPECT_EQ(f->Ports[1], "/dev/lp1");
+
+    f = Restart();
+    const TIniFile ini(IniPath().toStdString());
+    EXPECT_EQ(ini.ReadString("Ports", "LPT1", ""), "/dev/usb/lp0");
+    EXPECT_EQ(ini.ReadString("Ports", "LPT3", ""), "cups:zweite");
+    EXPECT_EQ(f->Ports[2], "cups:zweite");
+    EXPECT_EQ(f->Lpt3Item->toolTip(), QStringLiteral("Warteschlange zweite"));
 }
 
 } // namespace
