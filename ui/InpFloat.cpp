@@ -115,8 +115,9 @@ bool InputFloat(QPoint APos, const QString& ATitle, const QString& ADesc, const 
 
     bool result = false;
     if (dialog->exec() == QDialog::Accepted) {
-        // A text that does not convert throws here and keeps the instance for the next call.
-        AValue = static_cast<double>(edit->Value());
+        // A text that does not convert, or that no double holds, throws here and keeps the
+        // instance for the next call.
+        AValue = edit->DoubleValue();
         result = true;
     }
     dialog->deleteLater();

@@ -247,6 +247,21 @@ TEST_F(InpFloatTest, ATextThatDoesNotConvertAtOkKeepsTheValueAndTheInstance)
     EXPECT_EQ(distance, 1.0);
 }
 
+// Without bounds (both 0) nothing clamps "1e999", a number no double holds: it is refused at
+// OK like any text that does not convert, not returned as an endless value.
+TEST_F(InpFloatTest, AValueBeyondAnyFiniteNumberIsAConversionErrorAtOk)
+{
+    double value = 1.0;
+    WhenModalShown([this](QWidget*) {
+        Dialog->FloatEdit->setText(QStringLiteral("1e999"));
+        KeyClickAsUser(Dialog->FloatEdit, Qt::Key_Return);
+    });
+    EXPECT_THROW(InputFloat(DefaultDialogPos(), QString(), QStringLiteral("Wert:"), QString(),
+                     QString(), ffFixed, 6, 2, 0.0, 0.0, value),
+        EConvertError);
+    EXPECT_EQ(value, 1.0);
+}
+
 TEST_F(InpFloatTest, OpensAtThePointGiven)
 {
     double distance = 1.0;
