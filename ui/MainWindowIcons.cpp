@@ -69,6 +69,20 @@ void DrawFiles(QPainter& P, qreal S)
             QPointF(S * 0.26, S * (0.42 + 0.13 * i)), QPointF(S * 0.60, S * (0.42 + 0.13 * i)));
 }
 
+void DrawPreview(QPainter& P, qreal S)
+{
+    Page(P, QRectF(S * 0.14, S * 0.06, S * 0.54, S * 0.74), S / 16);
+    P.setPen(QPen(Accent, S / 16));
+    for (int i = 0; i < 3; ++i)
+        P.drawLine(
+            QPointF(S * 0.22, S * (0.20 + 0.12 * i)), QPointF(S * 0.58, S * (0.20 + 0.12 * i)));
+    P.setPen(QPen(Ink, S / 10, Qt::SolidLine, Qt::RoundCap));
+    P.drawLine(QPointF(S * 0.74, S * 0.74), QPointF(S * 0.92, S * 0.92));
+    P.setPen(QPen(Ink, S / 12));
+    P.setBrush(QColor(0xC8, 0xD8, 0xF0, 0xC0));
+    P.drawEllipse(QPointF(S * 0.62, S * 0.62), S * 0.18, S * 0.18);
+}
+
 void DrawPortrait(QPainter& P, qreal S)
 {
     Page(P, QRectF(S * 0.24, S * 0.08, S * 0.52, S * 0.84), S / 14);
@@ -149,6 +163,7 @@ void DrawExit(QPainter& P, qreal S)
 
 QIcon DirectoryButtonIcon() { return ThemedOrDrawn("folder-open", DrawFolder); }
 QIcon FileButtonIcon() { return ThemedOrDrawn("document-open", DrawFiles); }
+QIcon PreviewIcon() { return ThemedOrDrawn("document-print-preview", DrawPreview); }
 QIcon PortraitIcon() { return Drawn(DrawPortrait); }
 QIcon LandscapeIcon() { return Drawn(DrawLandscape); }
 QIcon MarginsIcon() { return ThemedOrDrawn("document-page-setup", DrawMargins); }

@@ -8,6 +8,7 @@ class QIcon;
 
 QIcon DirectoryButtonIcon(); // choose a directory
 QIcon FileButtonIcon(); // pick files
+QIcon PreviewIcon(); // a page under a magnifying glass
 QIcon PortraitIcon(); // an upright page
 QIcon LandscapeIcon(); // a page on its side
 QIcon MarginsIcon(); // a page with its margins

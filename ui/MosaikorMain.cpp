@@ -13,6 +13,7 @@
 #include "ui/MainWindowIcons.h"
 #include "ui/MessageDialogs.h"
 #include "ui/PSFontDlg.h"
+#include "ui/PreviewForm.h"
 #include "ui/PrinterAssignDlg.h"
 #include "ui/ProgramForms.h"
 #include "ui/RadioGroup.h"
@@ -183,6 +184,8 @@ void THauptForm::CreateControls()
     LayoutCB->setCurrentIndex(0);
     LayoutCB->setGeometry(60, 25, 106, 21);
 
+    VorschauBtn = MakePictureButton(this, "VorschauBtn", QRect(315, 90, 24, 24), PreviewIcon(),
+        QStringLiteral("Vorschau"), true);
     Label3 = MakeLabel(this, "Label3", QStringLiteral("Kopien:"), 200, 95);
     KopEdit = MakeSpinEdit(this, "KopEdit", QRect(260, 90, 46, 22), 1, 255, 1);
     // 315,90 stays free for a button beside the copies.
@@ -264,6 +267,7 @@ void THauptForm::CreateControls()
     }
     connect(VerzWahlBtn, &QToolButton::clicked, this, &THauptForm::VerzWahlBtnClick);
     connect(FileBtn, &QToolButton::clicked, this, &THauptForm::FileBtnClick);
+    connect(VorschauBtn, &QToolButton::clicked, this, &THauptForm::VorschauBtnClick);
     connect(DruckBtn, &QPushButton::clicked, this, &THauptForm::DruckBtnClick);
     connect(PrinterRG, &TRadioGroup::Clicked, this, &THauptForm::PrinterRGClick);
     connect(HochBtn, &QToolButton::clicked, this, &THauptForm::HochBtnClick);
@@ -353,6 +357,7 @@ void THauptForm::ApplySettings(const TWindowSettings& Settings)
     (Querformat ? QuerBtn : HochBtn)->setChecked(true);
     SetHistory(VerzEdit, Settings.Directories);
     SetHistory(FileEdit, Settings.Files);
+    FPreviewPlacement = Settings.Preview;
 }
 
 TWindowSettings THauptForm::CollectSettings() const
@@ -372,6 +377,7 @@ TWindowSettings THauptForm::CollectSettings() const
     s.Ports = Ports;
     s.Directories = HistoryOf(VerzEdit);
     s.Files = HistoryOf(FileEdit);
+    s.Preview = FPreview ? FPreview->Placement() : FPreviewPlacement;
     return s;
 }
 
@@ -451,6 +457,17 @@ void THauptForm::DruckBtnClick()
         return;
     }
     PrintJob(CurrentJobSettings());
+}
+
+void THauptForm::VorschauBtnClick()
+{
+    if (!FPreview) {
+        FPreview = new TPreviewForm(
+            this, [this] { return CurrentJobSettings(); },
+            [this](const JobSettings& Settings) { return PrintJob(Settings); });
+        FPreview->SetPlacement(FPreviewPlacement);
+    }
+    FPreview->ShowPreview(CurrentJobSettings());
 }
 
 void THauptForm::JobStarted()
@@ -711,5 +728,8 @@ void THauptForm::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
+    // The preview belongs to this window and goes with it.
+    if (FPreview)
+        FPreview->close();
     QDialog::closeEvent(Event);
 }

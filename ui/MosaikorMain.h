@@ -8,6 +8,7 @@
 
 #include "job/JobSettings.h"
 #include "job/OutputTarget.h"
+#include "job/SettingsFile.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -30,8 +31,8 @@ class QStatusBar;
 class QToolButton;
 class TJobRunner;
 class TPrinterAssignDialog;
+class TPreviewForm;
 class TRadioGroup;
-struct TWindowSettings;
 
 class THauptForm : public QDialog
 {
@@ -83,6 +84,7 @@ public:
     QGroupBox* GroupBox1 = nullptr;
     QSpinBox* ThumbsEdit = nullptr;
     QComboBox* LayoutCB = nullptr;
+    QToolButton* VorschauBtn = nullptr;
     QLabel* Label3 = nullptr;
     QSpinBox* KopEdit = nullptr;
     TRadioGroup* DuplexRG = nullptr;
@@ -118,6 +120,11 @@ public:
     void EndeBtnClick();
     void VerzWahlBtnClick();
     void FileBtnClick();
+    // Opens the preview for the settings of this moment; again while it is open, it renders
+    // anew and comes to the front.
+    void VorschauBtnClick();
+    // The preview window once it has been opened; nullptr before.
+    TPreviewForm* Preview() const { return FPreview; }
     void VerzEditChange();
     void VerzEditExit();
     void FileEditExit();
@@ -162,6 +169,8 @@ private:
     void JobFinished();
 
     std::unique_ptr<TJobRunner> FRunner;
+    TPreviewForm* FPreview = nullptr; // a window of its own, owned by this one
+    TPreviewPlacement FPreviewPlacement; // where the preview goes when it is first opened
     bool FShown = false;
     bool FCloseWhenDone = false;
     bool FSettingText = false; // the program sets a box's text: no change of the user

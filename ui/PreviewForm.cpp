@@ -206,8 +206,9 @@ void TPreviewForm::Refresh()
 
 void TPreviewForm::Print()
 {
-    if (FPrint)
-        FPrint(FShown);
+    if (FPrint && !FPrint(FShown))
+        StatusLabel->setText(QStringLiteral("Es läuft noch ein Auftrag; „Drucken“ geht erst, "
+                                            "wenn er beendet ist."));
 }
 
 void TPreviewForm::StartRendering(const JobSettings& Settings)

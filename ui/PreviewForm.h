@@ -30,7 +30,7 @@ class TPreviewRenderer;
  * is removed when the window closes.
  *
  *     auto* preview = new TPreviewForm(this, [this] { return CurrentJobSettings(); },
- *         [this](const JobSettings& s) { PrintJob(s); });
+ *         [this](const JobSettings& s) { return PrintJob(s); });
  *     preview->ShowPreview(CurrentJobSettings());
  */
 class TPreviewForm : public QWidget
@@ -39,7 +39,8 @@ class TPreviewForm : public QWidget
 
 public:
     using TSettingsSource = std::function<JobSettings()>;
-    using TPrintAction = std::function<void(const JobSettings&)>;
+    // Starts the job of the settings given; false when it cannot start now (a job runs).
+    using TPrintAction = std::function<bool(const JobSettings&)>;
 
     TPreviewForm(QWidget* Parent, TSettingsSource CurrentSettings, TPrintAction Print);
     ~TPreviewForm() override;
@@ -48,7 +49,8 @@ public:
     void ShowPreview(const JobSettings& Settings);
     // Renders again with CurrentSettings (F5), staying on the page shown where it still exists.
     void Refresh();
-    // Hands the settings shown to Print ("Drucken").
+    // Hands the settings shown to Print ("Drucken"); when it cannot start, the status line
+    // says why.
     void Print();
 
     // Page Index (0 is the first) once it is there; a page still to come is shown as soon as

@@ -171,9 +171,13 @@ TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedWindowWithEveryDefault)
     EXPECT_EQ(f->Label2->text(), QStringLiteral("Dateiname:"));
     EXPECT_EQ(f->Label3->pos(), QPoint(200, 95));
     EXPECT_EQ(f->Label3->text(), QStringLiteral("Kopien:"));
-    // The place beside the copies stays free for another button.
+    // The preview's button beside the copies, in the column of the directory and file buttons,
+    // and nothing else there.
+    EXPECT_EQ(f->VorschauBtn->geometry(), QRect(315, 90, 24, 24));
+    EXPECT_EQ(f->VorschauBtn->toolTip(), QStringLiteral("Vorschau"));
+    EXPECT_TRUE(f->VorschauBtn->autoRaise());
     for (QWidget* child : f->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!child->isWindow() && child->isVisible()) {
+        if (!child->isWindow() && child->isVisible() && child != f->VorschauBtn) {
             EXPECT_FALSE(child->geometry().intersects(QRect(315, 90, 24, 24)))
                 << child->objectName().toStdString();
         }
@@ -188,8 +192,8 @@ TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedWindowWithEveryDefault)
     EXPECT_EQ(f->RandBtn->toolTip(), QStringLiteral("Seitenränder"));
     EXPECT_EQ(f->AbstandBtn->toolTip(), QStringLiteral("Abstand zwischen den Dokumenten"));
     EXPECT_EQ(f->FontBtn->toolTip(), QStringLiteral("Schriftart für die Kommentare"));
-    for (QToolButton* picture : { f->VerzWahlBtn, f->FileBtn, f->HochBtn, f->QuerBtn, f->RandBtn,
-             f->AbstandBtn, f->FontBtn, f->InfoBtn }) {
+    for (QToolButton* picture : { f->VerzWahlBtn, f->FileBtn, f->VorschauBtn, f->HochBtn,
+             f->QuerBtn, f->RandBtn, f->AbstandBtn, f->FontBtn, f->InfoBtn }) {
         EXPECT_TRUE(
             picture->text().isEmpty() || picture->toolButtonStyle() == Qt::ToolButtonIconOnly);
         EXPECT_FALSE(picture->icon().isNull()) << picture->objectName().toStdString();

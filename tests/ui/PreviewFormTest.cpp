@@ -39,7 +39,10 @@ protected:
         Current = SampleSheet(2, Work.Path());
         Form = std::make_unique<TPreviewForm>(
             nullptr, [this] { return Current; },
-            [this](const JobSettings& Settings) { Printed.push_back(Settings); });
+            [this](const JobSettings& Settings) {
+                Printed.push_back(Settings);
+                return true;
+            });
         Form->SetPlacement({ 50, 40, 640, 760 });
     }
 
