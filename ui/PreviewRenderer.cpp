@@ -2,88 +2,35 @@
 
 #include "job/JobFeedback.h"
 #include "job/RunJob.h"
-#include "lib/widgets/MosaikorApplication.h"
-#include "ui/MessageDialogs.h"
+#include "ui/WindowJobFeedback.h"
 
 #include <QFile>
-#include <QMessageBox>
 #include <QMetaObject>
-#include <QPointer>
 #include <QProcess>
-#include <QSemaphore>
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <functional>
+namespace {
+
+// The job's messages come up as they do for "Drucken", and the job waits for them; but the
+// rendering runs beside the user's work, so it sets no busy cursor.
+class TPreviewJobFeedback : public TWindowJobFeedback
+{
+public:
+    using TWindowJobFeedback::TWindowJobFeedback;
+    void SetBusy(bool) override { }
+};
+
+} // namespace
 
 struct TPreviewRenderer::TRun
 {
-    std::atomic<bool> Cancelled { false };
+    // Made on the window's thread, which shows what it reports; freed there after the job.
+    std::unique_ptr<TPreviewJobFeedback> Feedback = std::make_unique<TPreviewJobFeedback>();
+    QString Result;
 };
 
 namespace {
-
-// The job's feedback on the renderer's thread. Messages are shown by the window's thread, and
-// the job waits for the user to close them, as it does when it prints; a cancelled rendering
-// stops waiting at once, so that cancelling never waits for a dialog.
-class TPreviewFeedback : public TJobFeedback
-{
-public:
-    TPreviewFeedback(TPreviewRenderer* Renderer, const std::atomic<bool>& Cancelled)
-        : FRenderer(Renderer)
-        , FCancelled(Cancelled)
-    {
-    }
-
-    void ShowError(const std::string& Title, const std::string& Text) override
-    {
-        const QString title = QString::fromStdString(Title);
-        const QString text = QString::fromStdString(Text);
-        ShowAndWait([title, text] {
-            if (title.isEmpty())
-                ErrorDialog(text);
-            else
-                ErrorDialog(title, text);
-        });
-    }
-    void ShowWriteError(const std::string& Text) override
-    {
-        const QString text = QString::fromStdString(Text);
-        ShowAndWait([text] { std::unique_ptr<QMessageBox>(CreateErrorReport(text))->exec(); });
-    }
-    void ShowProgress(const std::string& FullPath) override
-    {
-        Q_EMIT FRenderer->Progress(QString::fromStdString(FullPath));
-    }
-    void ShowResult(const std::string& Text) override { Result = QString::fromStdString(Text); }
-    void SetBusy(bool) override { }
-    void ProcessEvents() override { }
-    bool CancelRequested() const override { return FCancelled; }
-
-    QString Result;
-
-private:
-    void ShowAndWait(std::function<void()> Show)
-    {
-        if (FCancelled)
-            return;
-        auto shown = std::make_shared<QSemaphore>();
-        QMetaObject::invokeMethod(
-            FRenderer,
-            [Show, shown] {
-                Show();
-                shown->release();
-            },
-            Qt::QueuedConnection);
-        while (!shown->tryAcquire(1, 50)) {
-            if (FCancelled)
-                return;
-        }
-    }
-
-    TPreviewRenderer* FRenderer;
-    const std::atomic<bool>& FCancelled;
-};
 
 // The first line of Ghostscript's output that reports an error, else its last line.
 QString FirstErrorLine(const QString& Output)
@@ -99,7 +46,7 @@ QString FirstErrorLine(const QString& Output)
 // Renders the document Document into Folder's page files. Returns the failure, or an empty
 // text.
 QString RenderWithGhostscript(const QString& Document, const JobSettings& Settings,
-    const QString& Folder, int Resolution, const std::atomic<bool>& Cancelled)
+    const QString& Folder, int Resolution, const TJobFeedback& Feedback)
 {
     const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
     if (gs.isEmpty())
@@ -122,7 +69,7 @@ QString RenderWithGhostscript(const QString& Document, const JobSettings& Settin
     QByteArray output;
     while (!process.waitForFinished(50)) {
         output += process.readAll();
-        if (Cancelled) {
+        if (Feedback.CancelRequested()) {
             process.kill();
             process.waitForFinished(5000);
             return QString();
@@ -158,9 +105,12 @@ void TPreviewRenderer::Start(const JobSettings& Settings, const QString& Folder,
 {
     Cancel();
     auto run = std::make_shared<TRun>();
+    connect(run->Feedback.get(), &TWindowJobFeedback::Progress, this, &TPreviewRenderer::Progress);
+    connect(run->Feedback.get(), &TWindowJobFeedback::Result, this,
+        [run = run.get()](const QString& Text) { run->Result = Text; });
     FRun = run;
     FWorker = std::thread([this, run, Settings, Folder, Resolution] {
-        TPreviewFeedback feedback(this, run->Cancelled);
+        TJobFeedback& feedback = *run->Feedback;
         // The job writes into the private folder, never to the target of Settings.
         JobSettings job = Settings;
         job.Printer = 0;
@@ -168,33 +118,30 @@ void TPreviewRenderer::Start(const JobSettings& Settings, const QString& Folder,
         job.PrintFile = document.toStdString();
         const TJobResult result = RunJob(job, feedback);
         QString failure;
-        if (!run->Cancelled && !result.Failed && QFile::exists(document))
-            failure = RenderWithGhostscript(document, Settings, Folder, Resolution, run->Cancelled);
+        if (!feedback.CancelRequested() && !result.Failed && QFile::exists(document))
+            failure = RenderWithGhostscript(document, Settings, Folder, Resolution, feedback);
         QFile::remove(document);
         const bool failed = result.Failed || !failure.isEmpty();
-        const QString resultText = feedback.Result;
         QMetaObject::invokeMethod(
-            this,
-            [this, run, failed, failure, resultText] { Ended(run, failed, failure, resultText); },
+            this, [this, run, failed, failure] { Ended(run, failed, failure); },
             Qt::QueuedConnection);
     });
 }
 
-void TPreviewRenderer::Ended(
-    const std::shared_ptr<TRun>& Run, bool Failed, const QString& Failure, const QString& Result)
+void TPreviewRenderer::Ended(const std::shared_ptr<TRun>& Run, bool Failed, const QString& Failure)
 {
-    if (Run != FRun || Run->Cancelled)
+    if (Run != FRun)
         return;
     if (FWorker.joinable())
         FWorker.join();
     FRun.reset();
-    Q_EMIT Finished(Failed, Failure, Result);
+    Q_EMIT Finished(Failed, Failure, Run->Result);
 }
 
 void TPreviewRenderer::Cancel()
 {
     if (FRun)
-        FRun->Cancelled = true;
+        FRun->Feedback->Abandon();
     if (FWorker.joinable())
         FWorker.join();
     FRun.reset();

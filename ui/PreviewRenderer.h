@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -47,8 +46,7 @@ Q_SIGNALS:
 
 private:
     struct TRun;
-    void Ended(const std::shared_ptr<TRun>& Run, bool Failed, const QString& Failure,
-        const QString& Result);
+    void Ended(const std::shared_ptr<TRun>& Run, bool Failed, const QString& Failure);
 
     std::shared_ptr<TRun> FRun;
     std::thread FWorker;

@@ -84,8 +84,9 @@ protected:
         QTest::mouseClick(Form->VorschauBtn, Qt::LeftButton);
         TPreviewForm* preview = Form->Preview();
         EXPECT_NE(preview, nullptr);
-        if (preview)
+        if (preview) {
             EXPECT_TRUE(WaitFor([preview] { return !preview->IsRendering(); }));
+        }
         return preview;
     }
 
