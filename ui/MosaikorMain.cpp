@@ -506,13 +506,22 @@ void THauptForm::ShowProgress(const QString& FullPath)
     const QFontMetrics metrics(StatusPanel1->font());
     const int room = StatusPanel1->contentsRect().width() - 2 * StatusPanel1->margin() - 4;
     const std::string path = FullPath.toStdString();
-    QString shown = FProgressPrefix + FullPath;
-    for (int max = static_cast<int>(FullPath.size()); max > 3; --max) {
-        shown = FProgressPrefix + Q(ShortenPath(path, max + 1));
-        if (metrics.horizontalAdvance(shown) <= room)
-            break;
+    const auto shown = [&](int Max) { return FProgressPrefix + Q(ShortenPath(path, Max)); };
+    if (metrics.horizontalAdvance(FProgressPrefix + FullPath) <= room) {
+        StatusPanel1->setText(FProgressPrefix + FullPath);
+        return;
     }
-    StatusPanel1->setText(shown);
+    // The longest shortening that fits; the shortest keeps at least the file name's end.
+    int fits = 4;
+    int tooLong = static_cast<int>(FullPath.size()) + 1;
+    while (tooLong - fits > 1) {
+        const int max = (fits + tooLong) / 2;
+        if (metrics.horizontalAdvance(shown(max)) <= room)
+            fits = max;
+        else
+            tooLong = max;
+    }
+    StatusPanel1->setText(shown(fits));
 }
 
 void THauptForm::PrinterRGClick(int Index)

@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 
 struct TWindowJobFeedback::TWait
 {
@@ -86,9 +85,25 @@ void TWindowJobFeedback::ShowWriteError(const std::string& Text)
 
 void TWindowJobFeedback::ShowProgress(const std::string& FullPath)
 {
-    const QString path = QString::fromStdString(FullPath);
+    {
+        const std::lock_guard<std::mutex> lock(FProgressMutex);
+        FLatestProgress = QString::fromStdString(FullPath);
+        if (FProgressPosted)
+            return;
+        FProgressPosted = true;
+    }
     QMetaObject::invokeMethod(
-        this, [this, path] { Q_EMIT Progress(path); }, Qt::AutoConnection);
+        this,
+        [this] {
+            QString path;
+            {
+                const std::lock_guard<std::mutex> lock(FProgressMutex);
+                path = FLatestProgress;
+                FProgressPosted = false;
+            }
+            Q_EMIT Progress(path);
+        },
+        Qt::AutoConnection);
 }
 
 void TWindowJobFeedback::ShowResult(const std::string& Text)

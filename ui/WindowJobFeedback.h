@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TWindowJobFeedback : public QObject, public TJobFeedback
 {
@@ -27,7 +28,9 @@ public:
     void ShowError(const std::string& Title, const std::string& Text) override;
     // The standard error box (the application's error report). Waits like ShowError.
     void ShowWriteError(const std::string& Text) override;
-    // Emit Progress and Result on the user-interface thread; the caller does not wait.
+    // Emit Progress and Result on the user-interface thread; the caller does not wait. Progress
+    // that comes faster than the window paints it is not queued up: the window gets the latest
+    // path each time it is ready for one.
     void ShowProgress(const std::string& FullPath) override;
     void ShowResult(const std::string& Text) override;
     // The busy cursor over every window of the program; the window stays usable meanwhile.
@@ -56,6 +59,9 @@ private:
     void ShowAndWait(std::function<void()> Show);
 
     std::atomic<bool> FCancel { false };
+    std::mutex FProgressMutex;
+    QString FLatestProgress; // guarded by FProgressMutex
+    bool FProgressPosted = false; // guarded by FProgressMutex
     std::shared_ptr<std::atomic<bool>> FAbandoned;
     bool FBusy = false;
 };

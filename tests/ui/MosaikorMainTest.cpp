@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -529,6 +530,28 @@ TEST_F(MosaikorMainTest, OrientationButtonsAndTheStatusPanels)
     EXPECT_FALSE(f->Querformat);
     EXPECT_TRUE(f->HochBtn->isChecked());
     EXPECT_EQ(f->StatusText(0), QStringLiteral("Hochformat"));
+}
+
+TEST_F(MosaikorMainTest, TheProgressPathIsShortenedToFitItsPanel)
+{
+    THauptForm* f = Start();
+    const QFontMetrics metrics(f->StatusPanel1->font());
+    const QString shortPath = QStringLiteral("/eps/haus.eps");
+    Q_EMIT f->JobRunner()->Progress(shortPath);
+    EXPECT_EQ(f->StatusText(1), shortPath);
+
+    const QString longPath = QStringLiteral(
+        "/home/benutzer/Dokumente/Zeichnungen/Architektur/Wettbewerb 2026/Entwürfe/Fassaden/"
+        "Nordseite/Größe und Maßstab/haus-nord.eps");
+    Q_EMIT f->JobRunner()->Progress(longPath);
+    const QString shown = f->StatusText(1);
+    // Leading folders give way to "...": the start and the file name stay.
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("...")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/haus-nord.eps")));
+    EXPECT_LE(metrics.horizontalAdvance(shown), f->StatusPanel1->contentsRect().width());
+    // And not much more is cut than needed.
+    EXPECT_GT(metrics.horizontalAdvance(shown), f->StatusPanel1->contentsRect().width() / 2);
 }
 
 TEST_F(MosaikorMainTest, EveryKeystrokeInTheDirectoryBoxStartsWithAllEpsFiles)
