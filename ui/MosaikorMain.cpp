@@ -419,21 +419,12 @@ int THauptForm::LayoutIndex() const
 
 JobSettings THauptForm::CurrentJobSettings() const
 {
-    JobSettings job;
+    // The settings as the file would keep them, with the boxes' texts of this moment and the
+    // copies, which the file does not keep.
+    JobSettings job = ToJobSettings(CollectSettings());
     job.Directory = VerzEdit->currentText().toStdString();
     job.Files = FileEdit->currentText().toStdString();
-    job.Printer = PrtNr;
-    job.PrintFile = PrtFileEdit->text().toStdString();
     job.Copies = KopEdit->value();
-    job.LayoutCount = ThumbsEdit->value();
-    job.Layout = LayoutIndex() == 1 ? 1 : 0;
-    job.Duplex = std::max(DuplexRG->ItemIndex(), 0);
-    job.Landscape = Querformat;
-    job.PapSize = PapSize;
-    job.Rand = Rand;
-    job.TopPos = TopPos;
-    job.Distance = Distance;
-    job.TextFont = TextFont;
     return job;
 }
 
