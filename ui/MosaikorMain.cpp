@@ -38,6 +38,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -335,7 +336,7 @@ void THauptForm::FormCreate()
         if (!folder.isEmpty())
             IniName = JoinPath(folder.toStdString(), PrgName, "ini");
     }
-    ApplySettings(ReadWindowSettings(IniName));
+    ApplySettings(ReadWindowSettings(IniName, &FSettingsWarning));
     setWindowTitle(QStringLiteral("Mosaikor"));
 }
 
@@ -410,6 +411,13 @@ void THauptForm::FormShow()
     StatusPanel1->setFixedWidth(sbProgress->width() - FirstPanelWidth - SecondPanelShortfall);
     ShowStatus();
     KopEdit->setFocus();
+    if (!FSettingsWarning.empty()) {
+        // Over the window, once it is there: the user sees what the warning is about.
+        QTimer::singleShot(0, this, [this] {
+            MessageDialog(
+                QStringLiteral("Mosaikor"), Q(FSettingsWarning), mtWarning, DefaultDialogPos());
+        });
+    }
 }
 
 int THauptForm::LayoutIndex() const

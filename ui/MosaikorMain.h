@@ -178,6 +178,7 @@ private:
     QString FProgressPrefix; // the queue a running job prints to, before each path shown
     int FMenuPort = 0; // the port whose context menu is open, and where it was asked for
     QPoint FMenuPos;
+    std::string FSettingsWarning; // why an existing settings file was not read
 };
 
 // The main window of the running program, made by main(); nullptr before and after.

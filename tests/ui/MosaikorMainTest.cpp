@@ -49,6 +49,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 using widgettest::KeyClickAsUser;
@@ -950,7 +952,7 @@ TEST_F(PrintTest, AbbrechenAndEscapeStopAJobAndTheWindowIsUsableAgain)
     }
     const std::function<void(THauptForm*)> stops[] = {
         [](THauptForm* f) { QTest::mouseClick(f->DruckBtn, Qt::LeftButton); },
-        [](THauptForm* f) { QTest::keyClick(f, Qt::Key_Escape); },
+        [](THauptForm*) { KeyClickAsUser(QApplication::focusWidget(), Qt::Key_Escape); },
     };
     THauptForm* f = Start();
     ChooseJob(f, QStringLiteral("viele-*.eps"), QStringLiteral("bogen.ps"));
@@ -1013,16 +1015,34 @@ TEST_F(PrintTest, FilesHandedOverAreTakenAsIfPicked)
     EXPECT_EQ(f->FileEdit->currentText(), QStringLiteral("*.eps"));
 }
 
-TEST_F(MosaikorMainTest, ASettingsFileThatCannotBeWrittenIsReportedAtTheEnd)
+TEST_F(MosaikorMainTest, ASettingsFileThatIsNoFileIsReportedAtTheStartAndAtTheEnd)
 {
-    // A folder where the file should be: the file cannot be written, whoever runs the test.
-    ASSERT_TRUE(QDir().mkpath(IniPath()));
-    Start();
-    widgettest::TModalCollector collector;
-    Form.reset();
-    ASSERT_EQ(collector.Shown().size(), 1u);
-    EXPECT_EQ(collector.Shown()[0].Text,
-        QStringLiteral("In %1 kann nicht geschrieben werden").arg(IniPath()));
+    // A FIFO (reading it would wait for a writer forever) or a folder where the file should
+    // be: the window opens with the defaults, says why, and says so again when it cannot
+    // write the settings at the end.
+    const std::function<bool(const QString&)> makers[] = {
+        [](const QString& Path) { return ::mkfifo(Path.toLocal8Bit().constData(), 0600) == 0; },
+        [](const QString& Path) { return QDir().mkpath(Path); },
+    };
+    for (const auto& make : makers) {
+        ASSERT_TRUE(make(IniPath()));
+        widgettest::TModalCollector collector;
+        Form = std::make_unique<THauptForm>();
+        Form->show();
+        ProcessEventsFor(200);
+        ASSERT_EQ(collector.Shown().size(), 1u);
+        EXPECT_EQ(collector.Shown()[0].Title, QStringLiteral("Mosaikor"));
+        EXPECT_TRUE(collector.Shown()[0].Text.contains(IniPath()))
+            << collector.Shown()[0].Text.toStdString();
+        EXPECT_EQ(Form->PrtNr, 3);
+        EXPECT_EQ(Form->ThumbsEdit->value(), 2);
+        Form.reset();
+        ASSERT_EQ(collector.Shown().size(), 2u);
+        EXPECT_EQ(collector.Shown()[1].Text,
+            QStringLiteral("In %1 kann nicht geschrieben werden").arg(IniPath()));
+        QFile::remove(IniPath());
+        QDir().rmdir(IniPath());
+    }
 }
 
 TEST_F(MosaikorMainTest, APortAssignedThroughItsContextMenuIsKeptInTheSettingsFile)
