@@ -8,15 +8,21 @@
 // folder and removed at the end: 1,000 EPS files of about 200 KB, five of them with a line of
 // 4 MB, as bench/run.sh makes it. Goal: the first page in one second or less.
 #include "lib/widgets/MosaikorApplication.h"
+#include "ui/MosaikorMain.h"
 #include "ui/PreviewForm.h"
 #include "ui/PreviewPages.h"
 
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <sys/resource.h>
 
@@ -68,23 +74,13 @@ struct TRun
     int Pages = 0;
 };
 
-TRun PreviewOnce(TPreviewForm& Form, const JobSettings& Settings)
+// Clicks the main window's preview button and waits until the last page is there.
+TRun PreviewOnce(THauptForm& Window)
 {
     TRun run;
     QElapsedTimer clock;
     bool firstShown = false;
     bool ended = false;
-    const auto shown = QObject::connect(Form.PageView, &TPreviewPageView::PageShown, [&] {
-        if (!firstShown) {
-            firstShown = true;
-            run.FirstPage = clock.nsecsElapsed() / 1e9;
-        }
-    });
-    const auto done = QObject::connect(&Form, &TPreviewForm::RenderingEnded, [&] {
-        ended = true;
-        run.LastPage = clock.nsecsElapsed() / 1e9;
-        run.Pages = Form.PageCount();
-    });
     QTimer tick;
     qint64 lastTick = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -92,17 +88,35 @@ TRun PreviewOnce(TPreviewForm& Form, const JobSettings& Settings)
         run.LongestPause = std::max(run.LongestPause, (now - lastTick) / 1e9);
         lastTick = now;
     });
+    std::vector<QMetaObject::Connection> connections;
+    const auto watch = [&](TPreviewForm* Form) {
+        connections.push_back(QObject::connect(Form->PageView, &TPreviewPageView::PageShown, [&] {
+            if (!firstShown) {
+                firstShown = true;
+                run.FirstPage = clock.nsecsElapsed() / 1e9;
+            }
+        }));
+        connections.push_back(QObject::connect(Form, &TPreviewForm::RenderingEnded, [&, Form] {
+            ended = true;
+            run.LastPage = clock.nsecsElapsed() / 1e9;
+            run.Pages = Form->PageCount();
+        }));
+    };
+    if (Window.Preview())
+        watch(Window.Preview());
     clock.start();
     tick.start(10);
-    Form.ShowPreview(Settings); // what the click on the preview button does
+    QTest::mouseClick(Window.VorschauBtn, Qt::LeftButton);
+    if (connections.empty())
+        watch(Window.Preview()); // made by the first click, before its first page can come
     // Waits for events rather than spinning: the timer above wakes the loop every 10 ms.
     const QDeadlineTimer deadline(600000);
     QEventLoop loop;
     while (!(ended && firstShown) && !deadline.hasExpired())
         loop.processEvents(QEventLoop::WaitForMoreEvents);
-    QObject::disconnect(shown);
-    QObject::disconnect(done);
-    Form.close();
+    for (const QMetaObject::Connection& connection : connections)
+        QObject::disconnect(connection);
+    Window.Preview()->close();
     return run;
 }
 
@@ -129,27 +143,30 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Das Korpus kann nicht geschrieben werden.\n");
         return 2;
     }
-    JobSettings settings;
-    settings.Directory = corpus.path().toStdString();
-    settings.Files = "*.eps";
-    settings.Printer = 0;
-    settings.PrintFile = corpus.path().toStdString() + "/bogen.ps";
-    settings.Layout = 1;
-    settings.LayoutCount = 4;
+    // The window reads and writes its settings file in a folder of the benchmark's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    THauptForm window;
+    window.show();
+    window.VerzEdit->setEditText(corpus.path() + QLatin1Char('/'));
+    window.FileEdit->setEditText(QStringLiteral("*.eps"));
+    window.LayoutCB->setCurrentIndex(1); // "Spalten"
+    window.ThumbsEdit->setValue(4);
+    window.PrinterRGClick(2); // " Datei:"
+    window.PrtFileEdit->setText(QStringLiteral("bogen.ps"));
+    const QString target = corpus.path() + QStringLiteral("/bogen.ps");
 
-    TPreviewForm form(nullptr, [&] { return settings; }, {});
-    form.SetPlacement({ 0, 0, 700, 900 });
-    PreviewOnce(form, settings); // warm the page cache
+    PreviewOnce(window); // warms the page cache
     std::vector<double> first, last, pause;
     int pages = 0;
     for (int i = 0; i < runs; ++i) {
-        const TRun run = PreviewOnce(form, settings);
+        const TRun run = PreviewOnce(window);
         first.push_back(run.FirstPage);
         last.push_back(run.LastPage);
         pause.push_back(run.LongestPause);
         pages = run.Pages;
     }
-    if (QFile::exists(QString::fromStdString(settings.PrintFile))) {
+    if (QFile::exists(target)) {
         std::fprintf(stderr, "Die Vorschau hat in das Druckziel geschrieben.\n");
         return 1;
     }
