@@ -51,9 +51,9 @@ void TJobRunner::ThreadFinished()
     thread->wait();
     thread->deleteLater();
     FResult = FRunning;
-    // A job stopped on the user's request ends with "Abgebrochen", whether it stopped on its own
-    // check or at the next file; one that was complete before the request keeps its result.
-    if (FResult.Cancelled || (FResult.Failed && FFeedback->CancelRequested())) {
+    // The job says "Abgebrochen" itself when it stops on the user's request; one that ended by
+    // a failure after the request (whose message is not shown then) is stopped all the same.
+    if (FResult.Failed && FFeedback->CancelRequested()) {
         FResult.Cancelled = true;
         FResult.Failed = false;
         Q_EMIT Result(QStringLiteral("Abgebrochen"));

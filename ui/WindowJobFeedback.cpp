@@ -1,6 +1,5 @@
 #include "ui/WindowJobFeedback.h"
 
-#include "lib/Errors.h"
 #include "lib/widgets/MosaikorApplication.h"
 #include "ui/MessageDialogs.h"
 
@@ -129,13 +128,7 @@ void TWindowJobFeedback::SetBusy(bool Busy)
         Qt::AutoConnection);
 }
 
-void TWindowJobFeedback::ProcessEvents()
-{
-    // Until the job looks at CancelRequested itself, a cancelled job ends here, after the
-    // file it has just placed.
-    if (FCancel)
-        throw EJobCancelled();
-}
+void TWindowJobFeedback::ProcessEvents() { }
 
 bool TWindowJobFeedback::CancelRequested() const { return FCancel; }
 

@@ -25,6 +25,7 @@
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -42,6 +43,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -49,7 +51,9 @@
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -966,10 +970,49 @@ TEST_F(PrintTest, AbbrechenAndEscapeStopAJobAndTheWindowIsUsableAgain)
         EXPECT_TRUE(f->JobRunner()->LastResult().Cancelled);
         EXPECT_LT(f->JobRunner()->LastResult().Placed, 300u * 20u);
         EXPECT_EQ(f->StatusText(1), QStringLiteral("Abgebrochen"));
+        EXPECT_FALSE(QFile::exists(EpsDir() + "bogen.ps")) << "a file cut short is no document";
         EXPECT_EQ(f->DruckBtn->text(), QStringLiteral("Drucken"));
         EXPECT_TRUE(f->VerzEdit->isEnabled());
         EXPECT_TRUE(f->isVisible()) << "Escape stops the job, not the program";
     }
+}
+
+TEST_F(PrintTest, APrinterThatTakesNoDataNeitherFreezesTheWindowNorHoldsAbbrechen)
+{
+    // LPT1 is a FIFO whose reader never reads: the job fills it and then waits.
+    const QString fifo = EpsDir() + "drucker";
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const int reader = ::open(fifo.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    WriteIni("[Ports]\nLPT1=" + fifo.toStdString() + "\n");
+    THauptForm* f = Start();
+    f->VerzEdit->setEditText(EpsDir());
+    f->FileEdit->setEditText(QStringLiteral("*.eps"));
+    f->KopEdit->setValue(50);
+    QTest::mouseClick(f->Lpt1Item, Qt::LeftButton, {}, QPoint(6, f->Lpt1Item->height() / 2));
+    ASSERT_EQ(f->PrtNr, 1);
+    QTest::mouseClick(f->DruckBtn, Qt::LeftButton);
+
+    // The window goes on answering while the job waits for the printer.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(20);
+    ProcessEventsFor(500);
+    EXPECT_TRUE(f->JobRunning()) << "the printer took everything?";
+    EXPECT_GE(ticks, 10);
+    EXPECT_FALSE(f->StatusText(1).isEmpty()) << "the progress shows";
+
+    QElapsedTimer stopping;
+    stopping.start();
+    QTest::mouseClick(f->DruckBtn, Qt::LeftButton);
+    EXPECT_TRUE(WaitForJob(f, 1000)) << "Abbrechen ends the job within a second";
+    EXPECT_LT(stopping.elapsed(), 1000);
+    ASSERT_TRUE(WaitForJob(f));
+    EXPECT_TRUE(f->JobRunner()->LastResult().Cancelled);
+    EXPECT_EQ(f->StatusText(1), QStringLiteral("Abgebrochen"));
+    EXPECT_EQ(f->DruckBtn->text(), QStringLiteral("Drucken"));
+    ::close(reader);
 }
 
 TEST_F(PrintTest, ClosingTheWindowDuringAJobStopsItAndThenCloses)
