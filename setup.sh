@@ -4,7 +4,9 @@
 #
 #   ./setup.sh            install what is missing, configure and build
 #   ./setup.sh --sample   ... and write build/ci/samples.ps from samples/
-#   ./setup.sh --test     ... and run all tests
+#   ./setup.sh --test     ... and run all tests: the formatting check, each fuzz target for
+#                         20 s, the whole suite built with AddressSanitizer and
+#                         UndefinedBehaviorSanitizer, and last the whole suite of the build
 #
 # Safe to run again: packages already installed are not touched, and the build is incremental.
 set -euo pipefail
@@ -57,6 +59,27 @@ case "$mode" in
     echo "Kontaktbogen geschrieben: $out"
     ;;
   test)
-    ctest --preset "$preset" -j "$(nproc)"
+    # Every step runs, so that one report shows all that failed; the suite of the build comes
+    # last, with its summary.
+    status=0
+    echo "== Formatierung (clang-format $(clang-format --version | sed 's/.*version \([0-9.]*\).*/\1/'))"
+    if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+      mapfile -t sources < <(git -C "$here" ls-files -- '*.cpp' '*.h')
+    else
+      mapfile -t sources < <(find job lib platform ui app cli tests bench -name '*.cpp' -o -name '*.h')
+    fi
+    clang-format --dry-run -Werror "${sources[@]}" || { echo "Formatierung: clang-format -i auf die genannten Dateien"; status=1; }
+
+    echo "== Fuzzing (libFuzzer, je Ziel 20 s)"
+    tests/fuzz/run.sh 20 || status=1
+
+    echo "== Alle Tests mit AddressSanitizer und UndefinedBehaviorSanitizer"
+    cmake --preset asan >/dev/null
+    cmake --build --preset asan
+    ctest --preset asan -j "$(nproc)" --output-on-failure || status=1
+
+    echo "== Alle Tests"
+    ctest --preset "$preset" -j "$(nproc)" || status=1
+    exit "$status"
     ;;
 esac
