@@ -7,7 +7,6 @@
 #include "job/EpsHeader.h"
 #include "job/EpsSource.h"
 #include "lib/Errors.h"
-#include "lib/ExtStreams.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,11 +25,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             fuzzinput::Fail("a box that is not finite");
     }
 
-    TReadFileStream in(path, fmShareDenyNone, 4096);
-    const TEpsSection section = FindPostScriptSection(in);
+    // The same scan on one open file, then its section and its bytes block by block, as the
+    // copy reads them.
+    TEpsFile eps;
+    if (!eps.Open(path))
+        fuzzinput::Fail("the file just written cannot be opened");
+    (void)ReadBoundingBox(eps, paper, origin, extent);
+    const TEpsSection section = eps.Section();
     if (section.Offset < 0 || section.Length < 0
         || section.Offset + section.Length > static_cast<std::int64_t>(bytes.size()))
         fuzzinput::Fail("a section outside the file");
+    for (std::int64_t at = 0; at < eps.Size();) {
+        std::int64_t start = 0;
+        const std::string_view block = eps.BlockAt(at, start);
+        if (start > at || block.empty() || start + std::ssize(block) <= at
+            || block
+                != std::string_view(bytes).substr(static_cast<std::size_t>(start), block.size()))
+            fuzzinput::Fail("a block that is not the file's bytes at its place");
+        at = start + std::ssize(block);
+    }
 
     // The numbers of a comment: every call cuts something off until nothing is left.
     std::string rest = bytes.substr(0, 4096);
