@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -720,6 +721,37 @@ TEST_F(FileDialogTest, PickingInAnotherFolderSetsTheDirectoryWithItsFinalSlash)
     EXPECT_EQ(f->VerzEdit->count(), 3);
 }
 
+TEST_F(MosaikorMainTest, AboutShowsTheVersionEscapeKeepsTheWindowAndEndeEndsIt)
+{
+    THauptForm* f = Start();
+    QString caption;
+    QString text;
+    InDialog([f] { QTest::mouseClick(f->InfoBtn, Qt::LeftButton); },
+        [&](QWidget* Dialog) {
+            caption = Dialog->windowTitle();
+            for (QLabel* label : Dialog->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    text = label->text();
+            QTest::keyClick(Dialog, Qt::Key_Return);
+        });
+    EXPECT_EQ(caption, QStringLiteral("Informationen"));
+    EXPECT_EQ(text, QStringLiteral("Mosaikor - Vers. 2.1"));
+
+    // Without a job Escape does nothing: the window is no dialog to be dismissed.
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->KopEdit->setFocus();
+    KeyClickAsUser(f->KopEdit, Qt::Key_Escape);
+    EXPECT_TRUE(f->isVisible());
+
+    f->KopEdit->setValue(3);
+    QTest::mouseClick(f->EndeBtn, Qt::LeftButton);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_FALSE(QFile::exists(IniPath())) << "the settings are written when the window goes";
+    Form.reset();
+    EXPECT_TRUE(QFile::exists(IniPath()));
+}
+
 TEST_F(MosaikorMainTest, CancellingEveryDialogChangesNothing)
 {
     THauptForm* f = Start();
@@ -1002,6 +1034,8 @@ TEST_F(PrintTest, APrinterThatTakesNoDataNeitherFreezesTheWindowNorHoldsAbbreche
     EXPECT_TRUE(f->JobRunning()) << "the printer took everything?";
     EXPECT_GE(ticks, 10);
     EXPECT_FALSE(f->StatusText(1).isEmpty()) << "the progress shows";
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
 
     QElapsedTimer stopping;
     stopping.start();
