@@ -92,7 +92,11 @@ void TFileSink::Finish()
     CheckOpen();
     try {
         WriteBuffer();
-        FFile->Sync();
+        // A device gets its data pushed out to it. A regular file stays in the page cache, as
+        // any copy leaves it; asking for its write-back here would make the job wait for the
+        // disk to take the whole document (as long again as the copy on large sheets).
+        if (FFile->Status().Kind != TFileKind::Regular)
+            FFile->Sync();
     } catch (...) {
         // The output is closed whatever happened; the first failure is the one reported.
         FEnded = true;

@@ -119,59 +119,21 @@ TLines Join(std::initializer_list<TLines> Parts)
     return all;
 }
 
+// The whole document of one A4 picture in the first cell of the default columns layout, checked
+// by hand line by line (data/a4-first-cell.ps): scale 6 / (842 / 28.35), the caption half a gap
+// below the cell, the filters counting the comment line and the file's 82 bytes.
+const char* const FirstCellDocument = MOSAIKOR_TEST_DATA "/a4-first-cell.ps";
+
 TEST(RunJobTest, WritesTheWholeDocumentLineByLine)
 {
-    // An A4 picture in the first cell of the default columns layout: scale 6 / (842 / 28.35).
     TTempDir dir;
     testutil::WriteFileBytes(dir.File("a.eps"), Eps("0 0 595 842"));
     const TRun run = RunDocument(Columns(dir, "a.eps"));
 
-    const TLines expected = Join({ Header, Prolog(1),
-        { "save", "/Helvetica findfont", "10 scalefont setfont", "0.5 cm 22.6 cm moveto",
-            "(a.eps) show", "restore" },
-        { "save", "userdict /MosaikorEPS 16 dict dup /Save 6 -1 roll put put",
-            "/copypage {} bind def /showpage {} bind def /erasepage {} bind def",
-            "/setpagedevice {pop} bind def /quit {} bind def /initclip {} bind def",
-            "userdict begin /copypage {} bind def /showpage {} bind def /erasepage {} bind def "
-            "/setpagedevice {pop} bind def",
-            "/quit {} bind def /initclip {} bind def end", "0.5 cm 23.1 cm 6.0 cm 6.0 cm rectclip",
-            "0.5 cm 23.1 cm translate", "0.2020 0.2020 scale",
-            "MosaikorEPS /Global currentglobal put MosaikorEPS /GlobalDefs globaldict length dict "
-            "put",
-            "globaldict { MosaikorEPS /GlobalDefs get 3 1 roll put } forall",
-            "MosaikorEPS /Font GlobalFontDirectory /Helvetica known { GlobalFontDirectory "
-            "/Helvetica get } { null } ifelse put",
-            "MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts countdictstack array "
-            "dictstack put",
-            "{ currentfile 108 () /SubFileDecode filter dup //MosaikorEPS exch /Source exch put",
-            "108 () /SubFileDecode filter cvx stopped //MosaikorEPS exch /Failed exch put",
-            "//MosaikorEPS /Global get setglobal //MosaikorEPS /Source get flushfile",
-            "count //MosaikorEPS /Operands get sub dup 0 gt { { pop } repeat } { pop } ifelse",
-            "//MosaikorEPS /Dicts get countdictstack array dictstack 0",
-            "{ dup 2 index length ge { exit } if dup 3 index length ge { exit } if",
-            "2 index 1 index get 2 index 2 index get ne { exit } if 1 add } loop",
-            "1 index length 1 index sub { end } repeat exch pop",
-            "1 index length 1 index sub getinterval { begin } forall",
-            "mark { [ //globaldict { pop dup //MosaikorEPS /GlobalDefs get exch known { pop } if } "
-            "forall ]",
-            "{ //globaldict exch undef } forall //MosaikorEPS /GlobalDefs get { //globaldict 3 1 "
-            "roll put } forall",
-            "//GlobalFontDirectory /Helvetica known { //GlobalFontDirectory /Helvetica get } { "
-            "null } ifelse //MosaikorEPS /Font get 2 copy ne",
-            "{ currentglobal true setglobal 3 1 roll exch pop dup null eq { pop /Helvetica "
-            "undefinefont } { /Helvetica exch definefont pop } ifelse setglobal }",
-            "{ pop pop } ifelse } stopped cleartomark",
-            "//MosaikorEPS /Failed get //MosaikorEPS /Save get } bind exec",
-            "%%BeginDocument: (a.eps)",
-            // The file's own bytes with their LF line ends, then the end comment.
-            "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 595 842\n0 0 moveto 10 10 lineto stroke\n"
-            "%%EndDocument",
-            "restore",
-            "{ gsave mark { 0.5 setlinewidth newpath 0.5 cm 23.1 cm moveto 6.0 cm 0 rlineto 0 6.0 "
-            "cm rlineto 6.0 cm neg 0 rlineto closepath stroke",
-            "/Helvetica findfont 10 scalefont setfont 0.8 cm 26.1 cm moveto (PostScript-Fehler) "
-            "show } stopped cleartomark grestore } bind if" },
-        { "newpage" }, Trailer(1) });
+    const TLines expected = SplitCrLf(testutil::ReadFileBytes(FirstCellDocument));
+    ASSERT_GT(expected.size(), 20u);
+    EXPECT_EQ(TLines(expected.begin(), expected.begin() + 9), Join({ Header, Prolog(1) }));
+    EXPECT_EQ(TLines(expected.end() - 5, expected.end()), Join({ { "newpage" }, Trailer(1) }));
     EXPECT_EQ(run.Lines, expected);
     // Every line ends with CR LF, the last one too.
     EXPECT_TRUE(EndsWith(testutil::ReadFileBytes(dir.File("out.ps")), "%%EOF\r\n"));

@@ -63,57 +63,32 @@ TParts Split(const std::string& Block)
     return parts;
 }
 
+// The block of the hand-checked document of one A4 picture in the first cell of the default
+// columns layout: everything between the caption's "restore" and the page's "newpage".
 TEST(WriteThumbnailTest, WritesTheBlockAroundTheFile)
 {
-    const std::string file = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n"
-                             "0 0 moveto 100 100 lineto stroke\n";
-    // The filters count the line "%%BeginDocument: (a.eps)" with its CR LF (26 bytes) and the
-    // file's 84 bytes.
-    EXPECT_EQ(Block(file),
-        "save\r\n"
-        "userdict /MosaikorEPS 16 dict dup /Save 6 -1 roll put put\r\n"
-        "/copypage {} bind def /showpage {} bind def /erasepage {} bind def\r\n"
-        "/setpagedevice {pop} bind def /quit {} bind def /initclip {} bind def\r\n"
-        "userdict begin /copypage {} bind def /showpage {} bind def /erasepage {} bind def "
-        "/setpagedevice {pop} bind def\r\n"
-        "/quit {} bind def /initclip {} bind def end\r\n"
-        "1.0 cm 2.0 cm 6.0 cm 6.0 cm rectclip\r\n"
-        "1.0 cm 2.0 cm translate\r\n"
-        "0.5000 0.5000 scale\r\n"
-        "MosaikorEPS /Global currentglobal put MosaikorEPS /GlobalDefs globaldict length dict "
-        "put\r\n"
-        "globaldict { MosaikorEPS /GlobalDefs get 3 1 roll put } forall\r\n"
-        "MosaikorEPS /Font GlobalFontDirectory /Helvetica known { GlobalFontDirectory /Helvetica "
-        "get } { null } ifelse put\r\n"
-        "MosaikorEPS /Operands count 2 sub put MosaikorEPS /Dicts countdictstack array dictstack "
-        "put\r\n"
-        "{ currentfile 110 () /SubFileDecode filter dup //MosaikorEPS exch /Source exch put\r\n"
-        "110 () /SubFileDecode filter cvx stopped //MosaikorEPS exch /Failed exch put\r\n"
-        "//MosaikorEPS /Global get setglobal //MosaikorEPS /Source get flushfile\r\n"
-        "count //MosaikorEPS /Operands get sub dup 0 gt { { pop } repeat } { pop } ifelse\r\n"
-        "//MosaikorEPS /Dicts get countdictstack array dictstack 0\r\n"
-        "{ dup 2 index length ge { exit } if dup 3 index length ge { exit } if\r\n"
-        "2 index 1 index get 2 index 2 index get ne { exit } if 1 add } loop\r\n"
-        "1 index length 1 index sub { end } repeat exch pop\r\n"
-        "1 index length 1 index sub getinterval { begin } forall\r\n"
-        "mark { [ //globaldict { pop dup //MosaikorEPS /GlobalDefs get exch known { pop } if } "
-        "forall ]\r\n"
-        "{ //globaldict exch undef } forall //MosaikorEPS /GlobalDefs get { //globaldict 3 1 roll "
-        "put } forall\r\n"
-        "//GlobalFontDirectory /Helvetica known { //GlobalFontDirectory /Helvetica get } { null } "
-        "ifelse //MosaikorEPS /Font get 2 copy ne\r\n"
-        "{ currentglobal true setglobal 3 1 roll exch pop dup null eq { pop /Helvetica "
-        "undefinefont } { /Helvetica exch definefont pop } ifelse setglobal }\r\n"
-        "{ pop pop } ifelse } stopped cleartomark\r\n"
-        "//MosaikorEPS /Failed get //MosaikorEPS /Save get } bind exec\r\n"
-        "%%BeginDocument: (a.eps)\r\n"
-            + file
-            + "%%EndDocument\r\n"
-              "restore\r\n"
-              "{ gsave mark { 0.5 setlinewidth newpath 1.0 cm 2.0 cm moveto 6.0 cm 0 rlineto 0 6.0 "
-              "cm rlineto 6.0 cm neg 0 rlineto closepath stroke\r\n"
-              "/Helvetica findfont 10 scalefont setfont 1.3 cm 5.0 cm moveto (PostScript-Fehler) "
-              "show } stopped cleartomark grestore } bind if\r\n");
+    const std::string document = testutil::ReadFileBytes(MOSAIKOR_TEST_DATA "/a4-first-cell.ps");
+    const std::string captionEnd = "(a.eps) show\r\nrestore\r\n";
+    const std::size_t begin = document.find(captionEnd);
+    const std::size_t end = document.rfind("newpage\r\n");
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string expected =
+        document.substr(begin + captionEnd.size(), end - begin - captionEnd.size());
+
+    TTempDir dir;
+    WriteFileBytes(dir.File("a.eps"),
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 595 842\n0 0 moveto 10 10 lineto stroke\n");
+    TRecordingFeedback feedback;
+    const std::string block = CaptureWrites([&](TByteSink& Out) {
+        EXPECT_TRUE(WriteThumbnail(Out, dir.File("a.eps"), 0.5, 23.1, 6.0 / (842 / 28.35),
+            { 0.5, 23.1, 6.0, {} }, feedback));
+    });
+    EXPECT_TRUE(feedback.Errors.empty());
+    EXPECT_EQ(block, expected);
+    EXPECT_EQ(block.rfind("save\r\nuserdict /MosaikorEPS ", 0), 0u);
+    EXPECT_NE(
+        block.find("%%BeginDocument: (a.eps)\r\n%!PS-Adobe-3.0 EPSF-3.0\n"), std::string::npos);
 }
 
 TEST(WriteThumbnailTest, CopiesEveryByteAndCountsItExactly)
