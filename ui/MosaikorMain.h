@@ -173,7 +173,6 @@ private:
     TPreviewPlacement FPreviewPlacement; // where the preview goes when it is first opened
     bool FShown = false;
     bool FCloseWhenDone = false;
-    bool FSettingText = false; // the program sets a box's text: no change of the user
     QWidget* FFocusBeforeJob = nullptr;
     QString FProgressPrefix; // the queue a running job prints to, before each path shown
     int FMenuPort = 0; // the port whose context menu is open, and where it was asked for
