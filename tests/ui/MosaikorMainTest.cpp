@@ -282,6 +282,20 @@ TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedWindowWithEveryDefault)
     widgettest::SaveDialogPicture(f, QStringLiteral("MosaikorMain"));
 }
 
+TEST_F(MosaikorMainTest, WithoutAConfigurationFolderYetTheFileGoesWhereItWillBeLooked)
+{
+    // A new account: the configuration folder does not exist before the first end.
+    const QString folder = QDir(QString::fromUtf8(qgetenv("XDG_CONFIG_HOME"))).filePath("neu");
+    qputenv("XDG_CONFIG_HOME", folder.toUtf8());
+    const QString ini = folder + QLatin1Char('/') + QCoreApplication::applicationName() + ".ini";
+    THauptForm* f = Start();
+    EXPECT_EQ(f->IniName, ini.toStdString());
+    f->ThumbsEdit->setValue(5);
+    Form.reset();
+    EXPECT_TRUE(QFile::exists(ini));
+    EXPECT_EQ(Start()->ThumbsEdit->value(), 5);
+}
+
 TEST_F(MosaikorMainTest, ChoosingTheFileTargetShowsItsNameBesideTheItem)
 {
     THauptForm* f = Start();
