@@ -3,6 +3,7 @@
 #include "job/BlockCopy.h"
 #include "job/PortAssignment.h"
 #include "job/PrintQueues.h"
+#include "job/TargetFailure.h"
 #include "lib/Errors.h"
 
 #include <cups/cups.h>
@@ -10,6 +11,9 @@
 #include <vector>
 
 namespace {
+
+// The reason is the message too: the job puts it on the second line of its own.
+[[noreturn]] void ThrowOpenFailure(const std::string& Reason) { throw EFOpenError(Reason, Reason); }
 
 constexpr std::size_t BufferSize = 65536;
 // The longest wait of ours between two looks at the cancel check.
@@ -54,15 +58,15 @@ public:
         std::string unreachable;
         FHttp = ConnectScheduler(unreachable);
         if (!FHttp)
-            throw EFOpenError(unreachable);
+            ThrowOpenFailure(unreachable);
         FDest = cupsGetNamedDest(
             FHttp, FTarget.Queue.empty() ? nullptr : FTarget.Queue.c_str(), nullptr);
         if (!FDest)
-            throw EFOpenError(DestinationFailure(FTarget.Queue));
+            ThrowOpenFailure(DestinationFailure(FTarget.Queue));
         FName = FTarget.Queue.empty() ? QueueDisplayName(FDest->name) : FTarget.Queue;
         FInfo = cupsCopyDestInfo(FHttp, FDest);
         if (!FInfo)
-            throw EFOpenError(
+            ThrowOpenFailure(
                 "Der Druckdienst gibt keine Auskunft über „" + FName + "“: " + SchedulerReason());
         httpSetTimeout(FHttp, WaitSlice, &TCupsSink::KeepWaiting, this);
 
@@ -78,7 +82,7 @@ public:
         if (FCancelled)
             throw EJobCancelled();
         if (created > IPP_STATUS_OK_CONFLICTING || jobId <= 0)
-            throw EFOpenError("Der Druckdienst nimmt den Auftrag nicht an: " + SchedulerReason());
+            ThrowOpenFailure("Der Druckdienst nimmt den Auftrag nicht an: " + SchedulerReason());
         FJobId = jobId;
         const http_status_t started = cupsStartDestDocument(FHttp, FDest, FInfo, FJobId,
             FTarget.JobName.c_str(), CUPS_FORMAT_POSTSCRIPT, 0, nullptr, 1);
@@ -87,7 +91,7 @@ public:
             Abort();
             if (FCancelled)
                 throw EJobCancelled();
-            throw EFOpenError("Der Druckdienst nimmt das Dokument nicht an: " + reason);
+            ThrowOpenFailure("Der Druckdienst nimmt das Dokument nicht an: " + reason);
         }
         FOpen = true;
     }
@@ -208,7 +212,7 @@ private:
     [[noreturn]] void Fail(const std::string& Reason, const char* Operation)
     {
         CancelJob();
-        throw EWriteError(Reason, FName, Operation, 0);
+        throw ETargetFailure(Reason, FName, Operation);
     }
 
     // The job's connection may stand in the middle of its document, so it is closed and the

@@ -2,6 +2,7 @@
 
 #include "job/BlockCopy.h"
 #include "job/PSNumbers.h"
+#include "job/TargetFailure.h"
 #include "lib/Errors.h"
 #include "platform/ChildProcess.h"
 #include "platform/PlatformFile.h"
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+// The reason is the message too: the job puts it on the second line of its own.
+[[noreturn]] void ThrowOpenFailure(const std::string& Reason) { throw EFOpenError(Reason, Reason); }
 
 constexpr const char* GhostscriptProgram = "gs";
 constexpr std::size_t BufferSize = 65536;
@@ -82,7 +86,7 @@ public:
         }
         std::string reason;
         if (!OpenPage(reason))
-            throw EFCreateError(reason);
+            throw EFCreateError(reason, reason);
     }
 
     // Takes what Ghostscript wrote; false on a failure, with the reason in FailureReason().
@@ -147,7 +151,8 @@ private:
             : PngPageName(FTarget.Path, FPage + 1);
         auto file = std::make_unique<TPlatformFile>();
         if (!file->Create(path, TFileShare::Exclusive)) {
-            Reason = "Datei \"" + path + "\" kann nicht erstellt werden. " + file->ErrorString();
+            // A page has a name of its own, which the reason names.
+            Reason = path == FTarget.Path ? file->ErrorString() : path + ": " + file->ErrorString();
             return false;
         }
         FFile = std::move(file);
@@ -273,7 +278,7 @@ public:
     void Open()
     {
         if (FTarget.Device == TGhostscriptDevice::Png && FTarget.Path.empty())
-            throw EFOpenError("PNG-Seiten brauchen einen Dateinamen.");
+            ThrowOpenFailure("PNG-Seiten brauchen einen Dateinamen.");
         FFiles.OpenFirst();
         const bool started = FProcess.Start(
             GhostscriptProgram, GhostscriptArguments(FTarget),
@@ -282,8 +287,8 @@ public:
         if (!started) {
             FFiles.RemoveAll();
             if (FProcess.ProgramMissing())
-                throw EFOpenError("Ghostscript ist nicht installiert (Paket „ghostscript“).");
-            throw EFOpenError("Ghostscript kann nicht gestartet werden: " + FProcess.ErrorString());
+                ThrowOpenFailure("Ghostscript ist nicht installiert (Paket „ghostscript“).");
+            ThrowOpenFailure("Ghostscript kann nicht gestartet werden: " + FProcess.ErrorString());
         }
         FOpen = true;
     }
@@ -401,7 +406,7 @@ private:
     [[noreturn]] void Fail(const std::string& Reason, const char* Operation)
     {
         Discard();
-        throw EWriteError(Reason, FTarget.Name, Operation, 0);
+        throw ETargetFailure(Reason, FTarget.Name, Operation);
     }
 
     void Discard() noexcept

@@ -1,6 +1,10 @@
 #include "job/OutputTarget.h"
 
+#include "job/CupsSink.h"
 #include "job/FileSink.h"
+#include "job/GhostscriptSink.h"
+#include "job/OutputFormat.h"
+#include "job/PortAssignment.h"
 #include "lib/Errors.h"
 #include "platform/DirectorySearch.h"
 #include "platform/PlatformFile.h"
@@ -41,6 +45,16 @@ std::pair<std::string, std::string> SplitSearchPath(
     return { cut == 0 ? path.substr(0, 1) : path.substr(0, cut), path.substr(cut + 1) };
 }
 
+// What stands behind the port of Settings: nothing for a file or standard output, or a port
+// number outside 1..4.
+const std::string* PortOf(const JobSettings& Settings, const TTargetOptions& Options)
+{
+    if (Options.StandardOutput || Settings.Printer < 1
+        || Settings.Printer > static_cast<int>(Options.Ports.size()))
+        return nullptr;
+    return &Options.Ports[static_cast<std::size_t>(Settings.Printer - 1)];
+}
+
 } // namespace
 
 TPortDevices DefaultPortDevices() { return { "/dev/lp0", "/dev/lp1", "/dev/lp2", "/dev/lp3" }; }
@@ -62,12 +76,51 @@ std::string TargetDisplayName(const JobSettings& Settings, const TTargetOptions&
 {
     if (Options.StandardOutput)
         return StandardOutputName;
+    // A port that stands for a print queue is called by the queue's name.
+    if (const std::string* port = PortOf(Settings, Options); port && IsQueuePort(*port))
+        return QueueDisplayName(QueueOfPort(*port));
     return TargetName(Settings.Printer, Settings.Directory, Settings.PrintFile);
+}
+
+TOutputFormat TargetFormat(const JobSettings& Settings, const TTargetOptions& Options)
+{
+    if (Options.StandardOutput)
+        return FileTargetFormat(Settings.Format, "");
+    if (Settings.Printer != 0)
+        return TOutputFormat::PostScript;
+    return FileTargetFormat(Settings.Format, OutputPath(Settings.Directory, Settings.PrintFile));
+}
+
+bool TargetKeepsCutShortDocument(const JobSettings& Settings, const TTargetOptions& Options)
+{
+    const std::string* port = PortOf(Settings, Options);
+    return TargetFormat(Settings, Options) == TOutputFormat::PostScript
+        && !(port && IsQueuePort(*port));
 }
 
 std::unique_ptr<TByteSink> OpenTarget(const JobSettings& Settings, const TTargetOptions& Options)
 {
     const std::string name = TargetDisplayName(Settings, Options);
+    if (const std::string* port = PortOf(Settings, Options); port && IsQueuePort(*port)) {
+        TCupsTarget queue;
+        queue.Queue = QueueOfPort(*port);
+        queue.JobName = CupsJobName(Settings.Directory);
+        queue.Duplex = Settings.Duplex != 0;
+        queue.CancelRequested = Options.CancelRequested;
+        return OpenCupsSink(queue);
+    }
+    if (const TOutputFormat format = TargetFormat(Settings, Options);
+        format == TOutputFormat::Pdf || format == TOutputFormat::Png) {
+        TGhostscriptTarget pages;
+        pages.Device =
+            format == TOutputFormat::Pdf ? TGhostscriptDevice::Pdf : TGhostscriptDevice::Png;
+        pages.Path = Options.StandardOutput ? std::string() : name;
+        pages.Name = name;
+        pages.PapSize = Settings.PapSize;
+        pages.Resolution = Settings.Resolution;
+        pages.CancelRequested = Options.CancelRequested;
+        return OpenGhostscriptSink(pages);
+    }
     auto file = std::make_unique<TPlatformFile>();
     std::string removable; // the file that a cancelled job removes again
     if (Options.StandardOutput) {

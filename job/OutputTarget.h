@@ -38,14 +38,28 @@ struct TTargetOptions
 // The name that messages give the target: "Standardausgabe", or TargetName of the settings.
 std::string TargetDisplayName(const JobSettings& Settings, const TTargetOptions& Options);
 
+// The format of the document at the target: PDF or PNG for a file target that asks for it by
+// Settings.Format or by its name (".pdf", ".png"), and for standard output by Settings.Format;
+// PostScript otherwise, and always for a port.
+TOutputFormat TargetFormat(const JobSettings& Settings, const TTargetOptions& Options);
+
+// Whether a document cut short by a failure stays at the target, as the bytes written to a file
+// or a device do. A print queue would print it, and Ghostscript's output of it is no sheet:
+// such a target is aborted instead.
+bool TargetKeepsCutShortDocument(const JobSettings& Settings, const TTargetOptions& Options);
+
 /**
  * Opens the job's target, the one place where that happens: a port's device for writing (never
  * created), the output file created or emptied and held with an exclusive lock, or standard
- * output. A named pipe, as a port's device or as the output file, is opened without waiting:
- * one that nobody reads fails at once. Writes to a pipe or a device that takes no data wait,
- * asking Options.CancelRequested every 100 ms at most.
- * Throws EFOpenError or EFCreateError, whose Reason() is the system's reason; the job reports
- * "Fehler beim Öffnen von " + TargetDisplayName with that reason on a second line.
+ * output. A port whose device is "cups:NAME" ("cups:" the default destination) is a print
+ * queue: the document goes there through libcups, named "Mosaikor: " + the directory, with
+ * two-sided long-edge printing asked for when Settings.Duplex is on. A PDF or PNG target
+ * (TargetFormat) gets the document through Ghostscript, PNG one file per page (NAME-1.png, ...)
+ * at Settings.Resolution. A named pipe, as a port's device or as the output file, is opened without
+ * waiting: one that nobody reads fails at once. Writes to a pipe or a device that takes no data
+ * wait, asking Options.CancelRequested every 100 ms at most. Throws EFOpenError or EFCreateError,
+ * whose Reason() is the system's reason; the job reports "Fehler beim Öffnen von " +
+ * TargetDisplayName with that reason on a second line.
  *
  *     std::unique_ptr<TByteSink> out = OpenTarget(settings, { ports, false, cancelled });
  */

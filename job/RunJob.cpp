@@ -7,6 +7,7 @@
 #include "job/JobFeedback.h"
 #include "job/PSNumbers.h"
 #include "job/SettingsCheck.h"
+#include "job/TargetFailure.h"
 #include "job/Thumbnail.h"
 #include "lib/Errors.h"
 #include "lib/PathTexts.h"
@@ -157,8 +158,11 @@ TJobResult TJob::Run()
             FResult.Cancelled = true;
             FFeedback.ShowResult("Abgebrochen");
             return FResult;
-        } catch (const EWriteError&) {
-            FFeedback.ShowWriteError("Fehler beim Schreiben nach " + FTargetName);
+        } catch (const EWriteError& failure) {
+            // A print queue or Ghostscript says why; its reason goes on a second line.
+            const bool ownWords = dynamic_cast<const ETargetFailure*>(&failure) != nullptr;
+            FFeedback.ShowWriteError("Fehler beim Schreiben nach " + FTargetName
+                + (ownWords ? "\n" + std::string(failure.what()) : std::string()));
             CloseAfterFailure();
             FResult.Failed = true;
             return FResult;
@@ -365,8 +369,12 @@ void TJob::CloseAfterFailure()
     // What has been written so far stays; a second failure on the way out adds nothing for the
     // user, who has been told already that the job ended.
     try {
-        if (FOut)
+        // A print queue would print a sheet cut short, and Ghostscript's pages of it are none:
+        // those targets are aborted.
+        if (FOut && TargetKeepsCutShortDocument(FSettings, FTarget))
             FOut->Finish();
+        else if (FOut)
+            FOut->Abort();
     } catch (...) {
     }
 }

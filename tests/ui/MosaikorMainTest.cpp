@@ -5,6 +5,7 @@
 #include "widgets/GermanLocale.h"
 #include "widgets/WidgetTestHelper.h"
 
+#include "PrivateCupsd.h"
 #include "testutil.h"
 
 #include "lib/IniFile.h"
@@ -898,6 +899,39 @@ TEST_F(PrintTest, PrintToAFileWritesTheDocumentOfTheCommandLine)
         testutil::CheckWithGhostscript((EpsDir() + "fenster.ps").toStdString());
     EXPECT_TRUE(gs.Ok) << gs.Output;
     EXPECT_GE(gs.Pages, 2);
+}
+
+TEST_F(PrintTest, APortAssignedToAQueuePrintsThereAndTheStatusBarNamesIt)
+{
+    testutil::TPrivateCupsd cupsd;
+    if (!cupsd.Running())
+        GTEST_SKIP() << cupsd.SkipReason();
+    THauptForm* f = Start();
+    ChooseJob(f, QStringLiteral("*.eps"), QStringLiteral("fenster.ps"));
+    f->Ports[2] = "cups:zweite";
+    f->PrinterRGClick(3); // LPT3
+    f->DuplexRG->SetItemIndex(1);
+    QStringList shown;
+    QObject::connect(f->JobRunner(), &TJobRunner::Progress, f,
+        [f, &shown](const QString&) { shown << f->StatusText(1); });
+    QTest::mouseClick(f->DruckBtn, Qt::LeftButton);
+    ASSERT_TRUE(WaitForJob(f));
+    const int files = static_cast<int>(QDir(EpsDir()).entryList({ "*.eps" }, QDir::Files).size());
+    EXPECT_EQ(f->StatusText(1), QStringLiteral("%1 Dateien verarbeitet").arg(files));
+    ASSERT_FALSE(shown.isEmpty());
+    for (const QString& text : shown)
+        EXPECT_TRUE(text.startsWith(QStringLiteral("zweite: "))) << text.toStdString();
+
+    // The same settings into a file give the same document.
+    f->PrinterRGClick(2);
+    QTest::mouseClick(f->DruckBtn, Qt::LeftButton);
+    ASSERT_TRUE(WaitForJob(f));
+    ASSERT_TRUE(cupsd.WaitForJobs(1)) << cupsd.Log();
+    const int job = cupsd.Jobs().front();
+    EXPECT_TRUE(
+        cupsd.JobData(job) == testutil::ReadFileBytes((EpsDir() + "fenster.ps").toStdString()));
+    EXPECT_EQ(cupsd.JobTitle(job), "Mosaikor: " + EpsDir().toStdString());
+    EXPECT_NE(cupsd.JobOptions(job).find("sides=two-sided-long-edge"), std::string::npos);
 }
 
 TEST_F(PrintTest, EnterInTheCopiesBoxPrints)
