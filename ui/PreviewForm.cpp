@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -86,6 +87,11 @@ TPreviewForm::TPreviewForm(QWidget* Parent, TSettingsSource CurrentSettings, TPr
     CreateControls();
     CreateShortcuts();
     connect(FRenderer.get(), &TPreviewRenderer::Finished, this, &TPreviewForm::RenderingFinished);
+    // The file being placed, so that a long sheet shows how far it has come.
+    connect(FRenderer.get(), &TPreviewRenderer::Progress, this, [this](const QString& FullPath) {
+        StatusLabel->setText(
+            QStringLiteral("Die Seiten werden erzeugt … %1").arg(QFileInfo(FullPath).fileName()));
+    });
     // The rendering must stop before the program ends, so that its folder goes with it.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TPreviewForm::StopRendering);
     ShowNavigation();
