@@ -2,104 +2,59 @@
 
 #include "platform/RenameEntry.h"
 #include "ui/MessageDialogs.h"
+#include "ui/ShellIconProvider.h"
 
 #include <QDir>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QSortFilterProxyModel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 
-// Leaves zip archives out when asked, shows nothing for a virtual folder, and renames in place
-// itself, so that a refusal can say why.
-class TShellListFilter : public QSortFilterProxyModel
+#include <algorithm>
+
+namespace {
+
+bool IsZip(const QString& Name)
+{
+    return Name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
+}
+
+// Renames through the list itself, so that a refusal can say why; Qt's model would only refuse.
+class TRenameDelegate : public QStyledItemDelegate
 {
 public:
-    explicit TShellListFilter(QObject* Parent)
-        : QSortFilterProxyModel(Parent)
+    explicit TRenameDelegate(TShellListView* List)
+        : QStyledItemDelegate(List)
+        , FList(List)
     {
     }
 
-    void SetZipAsFiles(bool Value)
+    void setModelData(QWidget* Editor, QAbstractItemModel*, const QModelIndex& Index) const override
     {
-        if (Value == FZipAsFiles)
-            return;
-        FZipAsFiles = Value;
-        invalidateFilter();
-    }
-    // The folder whose files are shown: nothing outside it is ever renamed.
-    void SetFolder(const QString& Folder) { FFolder = Folder; }
-    void SetShowNothing(bool Value)
-    {
-        if (Value == FShowNothing)
-            return;
-        FShowNothing = Value;
-        invalidateFilter();
-    }
-
-    bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override
-    {
-        if (Role != Qt::EditRole || Index.column() != 0)
-            return false;
-        auto* files = static_cast<QFileSystemModel*>(sourceModel());
-        if (!checkIndex(Index, CheckIndexOption::IndexIsValid) || FFolder.isEmpty())
-            return false;
-        const QModelIndex source = mapToSource(Index);
-        // Only a file of the folder shown, whatever index is handed in.
-        if (!source.isValid() || files->isDir(source) || source.parent() != files->index(FFolder))
-            return false;
-        const QString oldName = files->fileName(source);
-        const QString newName = Value.toString();
-        if (newName.isEmpty() || newName == oldName)
-            return false;
-        const QString& folder = FFolder;
-        std::string reason;
-        bool renamed = false;
-        if (newName.contains(QLatin1Char('/')) || newName == QLatin1String(".")
-            || newName == QLatin1String(".."))
-            reason = "Ein Dateiname darf kein \"/\" enthalten und nicht \".\" oder \"..\" sein.";
-        else
-            renamed = RenameEntry((folder + QLatin1Char('/') + oldName).toStdString(),
-                (folder + QLatin1Char('/') + newName).toStdString(), reason);
-        if (!renamed) {
-            ErrorDialog(
-                QStringLiteral("Die Datei \"%1\" kann nicht in \"%2\" umbenannt werden:\n%3")
-                    .arg(oldName, newName, QString::fromStdString(reason)));
-            return false;
-        }
-        // The model follows the folder's changes and shows the new name when it sees it.
-        return true;
-    }
-
-protected:
-    bool filterAcceptsRow(int SourceRow, const QModelIndex& SourceParent) const override
-    {
-        if (FShowNothing)
-            return false;
-        if (FZipAsFiles)
-            return true;
-        const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
-        const QModelIndex index = files->index(SourceRow, 0, SourceParent);
-        return files->isDir(index)
-            || !files->fileName(index).endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
+        if (auto* edit = qobject_cast<QLineEdit*>(Editor))
+            FList->RenameFile(Index, edit->text());
     }
 
 private:
-    bool FZipAsFiles = false;
-    bool FShowNothing = true;
-    QString FFolder;
+    TShellListView* FList;
 };
+
+} // namespace
 
 TShellListView::TShellListView(QWidget* Parent)
     : QTreeView(Parent)
     , FFiles(new QFileSystemModel(this))
-    , FFilter(new TShellListFilter(this))
 {
+    FFiles->setIconProvider(ShellIcons());
     FFiles->setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    // Editable, but the names are changed by RenameFile only.
     FFiles->setReadOnly(false);
-    FFilter->setSourceModel(FFiles);
-    // The file-system model sorts by name itself; the filter keeps its order.
-    FFilter->setDynamicSortFilter(false);
-    setModel(FFilter);
+    FFiles->sort(0, Qt::AscendingOrder);
+    // The model itself, without a filter model between: a folder of 10,000 files arrives in
+    // one piece, and every layer over it holds up the window longer.
+    setModel(FFiles);
+    setItemDelegate(new TRenameDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -108,27 +63,41 @@ TShellListView::TShellListView(QWidget* Parent)
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     header()->setStretchLastSection(false);
     header()->setSectionsClickable(false);
-    FFiles->sort(0, Qt::AscendingOrder);
     QPalette shown = palette();
     shown.setColor(QPalette::Inactive, QPalette::Highlight,
         shown.color(QPalette::Active, QPalette::Highlight));
     shown.setColor(QPalette::Inactive, QPalette::HighlightedText,
         shown.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(shown);
+
+    connect(FFiles, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex& Folder, int First, int Last) {
+            if (Folder == rootIndex())
+                HideRows(First, Last);
+        });
+    connect(FFiles, &QAbstractItemModel::layoutChanged, this, [this] { HideAllRows(); });
 }
 
 void TShellListView::ShowFolder(const QString& Folder)
 {
     FFolder = Folder;
-    FFilter->SetFolder(Folder);
-    if (Folder.isEmpty()) {
-        FFilter->SetShowNothing(true);
-        return;
-    }
-    const QModelIndex source = FFiles->setRootPath(Folder);
-    FFilter->SetShowNothing(false);
-    setRootIndex(FFilter->mapFromSource(source));
+    if (!Folder.isEmpty())
+        setRootIndex(FFiles->setRootPath(Folder));
+    HideAllRows();
 }
+
+void TShellListView::HideRows(int First, int Last)
+{
+    const QModelIndex root = rootIndex();
+    for (int row = First; row <= Last; ++row) {
+        const bool hide = FFolder.isEmpty()
+            || (!FZipAsFiles && IsZip(FFiles->index(row, 0, root).data().toString()));
+        if (hide != isRowHidden(row, root))
+            setRowHidden(row, root, hide);
+    }
+}
+
+void TShellListView::HideAllRows() { HideRows(0, FFiles->rowCount(rootIndex()) - 1); }
 
 void TShellListView::SetShowHidden(bool Show)
 {
@@ -138,7 +107,11 @@ void TShellListView::SetShowHidden(bool Show)
     FFiles->setFilter(filter);
 }
 
-void TShellListView::SetZipAsFiles(bool Value) { FFilter->SetZipAsFiles(Value); }
+void TShellListView::SetZipAsFiles(bool Value)
+{
+    FZipAsFiles = Value;
+    HideAllRows();
+}
 
 int TShellListView::XWidth() const
 {
@@ -155,14 +128,51 @@ void TShellListView::SetColumnWidthsInX(int Name, int Size, int Type, int Date)
         header()->resizeSection(column, widths[column] * x);
 }
 
-int TShellListView::FileCount() const { return FFilter->rowCount(rootIndex()); }
+int TShellListView::FileCount() const
+{
+    if (FFolder.isEmpty())
+        return 0;
+    int count = 0;
+    for (int row = 0; row < FFiles->rowCount(rootIndex()); ++row)
+        if (!isRowHidden(row, rootIndex()))
+            ++count;
+    return count;
+}
 
 QModelIndex TShellListView::IndexOfFile(const QString& Name) const
 {
-    for (int row = 0; row < FFilter->rowCount(rootIndex()); ++row) {
-        const QModelIndex index = FFilter->index(row, 0, rootIndex());
-        if (index.data().toString() == Name)
+    if (FFolder.isEmpty())
+        return QModelIndex();
+    for (int row = 0; row < FFiles->rowCount(rootIndex()); ++row) {
+        const QModelIndex index = FFiles->index(row, 0, rootIndex());
+        if (!isRowHidden(row, rootIndex()) && index.data().toString() == Name)
             return index;
     }
     return QModelIndex();
+}
+
+bool TShellListView::RenameFile(const QModelIndex& Index, const QString& NewName)
+{
+    // Only a file of the folder shown, whatever index is handed in.
+    if (FFolder.isEmpty() || !Index.isValid() || Index.model() != FFiles || FFiles->isDir(Index)
+        || Index.parent() != FFiles->index(FFolder))
+        return false;
+    const QString oldName = FFiles->fileName(Index);
+    if (NewName.isEmpty() || NewName == oldName)
+        return false;
+    std::string reason;
+    bool renamed = false;
+    if (NewName.contains(QLatin1Char('/')) || NewName == QLatin1String(".")
+        || NewName == QLatin1String(".."))
+        reason = "Ein Dateiname darf kein \"/\" enthalten und nicht \".\" oder \"..\" sein.";
+    else
+        renamed = RenameEntry((FFolder + QLatin1Char('/') + oldName).toStdString(),
+            (FFolder + QLatin1Char('/') + NewName).toStdString(), reason);
+    if (!renamed) {
+        ErrorDialog(QStringLiteral("Die Datei \"%1\" kann nicht in \"%2\" umbenannt werden:\n%3")
+                        .arg(oldName, NewName, QString::fromStdString(reason)));
+        return false;
+    }
+    // The model follows the folder's changes and shows the new name when it sees it.
+    return true;
 }

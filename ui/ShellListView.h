@@ -8,7 +8,6 @@
 #include <QTreeView>
 
 class QFileSystemModel;
-class TShellListFilter;
 
 class TShellListView : public QTreeView
 {
@@ -35,11 +34,20 @@ public:
     QFileSystemModel* FileModel() const { return FFiles; }
     // The number of files shown now.
     int FileCount() const;
-    // The row of the file Name shown now (for renaming); invalid when it is not listed.
+    // The row of the file Name shown now; invalid when it is not listed.
     QModelIndex IndexOfFile(const QString& Name) const;
 
+    // Renames the file at Index, which must be a file of the folder shown (anything else is
+    // refused and left alone), to NewName in the same folder; an existing entry of that name
+    // is never replaced. A refusal shows the reason in an error message. True when renamed.
+    bool RenameFile(const QModelIndex& Index, const QString& NewName);
+
 private:
+    // Hides the rows that are not to be shown (zip archives, everything for a virtual node).
+    void HideRows(int First, int Last);
+    void HideAllRows();
+
     QFileSystemModel* FFiles = nullptr;
-    TShellListFilter* FFilter = nullptr;
     QString FFolder;
+    bool FZipAsFiles = false;
 };

@@ -3,9 +3,11 @@
 #include "lib/ShellHelpers.h"
 #include "platform/PathProbe.h"
 #include "platform/Volumes.h"
+#include "ui/ShellIconProvider.h"
 
 #include <QCollator>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QPointer>
@@ -31,6 +33,7 @@ struct TShellNode::TReader
     TState State = TState::Unknown;
     std::unique_ptr<QFileSystemModel> Model;
     int Reading = 0; // folders asked for and not yet read
+    QElapsedTimer ReadingSince; // since Reading left 0
     QSet<QString> Read; // folders the model has finished reading
     bool ResyncPending = false;
 };
@@ -96,10 +99,11 @@ TShellTreeModel::TShellTreeModel(QObject* Parent)
 
 TShellTreeModel::~TShellTreeModel()
 {
-    // A reader still waiting for a hanging file system would wait for it on destruction;
-    // at program end it is left to the system instead.
+    // A reader still waiting for a hanging file system would wait for it on destruction; it
+    // is left to the system instead. One that reads a folder just now finishes first.
     for (auto& reader : FReaders)
-        if (reader.second->Reading > 0)
+        if (reader.second->Reading > 0
+            && reader.second->ReadingSince.elapsed() > MountAnswerTimeoutMs)
             static_cast<void>(reader.second->Model.release());
 }
 
@@ -200,6 +204,7 @@ bool TShellTreeModel::ReaderReady(TShellNode::TReader* Reader)
     auto model = std::make_unique<QFileSystemModel>();
     model->setOption(QFileSystemModel::DontWatchForChanges);
     model->setOption(QFileSystemModel::DontUseCustomDirectoryIcons);
+    model->setIconProvider(ShellIcons());
     model->setFilter(FolderFilter(FShowHidden));
     model->setRootPath(Reader->RootPath);
     connect(model.get(), &QFileSystemModel::directoryLoaded, this,
@@ -339,7 +344,8 @@ void TShellTreeModel::StartReading(TShellNode* Node)
     }
     // Either asked for now or already on its way (the model reads its root at once).
     Node->FLoading = true;
-    ++reader->Reading;
+    if (reader->Reading++ == 0)
+        reader->ReadingSince.start();
     if (model->canFetchMore(source))
         model->fetchMore(source);
 }
@@ -358,7 +364,8 @@ void TShellTreeModel::Refresh(const QModelIndex& Index)
     if (model->rootPath() != node->FPath)
         model->setRootPath(node->FPath);
     node->FLoading = true;
-    ++reader->Reading;
+    if (reader->Reading++ == 0)
+        reader->ReadingSince.start();
     reader->Read.remove(node->FPath);
     model->setRootPath(QString());
     model->setRootPath(node->FPath);

@@ -45,6 +45,8 @@ public:
     // 0 for the top node.
     int Level() const;
     bool Populated() const { return FPopulated; }
+    // Its folders are being read (for the first time or anew).
+    bool Reading() const { return FLoading; }
     int ChildCount() const { return static_cast<int>(FChildren.size()); }
     const TShellNode* Child(int Row) const
     {

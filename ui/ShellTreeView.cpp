@@ -26,7 +26,11 @@ TShellTreeView::TShellTreeView(QWidget* Parent)
     shown.setColor(QPalette::Inactive, QPalette::HighlightedText,
         shown.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(shown);
-    connect(FModel, &TShellTreeModel::FolderRead, this, [this] {
+    connect(FModel, &TShellTreeModel::FolderRead, this, [this](const QString& Path) {
+        if (FList && !FListPath.isEmpty() && Path == FListPath) {
+            FListPath.clear();
+            FList->ShowFolder(Path);
+        }
         if (!FPendingPath.isEmpty())
             ContinuePending();
     });
@@ -84,6 +88,11 @@ void TShellTreeView::ContinuePending()
     if (found.State == TShellTreeModel::TSearch::Reading)
         return;
     FPendingPath.clear();
+    // The node's folders are asked for before it is selected, so that the list knows they are
+    // on their way.
+    const QModelIndex index = FModel->IndexOf(found.Node);
+    if (FExpandPending && FModel->canFetchMore(index))
+        FModel->fetchMore(index);
     SelectNode(found.Node);
     if (FExpandPending)
         ExpandSelected();
@@ -142,6 +151,13 @@ void TShellTreeView::ShowInList()
     if (!FList)
         return;
     const TShellNode* node = Selected();
+    FListPath.clear();
+    // Both lists of a large folder arriving at once would hold up the window for the sum of
+    // both: the files are read once the tree has its folders.
+    if (node && node->Reading()) {
+        FListPath = node->Path();
+        return;
+    }
     FList->ShowFolder(node ? node->Path() : QString());
 }
 

@@ -68,6 +68,8 @@ private:
     TShellTreeModel* FModel = nullptr;
     TShellListView* FList = nullptr;
     QString FPendingPath;
+    // The folder the list is to show once the tree has read its folders.
+    QString FListPath;
     bool FSelecting = false;
     bool FExpandPending = false;
     bool FZipAsFolders = true;

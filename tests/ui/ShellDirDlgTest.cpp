@@ -13,7 +13,6 @@
 #include "widgets/GermanLocale.h"
 #include "widgets/WidgetTestHelper.h"
 
-#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -371,7 +370,8 @@ TEST_F(ShellDirDlgTest, HiddenFoldersAreShownOnlyWhenAskedAndZipsAreNeverFolders
         QStringList shown;
         TShellListView* list = Dialog->ShellListView;
         for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
-            shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
+            if (!list->isRowHidden(row, list->rootIndex()))
+                shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
         return shown;
     };
     Dialog->cbxFiles->setChecked(true);
@@ -749,12 +749,12 @@ TEST_F(ShellDirDlgTest, ARefusedRenameInTheFileListSaysWhy)
         ASSERT_TRUE(
             list->IndexOfFile(QStringLiteral("haus.eps")).flags().testFlag(Qt::ItemIsEditable));
         CatchMessage(message);
-        EXPECT_FALSE(list->model()->setData(
+        EXPECT_FALSE(list->RenameFile(
             list->IndexOfFile(QStringLiteral("haus.eps")), QStringLiteral("stern.eps")));
         // A name that is free is taken.
         const QModelIndex haus = list->IndexOfFile(QStringLiteral("haus.eps"));
         ASSERT_TRUE(haus.isValid());
-        EXPECT_TRUE(list->model()->setData(haus, QStringLiteral("dach.eps")));
+        EXPECT_TRUE(list->RenameFile(haus, QStringLiteral("dach.eps")));
         Dialog->btbCancel->click();
     });
     EXPECT_EQ(message,
@@ -769,28 +769,29 @@ TEST_F(ShellDirDlgTest, ARefusedRenameInTheFileListSaysWhy)
 TEST_F(ShellDirDlgTest, RenamingTouchesNothingOutsideTheFolderShown)
 {
     Home.MakeFile(QStringLiteral("Dokumente/haus.eps"));
-    Home.MakeDir(QStringLiteral("Dokumente/ordner"));
+    Home.MakeFile(QStringLiteral("aussen.eps"));
     Dialog->cbxFiles->setChecked(true);
     QString dir = Home.Documents();
     Run(dir, [&] {
         TShellListView* list = Dialog->ShellListView;
         ASSERT_TRUE(WaitUntil([&] { return list->FileCount() == 1; }));
-        // An index of the model that is no file of the folder (the folder's own parent chain,
-        // a subfolder) is refused without touching the disk.
+        // An index of the model that is no file of the folder shown (the folder itself, the
+        // folders above it, a file elsewhere) is refused without touching the disk.
         QFileSystemModel* files = list->FileModel();
-        auto* proxy = static_cast<QAbstractProxyModel*>(list->model());
-        for (const QString& path :
-            { Home.Home(), Home.Documents(), Home.Path(QStringLiteral("Dokumente/ordner")) }) {
-            const QModelIndex outside = proxy->mapFromSource(files->index(path));
-            if (outside.isValid()) {
-                EXPECT_FALSE(proxy->setData(outside, QStringLiteral("dach.eps")))
-                    << path.toStdString();
-            }
+        for (const QString& path : { Home.Home(), Home.Documents() }) {
+            const QModelIndex outside = files->index(path);
+            ASSERT_TRUE(outside.isValid());
+            EXPECT_FALSE(list->RenameFile(outside, QStringLiteral("dach.eps")))
+                << path.toStdString();
+        }
+        const QModelIndex elsewhere = files->index(Home.Path(QStringLiteral("aussen.eps")));
+        if (elsewhere.isValid()) {
+            EXPECT_FALSE(list->RenameFile(elsewhere, QStringLiteral("dach.eps")));
         }
         Dialog->btbCancel->click();
     });
     EXPECT_TRUE(QFileInfo(Home.Documents()).isDir());
-    EXPECT_TRUE(QFileInfo(Home.Path(QStringLiteral("Dokumente/ordner"))).isDir());
+    EXPECT_TRUE(QFileInfo::exists(Home.Path(QStringLiteral("aussen.eps"))));
     EXPECT_FALSE(QFileInfo::exists(Home.Path(QStringLiteral("dach.eps"))));
     EXPECT_FALSE(QFileInfo::exists(Home.Path(QStringLiteral("Dokumente/dach.eps"))));
 }

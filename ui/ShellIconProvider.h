@@ -1,0 +1,29 @@
+#pragma once
+
+// The pictures and type names of the directory chooser's file-system models, made without
+// looking into any file: one folder picture, one file picture, and the type named after the
+// suffix ("EPS-Datei"). Qt's model asks for both on the user-interface thread for every entry
+// it reads, and the desktop's own lookup (its MIME database and icon theme) made a folder of
+// 10,000 entries stop the window for a third of a second.
+
+#include <QAbstractFileIconProvider>
+#include <QIcon>
+
+class TShellIconProvider : public QAbstractFileIconProvider
+{
+public:
+    TShellIconProvider();
+
+    QIcon icon(IconType Type) const override;
+    QIcon icon(const QFileInfo& Info) const override;
+    // "Ordner" for a folder, "<SUFFIX>-Datei" for a file with a suffix, else "Datei".
+    QString type(const QFileInfo& Info) const override;
+
+private:
+    QIcon FFolder;
+    QIcon FFile;
+};
+
+// The one provider of the chooser's models. It lives to the end of the program, as long as any
+// model that may still be reading.
+TShellIconProvider* ShellIcons();
