@@ -159,6 +159,9 @@ const TStateCase StateCases[] = {
     { "halftone.eps",
         "<< /HalftoneType 1 /Frequency 10 /Angle 0 /SpotFunction { pop } >> sethalftone\n", "",
         false },
+    { "transfer.eps", "", "{ pop 1 } settransfer 1 setgray\n", false },
+    { "fontcache.eps", "0 setcachelimit\n", "", false },
+    { "closesfile.eps", "", "currentfile closefile\nnoSuchOperatorNeverRead\n", false },
     { "clear.eps", "", "clear\n", false },
     { "unmatchedmark.eps", "", "cleartomark\n", true },
     { "stops.eps", "", "stop\n", true },
@@ -273,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, EmbeddingSheetTest,
         "globalend.eps", "globalcut.eps", "globalinside.eps", "globalerror.eps", "globaldefs.eps",
         "globalfont.eps", "globalfonterror.eps", "quit.eps", "initclip.eps", "packing.eps",
         "objectformat.eps", "userparams.eps", "gsaves.eps", "opensave.eps", "halftone.eps",
-        "clear.eps", "unmatchedmark.eps", "stops.eps", "openprocedure.eps"),
+        "transfer.eps", "fontcache.eps", "closesfile.eps", "clear.eps", "unmatchedmark.eps",
+        "stops.eps", "openprocedure.eps"),
     [](const testing::TestParamInfo<const char*>& caseInfo) {
         std::string name = caseInfo.param;
         return name.substr(0, name.find('.'));
