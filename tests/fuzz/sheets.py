@@ -254,7 +254,9 @@ def main():
             code, err, out = sheet(options.cli, folder, ["left.eps", item, "right.eps"], extra)
 
             problems = []
-            if code not in (0, 3):
+            if settings and code == 1 and "Kein Platz für die Bilder" in err:
+                pass  # random settings that leave no room for a cell are refused, rightly
+            elif code not in (0, 3):
                 problems.append("exit %s: %s" % (code, err.strip()[-300:]))
             else:
                 ok, pages, text = ghostscript(out)
