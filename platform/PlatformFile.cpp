@@ -592,7 +592,6 @@ bool IsSameFile(const std::string& A, const std::string& B)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-
 std::optional<TFileStatus> FileStatus(const std::string& Path)
 {
     struct stat info
