@@ -122,6 +122,15 @@ calls_per_file() { # CORPUS COMMAND...
 }
 
 missed=0
+# Reports a missed goal when the awk condition on the given -v variables holds.
+goal() { # CONDITION MESSAGE [-v NAME=VALUE]...
+  local condition=$1 message=$2
+  shift 2
+  if awk "$@" "BEGIN { exit !($condition) }"; then
+    echo "  Ziel verfehlt: $message" >&2
+    missed=1
+  fi
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 row() { printf '%-9s %7s %7s %7s %8s %8s %8s %8s %9s %9s\n' "$@"; }
 row corpus "cat s" "cli s" "cli/cat" "cat cpu" "cli cpu" "cat KB" "cli KB" "cat sc/f" "cli sc/f"
@@ -152,17 +161,10 @@ for corpus in corpus longline; do
   row "$corpus" "$cat_s" "$cli_s" "$r" "$cat_cpu" "$cli_cpu" "$cat_kb" "$cli_kb" "$cat_calls" \
     "$cli_calls"
 
-  if awk -v r="$r" 'BEGIN { exit !(r != "-" && r > 1.0) }'; then
-    echo "  Ziel verfehlt: $corpus braucht mehr als die Zeit von cat" >&2
-    missed=1
-  fi
-  if [ "$cli_kb" -gt 16384 ]; then
-    echo "  Ziel verfehlt: $corpus braucht mehr als 16 MB Speicher" >&2
-    missed=1
-  fi
-  if [ "$corpus" = corpus ] && awk -v c="$cli_calls" 'BEGIN { exit !(c > 8) }'; then
-    echo "  Ziel verfehlt: mehr als 8 Systemaufrufe je EPS-Datei" >&2
-    missed=1
+  goal 'r > 1.0' "$corpus braucht mehr als die Zeit von cat" -v r="$r"
+  goal 'kb > 16384' "$corpus braucht mehr als 16 MB Speicher" -v kb="$cli_kb"
+  if [ "$corpus" = corpus ]; then
+    goal 'c > 8' "mehr als 8 Systemaufrufe je EPS-Datei" -v c="$cli_calls"
   fi
 done
 
@@ -182,14 +184,8 @@ kb10=$(cut -d' ' -f2 "$work/10k.txt" | sort -n | tail -1)
 growth=$(ratio "$t10" "$t1")
 printf '\n1.000 Dateien: %s s, 10.000 Dateien: %s s (%s x), Speicher bei 10.000: %s KB\n' \
   "$t1" "$t10" "$growth" "$kb10"
-if awk -v g="$growth" 'BEGIN { exit !(g != "-" && g > 10.5) }'; then
-  echo "  Ziel verfehlt: 10.000 Dateien brauchen mehr als 10,5 x die Zeit von 1.000" >&2
-  missed=1
-fi
-if [ "$kb10" -gt 16384 ]; then
-  echo "  Ziel verfehlt: 10.000 Dateien brauchen mehr als 16 MB Speicher" >&2
-  missed=1
-fi
+goal 'g > 10.5' "10.000 Dateien brauchen mehr als 10,5 x die Zeit von 1.000" -v g="$growth"
+goal 'kb > 16384' "10.000 Dateien brauchen mehr als 16 MB Speicher" -v kb="$kb10"
 
 printf '\nLäufe: %s je Korpus; Mediane der Laufzeit (s), der Rechenzeit (cpu: user + system, s) und\n' "$runs"
 printf 'der Verhältnisse der Läufe (cli/cat); Höchstwert des Speichers (maximum resident set, KB);\n'

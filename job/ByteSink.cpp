@@ -10,3 +10,9 @@ void ThrowSourceReadError(const std::string& SourceName, int ErrorCode)
     throw EReadError(
         "Fehler beim Lesen von \"" + SourceName + "\": " + reason, SourceName, "lesen", ErrorCode);
 }
+
+void ThrowTargetWriteError(const std::string& TargetName, const std::string& Reason, int ErrorCode)
+{
+    throw EWriteError("Fehler beim Schreiben nach \"" + TargetName + "\": " + Reason, TargetName,
+        "schreiben", ErrorCode);
+}

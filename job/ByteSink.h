@@ -64,6 +64,11 @@ private:
     TByteSink& FSink;
 };
 
+// The EWriteError of a sink: "Fehler beim Schreiben nach \"NAME\": " and the reason; ErrorCode is
+// the system's error number.
+[[noreturn]] void ThrowTargetWriteError(
+    const std::string& TargetName, const std::string& Reason, int ErrorCode);
+
 // The EReadError that CopyRange throws for SourceName: ErrorCode is the system's error number,
 // 0 when the file ended before the range did.
 [[noreturn]] void ThrowSourceReadError(const std::string& SourceName, int ErrorCode);

@@ -25,17 +25,14 @@ TFileSink::~TFileSink()
 void TFileSink::CheckOpen()
 {
     if (FEnded || !FFile->IsOpen())
-        throw EWriteError(
-            "Fehler beim Schreiben nach \"" + FName + "\": Die Datei ist geschlossen.", FName,
-            "schreiben", EBADF);
+        ThrowTargetWriteError(FName, "Die Datei ist geschlossen.", EBADF);
 }
 
 void TFileSink::ThrowWriteFailure()
 {
     if (FFile->WasCancelled())
         throw EJobCancelled();
-    throw EWriteError("Fehler beim Schreiben nach \"" + FName + "\": " + FFile->ErrorString(),
-        FName, "schreiben", FFile->ErrorCode());
+    ThrowTargetWriteError(FName, FFile->ErrorString(), FFile->ErrorCode());
 }
 
 void TFileSink::WriteBuffer()

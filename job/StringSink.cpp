@@ -1,7 +1,6 @@
 #include "job/StringSink.h"
 
 #include "job/BlockCopy.h"
-#include "lib/Errors.h"
 
 #include <cerrno>
 
@@ -13,8 +12,7 @@ TStringSink::TStringSink(std::string Name)
 void TStringSink::CheckOpen() const
 {
     if (FFinished || FAborted)
-        throw EWriteError("Fehler beim Schreiben nach \"" + FName + "\": Die Ausgabe ist beendet.",
-            FName, "schreiben", EBADF);
+        ThrowTargetWriteError(FName, "Die Ausgabe ist beendet.", EBADF);
 }
 
 void TStringSink::Write(const void* Data, std::size_t Size)
