@@ -1,8 +1,8 @@
 #include "job/CupsSink.h"
 
-#include "job/BlockCopy.h"
 #include "job/PortAssignment.h"
 #include "job/PrintQueues.h"
+#include "job/StreamSink.h"
 #include "job/TargetFailure.h"
 #include "lib/Errors.h"
 
@@ -15,7 +15,6 @@ namespace {
 // The reason is the message too: the job puts it on the second line of its own.
 [[noreturn]] void ThrowOpenFailure(const std::string& Reason) { throw EFOpenError(Reason, Reason); }
 
-constexpr std::size_t BufferSize = 65536;
 // The longest wait of ours between two looks at the cancel check.
 constexpr double WaitSlice = 0.1;
 constexpr int CancelTimeoutMs = 3000;
@@ -35,14 +34,13 @@ std::string DestinationFailure(const std::string& Queue)
     return "Die Warteschlange „" + Queue + "“ gibt es nicht: " + SchedulerReason();
 }
 
-class TCupsSink : public TByteSink
+class TCupsSink : public TStreamSink
 {
 public:
     explicit TCupsSink(const TCupsTarget& Target)
         : FTarget(Target)
         , FName(QueueDisplayName(Target.Queue))
     {
-        FBuffer.reserve(BufferSize);
     }
 
     ~TCupsSink() override
@@ -96,29 +94,6 @@ public:
         FOpen = true;
     }
 
-    void Write(const void* Data, std::size_t Size) override
-    {
-        CheckOpen();
-        if (FBuffer.size() + Size > BufferSize) {
-            WriteBuffer();
-            if (Size >= BufferSize) {
-                Send(static_cast<const char*>(Data), Size);
-                return;
-            }
-        }
-        const auto* bytes = static_cast<const char*>(Data);
-        FBuffer.insert(FBuffer.end(), bytes, bytes + Size);
-    }
-
-    void CopyRange(
-        int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName) override
-    {
-        CheckOpen();
-        WriteBuffer();
-        CopyRangeInBlocks(Fd, Offset, Length, SourceName,
-            [this](const char* Data, std::size_t Size) { Send(Data, Size); });
-    }
-
     void Finish() override
     {
         CheckOpen();
@@ -156,21 +131,13 @@ private:
         return 1;
     }
 
-    void CheckOpen() const
+    void CheckOpen() const override
     {
         if (!FOpen)
             throw EWriteError("Der Auftrag ist schon beendet.", FName, "schreiben", 0);
     }
 
-    void WriteBuffer()
-    {
-        if (FBuffer.empty())
-            return;
-        Send(FBuffer.data(), FBuffer.size());
-        FBuffer.clear();
-    }
-
-    void Send(const char* Data, std::size_t Size)
+    void Send(const char* Data, std::size_t Size) override
     {
         if (cupsWriteRequestData(FHttp, Data, Size) == HTTP_STATUS_CONTINUE)
             return;
@@ -258,7 +225,6 @@ private:
     int FJobId = 0;
     bool FOpen = false;
     bool FCancelled = false;
-    std::vector<char> FBuffer;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "job/GhostscriptSink.h"
 
-#include "job/BlockCopy.h"
 #include "job/PSNumbers.h"
+#include "job/StreamSink.h"
 #include "job/TargetFailure.h"
 #include "lib/Errors.h"
 #include "platform/ChildProcess.h"
@@ -19,7 +19,6 @@ namespace {
 [[noreturn]] void ThrowOpenFailure(const std::string& Reason) { throw EFOpenError(Reason, Reason); }
 
 constexpr const char* GhostscriptProgram = "gs";
-constexpr std::size_t BufferSize = 65536;
 
 std::string Points(double Cm) { return FormatFixed(Cm * CmToPt, 10, 2, '.'); }
 
@@ -263,14 +262,13 @@ private:
     bool FLastChunk = false;
 };
 
-class TGhostscriptSink : public TByteSink
+class TGhostscriptSink : public TStreamSink
 {
 public:
     explicit TGhostscriptSink(const TGhostscriptTarget& Target)
         : FTarget(Target)
         , FFiles(FTarget)
     {
-        FBuffer.reserve(BufferSize);
     }
 
     ~TGhostscriptSink() override { Abort(); }
@@ -291,29 +289,6 @@ public:
             ThrowOpenFailure("Ghostscript kann nicht gestartet werden: " + FProcess.ErrorString());
         }
         FOpen = true;
-    }
-
-    void Write(const void* Data, std::size_t Size) override
-    {
-        CheckOpen();
-        if (FBuffer.size() + Size > BufferSize) {
-            WriteBuffer();
-            if (Size >= BufferSize) {
-                Send(Data, Size);
-                return;
-            }
-        }
-        const auto* bytes = static_cast<const char*>(Data);
-        FBuffer.insert(FBuffer.end(), bytes, bytes + Size);
-    }
-
-    void CopyRange(
-        int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName) override
-    {
-        CheckOpen();
-        WriteBuffer();
-        CopyRangeInBlocks(Fd, Offset, Length, SourceName,
-            [this](const char* Data, std::size_t Size) { Send(Data, Size); });
     }
 
     void Finish() override
@@ -345,21 +320,13 @@ public:
     const std::string& Name() const override { return FTarget.Name; }
 
 private:
-    void CheckOpen() const
+    void CheckOpen() const override
     {
         if (!FOpen)
             throw EWriteError("Die Ausgabe ist schon geschlossen.", FTarget.Name, "schreiben", 0);
     }
 
-    void WriteBuffer()
-    {
-        if (FBuffer.empty())
-            return;
-        Send(FBuffer.data(), FBuffer.size());
-        FBuffer.clear();
-    }
-
-    void Send(const void* Data, std::size_t Size)
+    void Send(const char* Data, std::size_t Size) override
     {
         const TChildProcess::TWaitResult result = FProcess.Write(Data, Size);
         if (result == TChildProcess::TWaitResult::Done)
@@ -418,7 +385,6 @@ private:
     TGhostscriptTarget FTarget;
     TOutputFiles FFiles;
     TChildProcess FProcess;
-    std::vector<char> FBuffer;
     bool FOpen = false;
 };
 

@@ -249,4 +249,24 @@ private:
     std::string FOldServer;
 };
 
+// A test suite that shares one private scheduler among its tests; a test skips, naming the
+// package, where the scheduler cannot run at all.
+class TPrivateCupsdTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Cupsd = new TPrivateCupsd(); }
+    static void TearDownTestSuite()
+    {
+        delete Cupsd;
+        Cupsd = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!Cupsd->Running())
+            GTEST_SKIP() << Cupsd->SkipReason();
+    }
+
+    static inline TPrivateCupsd* Cupsd = nullptr;
+};
+
 } // namespace testutil

@@ -1,5 +1,6 @@
 // mosaikor-cli printing the Linux way: to the queues of a private print scheduler, and PDF and
 // PNG through Ghostscript, checked with the PDF tools.
+#include "PrintOutputChecks.h"
 #include "PrivateCupsd.h"
 #include "testutil.h"
 
@@ -14,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testutil::PdfInfo;
 using testutil::ReadFileBytes;
 using testutil::RunProcess;
 using testutil::TPrivateCupsd;
@@ -39,40 +41,20 @@ void MakeCaptionFiles(const TTempDir& Dir)
         WriteFileBytes(Dir.File(name), Eps("10 10 80 80 rectfill"));
 }
 
-std::string PdfInfo(const std::string& Path, const std::string& Key)
-{
-    const TProcessResult run = RunProcess("pdfinfo", { Path });
-    const std::size_t at = run.Out.find(Key + ":");
-    if (at == std::string::npos)
-        return {};
-    std::size_t start = at + Key.size() + 1;
-    while (start < run.Out.size() && run.Out[start] == ' ')
-        ++start;
-    return run.Out.substr(start, run.Out.find('\n', start) - start);
-}
-
-class CliPrintTest : public testing::Test
+class CliPrintTest : public testutil::TPrivateCupsdTest
 {
 protected:
-    static void SetUpTestSuite() { Cupsd = new TPrivateCupsd(); }
-    static void TearDownTestSuite()
-    {
-        delete Cupsd;
-        Cupsd = nullptr;
-    }
     void SetUp() override
     {
-        if (!Cupsd->Running())
-            GTEST_SKIP() << Cupsd->SkipReason();
+        TPrivateCupsdTest::SetUp();
+        if (IsSkipped())
+            return;
         WriteFileBytes(Dir.File("a.eps"), Eps("10 10 80 80 rectfill"));
         WriteFileBytes(Dir.File("b.eps"), Eps("newpath 0 0 moveto 100 100 lineto stroke"));
     }
 
-    static TPrivateCupsd* Cupsd;
     TTempDir Dir;
 };
-
-TPrivateCupsd* CliPrintTest::Cupsd = nullptr;
 
 TEST_F(CliPrintTest, AJobArrivesByteForByteAsTheSameSettingsWriteToAFile)
 {
@@ -229,17 +211,9 @@ TEST_F(CliGhostscriptOutputTest, PngPagesComeOneFileEachInTheirSize)
                 EXPECT_FALSE(fs::exists(name)) << name;
                 continue;
             }
-            const std::string bytes = ReadFileBytes(name);
-            ASSERT_GE(bytes.size(), 24u) << name;
-            ASSERT_EQ(bytes.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0) << name;
-            const auto number = [&bytes](std::size_t At) {
-                long value = 0;
-                for (std::size_t i = 0; i < 4; ++i)
-                    value = value * 256 + static_cast<unsigned char>(bytes[At + i]);
-                return value;
-            };
-            EXPECT_EQ(number(16), width) << name;
-            EXPECT_EQ(number(20), height) << name;
+            const testutil::TPngSize size = testutil::PngSize(name);
+            EXPECT_EQ(size.Width, width) << name;
+            EXPECT_EQ(size.Height, height) << name;
         }
         EXPECT_FALSE(fs::exists(Dir.File("seite.png")));
     }

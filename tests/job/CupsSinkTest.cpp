@@ -40,25 +40,7 @@ TCupsTarget Target(const std::string& Queue, bool Duplex = false)
     return { Queue, CupsJobName("/home/anna/EPS (alt)"), Duplex, {} };
 }
 
-class CupsSinkTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { Cupsd = new TPrivateCupsd(); }
-    static void TearDownTestSuite()
-    {
-        delete Cupsd;
-        Cupsd = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!Cupsd->Running())
-            GTEST_SKIP() << Cupsd->SkipReason();
-    }
-
-    static TPrivateCupsd* Cupsd;
-};
-
-TPrivateCupsd* CupsSinkTest::Cupsd = nullptr;
+using CupsSinkTest = testutil::TPrivateCupsdTest;
 
 TEST_F(CupsSinkTest, AJobArrivesByteForByteWithItsNameAndTheDuplexWish)
 {

@@ -4,6 +4,7 @@
 #include "job/RunJob.h"
 #include "lib/Errors.h"
 
+#include "PrintOutputChecks.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 
 namespace {
 
+using testutil::PdfInfo;
+using testutil::PngSize;
 using testutil::ReadFileBytes;
 using testutil::RunProcess;
 using testutil::TTempDir;
@@ -79,40 +82,6 @@ TGhostscriptTarget Target(TGhostscriptDevice Device, const std::string& Path)
     return target;
 }
 
-std::string PdfInfo(const std::string& Path, const std::string& Key)
-{
-    const auto run = RunProcess("pdfinfo", { Path });
-    const std::size_t at = run.Out.find(Key + ":");
-    if (at == std::string::npos)
-        return {};
-    std::size_t start = at + Key.size() + 1;
-    while (start < run.Out.size() && run.Out[start] == ' ')
-        ++start;
-    return run.Out.substr(start, run.Out.find('\n', start) - start);
-}
-
-struct TPngSize
-{
-    int Width = 0;
-    int Height = 0;
-};
-
-// The size in pixels from the IHDR chunk that follows the signature.
-TPngSize PngSize(const std::string& Path)
-{
-    const std::string bytes = ReadFileBytes(Path);
-    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0
-        || bytes.compare(12, 4, "IHDR") != 0)
-        return {};
-    const auto number = [&bytes](std::size_t At) {
-        int value = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            value = value * 256 + static_cast<unsigned char>(bytes[At + i]);
-        return value;
-    };
-    return { number(16), number(20) };
-}
-
 class GhostscriptSinkTest : public ::testing::Test
 {
 protected:
@@ -163,7 +132,7 @@ TEST_F(GhostscriptSinkTest, PngPagesAreNumberedAndSizedByTheResolution)
         const int height = static_cast<int>(std::lround(29.6 * CmToPt / 72 * resolution));
         for (std::size_t page = 1; page <= pages; ++page) {
             const std::string name = dir.File("bogen-" + std::to_string(page) + ".png");
-            const TPngSize size = PngSize(name);
+            const testutil::TPngSize size = PngSize(name);
             EXPECT_EQ(size.Width, width) << name << " at " << resolution;
             EXPECT_EQ(size.Height, height) << name << " at " << resolution;
         }
