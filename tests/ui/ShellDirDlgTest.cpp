@@ -249,6 +249,16 @@ TEST_F(ShellDirDlgTest, OkAddsToTheHistoryOnceIgnoringCaseAndCancelAddsNothing)
     EXPECT_FALSE(Run(dir, [&] { QTest::keyClick(Dialog.get(), Qt::Key_Escape); }));
     EXPECT_EQ(dir, third);
     EXPECT_EQ(Dialog->cbxSelectedDir->count(), 1);
+
+    // Picking a directory of the list opens it in the tree.
+    Run(dir, [&] {
+        Dialog->cbxSelectedDir->setCurrentIndex(0);
+        Q_EMIT Dialog->cbxSelectedDir->activated(0);
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Selected()->Path(), lower);
+        EXPECT_EQ(BoxText(), lower);
+        Dialog->btbCancel->click();
+    });
 }
 
 TEST_F(ShellDirDlgTest, TypingDecidesOkAndEnterClosesWithOkEvenWhileOkIsDisabled)
@@ -609,6 +619,23 @@ TEST_F(ShellDirDlgTest, DeleteIntoTheTrashLeavesItRestorable)
     QFile info(Home.Trash() + QStringLiteral("/info/weg.trashinfo"));
     ASSERT_TRUE(info.open(QIODevice::ReadOnly));
     EXPECT_TRUE(info.readAll().contains("Path="));
+}
+
+TEST_F(ShellDirDlgTest, TheHomeFolderIsNeverDeletedWhole)
+{
+    Home.MakeFile(QStringLiteral("Dokumente/haus.eps"));
+    QString dir = Home.Home();
+    QString question;
+    QString message;
+    Run(dir, [&] {
+        AnswerDelete(QStringLiteral("Endgültig"), question, message);
+        Dialog->itmDeleteClick();
+        Dialog->btbCancel->click();
+    });
+    EXPECT_EQ(message,
+        QStringLiteral("Fehler beim Löschen des Verzeichnisses:\n") + Home.Home()
+            + QLatin1Char('!'));
+    EXPECT_TRUE(QFileInfo::exists(Home.Path(QStringLiteral("Dokumente/haus.eps"))));
 }
 
 TEST_F(ShellDirDlgTest, CancellingTheDeleteQuestionChangesNothing)
