@@ -2,6 +2,8 @@
 
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QPalette>
+#include <QWidget>
 
 TShellIconProvider::TShellIconProvider()
 {
@@ -34,4 +36,12 @@ TShellIconProvider* ShellIcons()
 {
     static TShellIconProvider provider;
     return &provider;
+}
+
+void KeepSelectionShown(QWidget* View)
+{
+    QPalette shown = View->palette();
+    for (const QPalette::ColorRole role : { QPalette::Highlight, QPalette::HighlightedText })
+        shown.setColor(QPalette::Inactive, role, shown.color(QPalette::Active, role));
+    View->setPalette(shown);
 }

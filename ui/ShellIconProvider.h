@@ -9,6 +9,8 @@
 #include <QAbstractFileIconProvider>
 #include <QIcon>
 
+class QWidget;
+
 class TShellIconProvider : public QAbstractFileIconProvider
 {
 public:
@@ -23,6 +25,10 @@ private:
     QIcon FFolder;
     QIcon FFile;
 };
+
+// Keeps the selection of a view of the chooser as visible while the focus is elsewhere as it is
+// with the focus, so the user always sees which folder or file is meant.
+void KeepSelectionShown(QWidget* View);
 
 // The one provider of the chooser's models. It lives to the end of the program, as long as any
 // model that may still be reading.

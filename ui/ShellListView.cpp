@@ -63,12 +63,7 @@ TShellListView::TShellListView(QWidget* Parent)
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     header()->setStretchLastSection(false);
     header()->setSectionsClickable(false);
-    QPalette shown = palette();
-    shown.setColor(QPalette::Inactive, QPalette::Highlight,
-        shown.color(QPalette::Active, QPalette::Highlight));
-    shown.setColor(QPalette::Inactive, QPalette::HighlightedText,
-        shown.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(shown);
+    KeepSelectionShown(this);
 
     connect(FFiles, &QAbstractItemModel::rowsInserted, this,
         [this](const QModelIndex& Folder, int First, int Last) {

@@ -511,6 +511,14 @@ TShellNode* TShellTreeModel::Volume(const QString& Path) const
     return best;
 }
 
+TShellNode* TShellTreeModel::ChildNamed(TShellNode* Node, const QString& Name)
+{
+    for (const auto& child : Node->FChildren)
+        if (child->FName == Name)
+            return child.get();
+    return nullptr;
+}
+
 TShellNode* TShellTreeModel::FindNode(TShellNode::TReader* Reader, const QString& Path) const
 {
     TShellNode* node = Volume(Path);
@@ -531,15 +539,9 @@ TShellNode* TShellTreeModel::FindNode(TShellNode::TReader* Reader, const QString
     }
     const QString rest = Path.mid(node->FPath.size());
     for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        TShellNode* next = nullptr;
-        for (const auto& child : node->FChildren)
-            if (child->FName == part) {
-                next = child.get();
-                break;
-            }
-        if (!next)
+        node = ChildNamed(node, part);
+        if (!node)
             return nullptr;
-        node = next;
     }
     return node;
 }
@@ -557,12 +559,7 @@ TShellTreeModel::TFound TShellTreeModel::Search(const QString& Path)
             if (!node->FPopulated)
                 return { node, TSearch::Reading };
         }
-        TShellNode* next = nullptr;
-        for (const auto& child : node->FChildren)
-            if (child->FName == part) {
-                next = child.get();
-                break;
-            }
+        TShellNode* next = ChildNamed(node, part);
         if (!next)
             return { node, node->FLoading ? TSearch::Reading : TSearch::Missing };
         node = next;

@@ -132,6 +132,7 @@ private:
     void ResyncReader(TShellNode::TReader* Reader);
     void Sync(TShellNode* Node);
     void SortChildren(TShellNode* Node);
+    static TShellNode* ChildNamed(TShellNode* Node, const QString& Name);
     TShellNode* FindNode(TShellNode::TReader* Reader, const QString& Path) const;
     TShellNode* Volume(const QString& Path) const;
 

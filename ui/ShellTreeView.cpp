@@ -1,5 +1,6 @@
 #include "ui/ShellTreeView.h"
 
+#include "ui/ShellIconProvider.h"
 #include "ui/ShellListView.h"
 #include "ui/ShellTreeModel.h"
 
@@ -19,13 +20,7 @@ TShellTreeView::TShellTreeView(QWidget* Parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    // The selection stays visible when the focus goes elsewhere, as in the directory box.
-    QPalette shown = palette();
-    shown.setColor(QPalette::Inactive, QPalette::Highlight,
-        shown.color(QPalette::Active, QPalette::Highlight));
-    shown.setColor(QPalette::Inactive, QPalette::HighlightedText,
-        shown.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(shown);
+    KeepSelectionShown(this);
     connect(FModel, &TShellTreeModel::FolderRead, this, [this](const QString& Path) {
         if (FList && !FListPath.isEmpty() && Path == FListPath) {
             FListPath.clear();

@@ -140,6 +140,33 @@ protected:
             Dialog.get());
     }
 
+    // What the delete command showed and left: opened on Dir, answered with Answer.
+    struct TDeleted
+    {
+        QString Question;
+        QString Message;
+        QString SelectedAfter; // the folder selected afterwards
+        int FoldersAfter = -1; // the folders the tree shows in it, read anew
+    };
+    TDeleted DeleteWith(const QString& Dir, const QString& Answer)
+    {
+        TDeleted deleted;
+        QString dir = Dir;
+        Run(dir, [&] {
+            AnswerDelete(Answer, deleted.Question, deleted.Message);
+            Dialog->itmDeleteClick();
+            EXPECT_TRUE(Settled());
+            if (Selected()) {
+                deleted.SelectedAfter = Selected()->Path();
+                EXPECT_TRUE(
+                    WaitUntil([&] { return Selected()->Populated() && !Selected()->Reading(); }));
+                deleted.FoldersAfter = Selected()->ChildCount();
+            }
+            Dialog->btbCancel->click();
+        });
+        return deleted;
+    }
+
     testutil::TTempHome Home;
     std::unique_ptr<TShellDirDialog> Dialog;
 };
@@ -558,21 +585,11 @@ QString MakeDeleteTree(const testutil::TTempHome& Home)
 TEST_F(ShellDirDlgTest, DeleteForGoodCountsAndSelectsTheParent)
 {
     const QString doomed = MakeDeleteTree(Home);
-    const QString parent = Home.Path(QStringLiteral("eps"));
-    QString dir = doomed;
-    QString question;
-    QString message;
-    Run(dir, [&] {
-        AnswerDelete(QStringLiteral("Endgültig"), question, message);
-        Dialog->itmDeleteClick();
-        ASSERT_TRUE(Settled());
-        EXPECT_EQ(Selected()->Path(), parent);
-        ASSERT_TRUE(
-            WaitUntil([&] { return Selected()->Populated() && Selected()->ChildCount() == 0; }));
-        Dialog->btbCancel->click();
-    });
-    EXPECT_EQ(question, QStringLiteral("Lösche \"") + doomed + QLatin1Char('"'));
-    EXPECT_EQ(message, QStringLiteral("3 Verzeichnisse mit 3 Dateien gelöscht!"));
+    const TDeleted deleted = DeleteWith(doomed, QStringLiteral("Endgültig"));
+    EXPECT_EQ(deleted.Question, QStringLiteral("Lösche \"") + doomed + QLatin1Char('"'));
+    EXPECT_EQ(deleted.Message, QStringLiteral("3 Verzeichnisse mit 3 Dateien gelöscht!"));
+    EXPECT_EQ(deleted.SelectedAfter, Home.Path(QStringLiteral("eps")));
+    EXPECT_EQ(deleted.FoldersAfter, 0);
     EXPECT_FALSE(QFileInfo::exists(doomed));
 }
 
@@ -583,18 +600,11 @@ TEST_F(ShellDirDlgTest, DeleteForGoodWithAFileThatCannotGoKeepsItsWayAndReports)
     const testutil::TUnchangeablePath guard(stuck.toStdString());
     if (!guard.Ok())
         GTEST_SKIP() << guard.Reason();
-    QString dir = doomed;
-    QString question;
-    QString message;
-    Run(dir, [&] {
-        AnswerDelete(QStringLiteral("Endgültig"), question, message);
-        Dialog->itmDeleteClick();
-        ASSERT_TRUE(Settled());
-        EXPECT_EQ(Selected()->Path(), Home.Path(QStringLiteral("eps")));
-        Dialog->btbCancel->click();
-    });
-    EXPECT_EQ(message,
+    const TDeleted deleted = DeleteWith(doomed, QStringLiteral("Endgültig"));
+    EXPECT_EQ(deleted.Message,
         QStringLiteral("Fehler beim Löschen des Verzeichnisses:\n") + doomed + QLatin1Char('!'));
+    EXPECT_EQ(deleted.SelectedAfter, Home.Path(QStringLiteral("eps")));
+    EXPECT_EQ(deleted.FoldersAfter, 1);
     EXPECT_TRUE(QFileInfo::exists(stuck));
     EXPECT_FALSE(QFileInfo::exists(doomed + QStringLiteral("/a/1.eps")));
     EXPECT_FALSE(QFileInfo::exists(doomed + QStringLiteral("/b")));
@@ -603,17 +613,10 @@ TEST_F(ShellDirDlgTest, DeleteForGoodWithAFileThatCannotGoKeepsItsWayAndReports)
 TEST_F(ShellDirDlgTest, DeleteIntoTheTrashLeavesItRestorable)
 {
     const QString doomed = MakeDeleteTree(Home);
-    QString dir = doomed;
-    QString question;
-    QString message;
-    Run(dir, [&] {
-        AnswerDelete(QStringLiteral("In Papierkorb"), question, message);
-        Dialog->itmDeleteClick();
-        ASSERT_TRUE(Settled());
-        EXPECT_EQ(Selected()->Path(), Home.Path(QStringLiteral("eps")));
-        Dialog->btbCancel->click();
-    });
-    EXPECT_EQ(message, doomed + QStringLiteral(" wurde in den Papierkorb verschoben!"));
+    const TDeleted deleted = DeleteWith(doomed, QStringLiteral("In Papierkorb"));
+    EXPECT_EQ(deleted.Message, doomed + QStringLiteral(" wurde in den Papierkorb verschoben!"));
+    EXPECT_EQ(deleted.SelectedAfter, Home.Path(QStringLiteral("eps")));
+    EXPECT_EQ(deleted.FoldersAfter, 0);
     EXPECT_FALSE(QFileInfo::exists(doomed));
     EXPECT_TRUE(QFileInfo::exists(Home.Trash() + QStringLiteral("/files/weg/a/1.eps")));
     QFile info(Home.Trash() + QStringLiteral("/info/weg.trashinfo"));
@@ -624,15 +627,8 @@ TEST_F(ShellDirDlgTest, DeleteIntoTheTrashLeavesItRestorable)
 TEST_F(ShellDirDlgTest, TheHomeFolderIsNeverDeletedWhole)
 {
     Home.MakeFile(QStringLiteral("Dokumente/haus.eps"));
-    QString dir = Home.Home();
-    QString question;
-    QString message;
-    Run(dir, [&] {
-        AnswerDelete(QStringLiteral("Endgültig"), question, message);
-        Dialog->itmDeleteClick();
-        Dialog->btbCancel->click();
-    });
-    EXPECT_EQ(message,
+    const TDeleted deleted = DeleteWith(Home.Home(), QStringLiteral("Endgültig"));
+    EXPECT_EQ(deleted.Message,
         QStringLiteral("Fehler beim Löschen des Verzeichnisses:\n") + Home.Home()
             + QLatin1Char('!'));
     EXPECT_TRUE(QFileInfo::exists(Home.Path(QStringLiteral("Dokumente/haus.eps"))));
