@@ -570,7 +570,9 @@ void TShellDirDialog::FormKeyDown(QKeyEvent* Event)
             itmUpdateClick();
         return;
     }
-    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+    // Enter in the editor of a file name ends the renaming, not the dialog.
+    const bool renaming = ShellListView->Renaming();
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && !renaming) {
         // Enter closes with OK whatever the state of the OK button; the key still reaches the
         // focused control and the default button first.
         QTimer::singleShot(0, this, [this] {

@@ -41,6 +41,8 @@ public:
     // refused and left alone), to NewName in the same folder; an existing entry of that name
     // is never replaced. A refusal shows the reason in an error message. True when renamed.
     bool RenameFile(const QModelIndex& Index, const QString& NewName);
+    // A name is being edited in place.
+    bool Renaming() const { return state() == EditingState; }
 
 private:
     // Hides the rows that are not to be shown (zip archives, everything for a virtual node).

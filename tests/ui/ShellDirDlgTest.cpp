@@ -789,6 +789,31 @@ TEST_F(ShellDirDlgTest, ARefusedRenameInTheFileListSaysWhy)
     EXPECT_EQ(stern.readAll(), QByteArray("x"));
 }
 
+TEST_F(ShellDirDlgTest, EnterInTheNameEditorRenamesAndKeepsTheDialogOpen)
+{
+    Home.MakeFile(QStringLiteral("Dokumente/haus.eps"));
+    Dialog->cbxFiles->setChecked(true);
+    QString dir = Home.Documents();
+    bool stayedOpen = false;
+    Run(dir, [&] {
+        TShellListView* list = Dialog->ShellListView;
+        ASSERT_TRUE(WaitUntil([&] { return list->FileCount() == 1; }));
+        const QModelIndex haus = list->IndexOfFile(QStringLiteral("haus.eps"));
+        list->setCurrentIndex(haus);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("villa.eps"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        widgettest::ProcessEventsFor(50);
+        stayedOpen = Dialog->isVisible();
+        Dialog->btbCancel->click();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(QFileInfo::exists(Home.Path(QStringLiteral("Dokumente/villa.eps"))));
+}
+
 TEST_F(ShellDirDlgTest, RenamingTouchesNothingOutsideTheFolderShown)
 {
     Home.MakeFile(QStringLiteral("Dokumente/haus.eps"));
