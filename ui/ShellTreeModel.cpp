@@ -32,8 +32,8 @@ struct TShellNode::TReader
     QString RootPath;
     TState State = TState::Unknown;
     std::unique_ptr<QFileSystemModel> Model;
-    int Reading = 0; // folders asked for and not yet read
-    QElapsedTimer ReadingSince; // since Reading left 0
+    QSet<QString> Reading; // folders asked for and not yet read
+    QElapsedTimer ReadingSince; // since Reading was last empty
     QSet<QString> Read; // folders the model has finished reading
     bool ResyncPending = false;
 };
@@ -102,7 +102,7 @@ TShellTreeModel::~TShellTreeModel()
     // A reader still waiting for a hanging file system would wait for it on destruction; it
     // is left to the system instead. One that reads a folder just now finishes first.
     for (auto& reader : FReaders)
-        if (reader.second->Reading > 0
+        if (!reader.second->Reading.isEmpty()
             && reader.second->ReadingSince.elapsed() > MountAnswerTimeoutMs)
             static_cast<void>(reader.second->Model.release());
 }
@@ -344,8 +344,7 @@ void TShellTreeModel::StartReading(TShellNode* Node)
     }
     // Either asked for now or already on its way (the model reads its root at once).
     Node->FLoading = true;
-    if (reader->Reading++ == 0)
-        reader->ReadingSince.start();
+    MarkReading(reader, Node->FPath);
     if (model->canFetchMore(source))
         model->fetchMore(source);
 }
@@ -364,23 +363,27 @@ void TShellTreeModel::Refresh(const QModelIndex& Index)
     if (model->rootPath() != node->FPath)
         model->setRootPath(node->FPath);
     node->FLoading = true;
-    if (reader->Reading++ == 0)
-        reader->ReadingSince.start();
+    MarkReading(reader, node->FPath);
     reader->Read.remove(node->FPath);
     model->setRootPath(QString());
     model->setRootPath(node->FPath);
 }
 
+void TShellTreeModel::MarkReading(TShellNode::TReader* Reader, const QString& Path)
+{
+    if (Reader->Reading.isEmpty())
+        Reader->ReadingSince.start();
+    Reader->Reading.insert(Path);
+}
+
 void TShellTreeModel::FolderLoaded(TShellNode::TReader* Reader, const QString& Path)
 {
     Reader->Read.insert(CleanPath(Path));
+    Reader->Reading.remove(CleanPath(Path));
     TShellNode* node = FindNode(Reader, CleanPath(Path));
     if (!node)
         return;
-    if (node->FLoading) {
-        node->FLoading = false;
-        --Reader->Reading;
-    }
+    node->FLoading = false;
     Sync(node);
     Q_EMIT FolderRead(node->FPath);
 }

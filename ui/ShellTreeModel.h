@@ -128,6 +128,7 @@ private:
     TShellNode::TReader* ReaderFor(const QString& RootPath);
     bool ReaderReady(TShellNode::TReader* Reader);
     void StartReading(TShellNode* Node);
+    void MarkReading(TShellNode::TReader* Reader, const QString& Path);
     void FolderLoaded(TShellNode::TReader* Reader, const QString& Path);
     void ResyncReader(TShellNode::TReader* Reader);
     void Sync(TShellNode* Node);
