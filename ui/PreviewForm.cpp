@@ -263,15 +263,12 @@ void TPreviewForm::PagesArrived(int Count)
     Q_EMIT PagesChanged(Count);
 }
 
-void TPreviewForm::RenderingFinished(bool Failed, const QString& Failure, const QString& Result)
+void TPreviewForm::RenderingFinished(bool Failed, const QString& Result)
 {
     if (FPages)
         FPages->RenderingEnded();
-    if (!Failure.isEmpty()) {
-        StatusLabel->setText(Failure);
-        if (!PageView->HasPage())
-            PageView->SetText(Failure);
-    } else if (Failed) {
+    if (Failed) {
+        // The job has shown why.
         StatusLabel->setText(QStringLiteral("Die Vorschau ist unvollständig: der Auftrag "
                                             "wurde mit einem Fehler beendet."));
         if (!PageView->HasPage())
@@ -283,8 +280,6 @@ void TPreviewForm::RenderingFinished(bool Failed, const QString& Failure, const 
     }
     ShowNavigation();
     Q_EMIT RenderingEnded();
-    if (!Failure.isEmpty())
-        ErrorDialog(Failure);
 }
 
 void TPreviewForm::GoToPage(int Index)

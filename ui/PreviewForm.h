@@ -102,7 +102,7 @@ private:
     void StartRendering(const JobSettings& Settings);
     void StopRendering();
     void PagesArrived(int Count);
-    void RenderingFinished(bool Failed, const QString& Failure, const QString& Result);
+    void RenderingFinished(bool Failed, const QString& Result);
     void ShowCurrentPage();
     void ShowNavigation();
     void PlaceWindow();

@@ -30,6 +30,10 @@ public:
 
     // The name the page files begin with.
     static QString PageBaseName();
+    // The job that renders Settings into Folder: the same sheet with the PNG file target
+    // Folder/seite.png at Resolution dots per inch instead of the target of Settings.
+    static JobSettings RenderSettings(
+        const JobSettings& Settings, const QString& Folder, int Resolution);
 
     void Start(const JobSettings& Settings, const QString& Folder, int Resolution);
     // Stops the running rendering and waits until it has ended; Finished is not emitted.
@@ -39,18 +43,15 @@ public:
 Q_SIGNALS:
     // The file that the job is placing.
     void Progress(const QString& FullPath);
-    // The rendering ended. Failed: the job ended by a failure (it has shown its message) or
-    // Ghostscript could not make the pages (Failure says why, not shown yet). Result is the
-    // job's result text ("12 Dateien verarbeitet").
-    void Finished(bool Failed, const QString& Failure, const QString& Result);
+    // The rendering ended. Failed: the job ended by a failure, which it has shown (Ghostscript
+    // missing or failing among them). Result is the job's result text ("12 Dateien
+    // verarbeitet").
+    void Finished(bool Failed, const QString& Result);
 
 private:
     struct TRun;
-    void Ended(const std::shared_ptr<TRun>& Run, bool Failed, const QString& Failure);
+    void Ended(const std::shared_ptr<TRun>& Run, bool Failed);
 
     std::shared_ptr<TRun> FRun;
     std::thread FWorker;
 };
-
-// The message for a machine without Ghostscript: it names the package to install.
-QString GhostscriptMissingText();

@@ -355,7 +355,7 @@ TEST_F(PreviewFormTest, FailuresAreShownAsTheJobShowsThem)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(s.PrintFile)));
 }
 
-TEST_F(PreviewFormTest, WithoutGhostscriptTheMessageNamesThePackage)
+TEST_F(PreviewFormTest, GhostscriptMissingOrFailingIsShownInGerman)
 {
     widgettest::TModalCollector messages;
     testutil::TTempDir empty;
@@ -366,9 +366,26 @@ TEST_F(PreviewFormTest, WithoutGhostscriptTheMessageNamesThePackage)
     qputenv("PATH", path);
     ASSERT_TRUE(ended);
     ASSERT_TRUE(WaitFor([&] { return !messages.Shown().empty(); }, 5000));
-    EXPECT_EQ(messages.Texts().first(), GhostscriptMissingText());
-    EXPECT_TRUE(GhostscriptMissingText().contains(QStringLiteral("Paket „ghostscript“")));
-    EXPECT_EQ(Form->StatusLabel->text(), GhostscriptMissingText());
+    EXPECT_TRUE(messages.Texts().first().contains(QStringLiteral("Paket „ghostscript“")))
+        << messages.Texts().first().toStdString();
+    EXPECT_TRUE(Form->StatusLabel->text().contains(QStringLiteral("unvollständig")));
+    EXPECT_EQ(Form->PageCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Current.PrintFile)));
+
+    // A Ghostscript that fails: its first error line is the message's reason.
+    testutil::TTempDir fake;
+    testutil::WriteFileBytes(fake.File("gs"),
+        "#!/bin/sh\ncat >/dev/null\necho 'Error: /VMerror in --showpage--' >&2\nexit 1\n");
+    QFile::setPermissions(QString::fromStdString(fake.File("gs")),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QByteArray::fromStdString(fake.Path()) + ":" + path);
+    Form->ShowPreview(Current);
+    const bool failed = WaitFor([this] { return !Form->IsRendering(); });
+    qputenv("PATH", path);
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(WaitFor([&] { return messages.Shown().size() >= 2; }, 5000));
+    EXPECT_TRUE(messages.Texts().at(1).contains(QStringLiteral("Error: /VMerror in --showpage--")))
+        << messages.Texts().at(1).toStdString();
     EXPECT_EQ(Form->PageCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Current.PrintFile)));
 }
