@@ -35,7 +35,8 @@ std::vector<std::string> GhostscriptArguments(const TGhostscriptTarget& Target)
         args.push_back("-sDEVICE=png16m");
         args.push_back("-r" + std::to_string(Target.Resolution));
         args.push_back("-dTextAlphaBits=4");
-        args.push_back("-dGraphicsAlphaBits=4");
+        if (Target.SmoothGraphics)
+            args.push_back("-dGraphicsAlphaBits=4");
     }
     args.push_back("-sOutputFile=-");
     args.push_back("-");

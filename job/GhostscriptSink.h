@@ -23,6 +23,7 @@ struct TGhostscriptTarget
     std::string Name; // the target's name in messages
     TFPoint PapSize { 21.0, 29.6 }; // the page in cm, as for portrait
     int Resolution = 150; // dots per inch of PNG pages
+    bool SmoothGraphics = true; // smoothed edges of lines and shapes on PNG pages
     std::function<bool()> CancelRequested; // asked while the sink waits; may be empty
 };
 

@@ -118,6 +118,7 @@ std::unique_ptr<TByteSink> OpenTarget(const JobSettings& Settings, const TTarget
         pages.Name = name;
         pages.PapSize = Settings.PapSize;
         pages.Resolution = Settings.Resolution;
+        pages.SmoothGraphics = Settings.PngSmoothGraphics;
         pages.CancelRequested = Options.CancelRequested;
         return OpenGhostscriptSink(pages);
     }

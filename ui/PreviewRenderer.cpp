@@ -46,6 +46,9 @@ JobSettings TPreviewRenderer::RenderSettings(
         (Folder + QLatin1Char('/') + PageBaseName() + QStringLiteral(".png")).toStdString();
     job.Format = TOutputFormat::Png;
     job.Resolution = Resolution;
+    // Smoothed lines would make a page of pictures of many strokes take seconds instead of a
+    // fraction of one.
+    job.PngSmoothGraphics = false;
     return job;
 }
 

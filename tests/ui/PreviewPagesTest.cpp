@@ -3,6 +3,7 @@
 #include "PreviewSheet.h"
 #include "widgets/WidgetTestHelper.h"
 
+#include "job/RunJob.h"
 #include "ui/PreviewFolder.h"
 #include "ui/PreviewPages.h"
 
@@ -155,6 +156,46 @@ TEST_F(PreviewPagesTest, APageThatCannotBeReadIsCountedAndGivesNoPicture)
     EXPECT_FALSE(pages.Page(0).isNull());
     EXPECT_TRUE(pages.Page(1).isNull());
     EXPECT_FALSE(pages.Page(2).isNull());
+}
+
+// The job's PNG pages smooth the edges of lines unless told not to, as the preview does for
+// speed; either way the page shows the same line.
+TEST(PngPagesTest, LinesAreSmoothedUnlessTheJobSaysOtherwise)
+{
+    if (!testutil::HaveGhostscript())
+        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    testutil::TTempDir dir;
+    testutil::WriteFileBytes(dir.File("linie.eps"),
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n"
+        "4 setlinewidth 10 10 moveto 90 60 lineto stroke\n");
+    const auto greysInCell = [&](bool Smooth) {
+        JobSettings s;
+        s.Directory = dir.Path();
+        s.Files = "linie.eps";
+        s.Layout = 1;
+        s.LayoutCount = 1;
+        s.PrintFile = dir.File("seite.png");
+        s.Resolution = 40;
+        s.PngSmoothGraphics = Smooth;
+        testutil::TRecordingFeedback feedback;
+        EXPECT_FALSE(RunJob(s, feedback).Failed);
+        const QImage page(QString::fromStdString(dir.File("seite-1.png")));
+        EXPECT_FALSE(page.isNull());
+        // The upper half of the page holds the line and no caption.
+        int greys = 0;
+        int black = 0;
+        for (int y = 0; y < page.height() / 2; ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const int grey = qGray(page.pixel(x, y));
+                greys += grey > 10 && grey < 245;
+                black += grey <= 10;
+            }
+        }
+        EXPECT_GT(black, 100) << "the line is drawn";
+        return greys;
+    };
+    EXPECT_GT(greysInCell(true), 20);
+    EXPECT_EQ(greysInCell(false), 0);
 }
 
 // Set in a child run of this program: what the child does before it ends.
