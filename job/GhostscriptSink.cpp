@@ -39,7 +39,9 @@ std::vector<std::string> GhostscriptArguments(const TGhostscriptTarget& Target)
             args.push_back("-dGraphicsAlphaBits=4");
     }
     args.push_back("-sOutputFile=-");
-    args.push_back("-");
+    // "-_" reads standard input as a file; "-" reads it as a terminal, a line at a time, which
+    // made a page of twenty pictures of many strokes take 45 s instead of 0.6 s.
+    args.push_back("-_");
     return args;
 }
 
