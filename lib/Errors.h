@@ -46,12 +46,12 @@ public:
     using EMosaikorError::EMosaikorError;
 };
 
-// A read of a named file failed (or the file ended early). Operation says what was being done
-// ("lesen"), ErrorCode is the system's error number (0 when the file was merely short).
-class EReadError : public EInOutError
+// A read or write of a named file failed: which file, what was being done ("lesen",
+// "schreiben"), and the system's error number (0 when the file was merely short).
+class EFileInOutError : public EInOutError
 {
 public:
-    EReadError(
+    EFileInOutError(
         const std::string& Message, std::string FileName, std::string Operation, int ErrorCode)
         : EInOutError(Message)
         , FFileName(std::move(FileName))
@@ -69,26 +69,18 @@ private:
     int FErrorCode = 0;
 };
 
-// A write to a named target failed, took fewer bytes, or the target could not be ended.
-class EWriteError : public EInOutError
+// A read of a named file failed, or the file ended early.
+class EReadError : public EFileInOutError
 {
 public:
-    EWriteError(
-        const std::string& Message, std::string FileName, std::string Operation, int ErrorCode)
-        : EInOutError(Message)
-        , FFileName(std::move(FileName))
-        , FOperation(std::move(Operation))
-        , FErrorCode(ErrorCode)
-    {
-    }
-    const std::string& FileName() const { return FFileName; }
-    const std::string& Operation() const { return FOperation; }
-    int ErrorCode() const { return FErrorCode; }
+    using EFileInOutError::EFileInOutError;
+};
 
-private:
-    std::string FFileName;
-    std::string FOperation;
-    int FErrorCode = 0;
+// A write to a named target failed, took fewer bytes, or the target could not be ended.
+class EWriteError : public EFileInOutError
+{
+public:
+    using EFileInOutError::EFileInOutError;
 };
 
 // The user cancelled the running job; it is no failure and shows no message.
