@@ -1,6 +1,6 @@
 // Times the preview of the 1,000-file corpus in four columns: from the click to the first page
 // on the screen and to the last page, the longest time the window did not answer meanwhile,
-// and the peak memory of the program and of Ghostscript.
+// and the peak memory of the program (Ghostscript, a process of its own, is not counted).
 //
 //   preview-bench [RUNS]      RUNS previews (default 5) after one warm-up
 //
@@ -171,16 +171,14 @@ int main(int argc, char** argv)
         return 1;
     }
     rusage self {};
-    rusage children {};
     getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
-    std::printf("%-22s %10s %10s %12s %10s %10s %6s\n", "corpus", "first s", "last s",
-        "pause max s", "prog KB", "gs KB", "pages");
-    std::printf("%-22s %10.3f %10.3f %12.3f %10ld %10ld %6d\n", "1000 files, 4 columns",
-        Median(first), Median(last), Median(pause), self.ru_maxrss, children.ru_maxrss, pages);
+    std::printf("%-22s %10s %10s %12s %10s %6s\n", "corpus", "first s", "last s", "pause max s",
+        "peak KB", "pages");
+    std::printf("%-22s %10.3f %10.3f %12.3f %10ld %6d\n", "1000 files, 4 columns", Median(first),
+        Median(last), Median(pause), self.ru_maxrss, pages);
     std::printf("Läufe: %d; Mediane der Zeit vom Klick bis zur ersten und zur letzten Seite und "
                 "der längsten Pause des Fensters,\nHöchstwert des Speichers (maximum resident "
-                "set) des Programms und von Ghostscript\n",
+                "set) des Programms\n",
         runs);
     if (Median(first) > 1.0) {
         std::fprintf(stderr, "  Ziel verfehlt: die erste Seite braucht mehr als 1 s\n");

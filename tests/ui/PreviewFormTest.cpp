@@ -114,22 +114,27 @@ TEST_F(PreviewFormTest, KeysAndButtonsTurnThePages)
     EXPECT_FALSE(Form->ZurueckBtn->isEnabled());
     EXPECT_TRUE(Form->WeiterBtn->isEnabled());
 
-    Key(Qt::Key_PageDown);
-    expectPage(1, "Bild ab");
-    Key(Qt::Key_PageDown);
-    expectPage(2, "Bild ab again");
-    Key(Qt::Key_PageUp);
-    expectPage(1, "Bild auf");
-    Key(Qt::Key_End);
-    expectPage(6, "Ende");
-    EXPECT_FALSE(Form->WeiterBtn->isEnabled());
-    EXPECT_FALSE(Form->LetzteBtn->isEnabled());
-    Key(Qt::Key_PageDown);
-    expectPage(6, "Bild ab on the last page");
-    Key(Qt::Key_Home);
-    expectPage(0, "Pos1");
-    Key(Qt::Key_PageUp);
-    expectPage(0, "Bild auf on the first page");
+    const struct
+    {
+        Qt::Key Key;
+        int Page;
+        const char* How;
+    } keys[] = {
+        { Qt::Key_PageDown, 1, "Bild ab" },
+        { Qt::Key_PageDown, 2, "Bild ab again" },
+        { Qt::Key_PageUp, 1, "Bild auf" },
+        { Qt::Key_End, 6, "Ende" },
+        { Qt::Key_PageDown, 6, "Bild ab on the last page" },
+        { Qt::Key_Home, 0, "Pos1" },
+        { Qt::Key_PageUp, 0, "Bild auf on the first page" },
+    };
+    for (const auto& k : keys) {
+        Key(k.Key);
+        expectPage(k.Page, k.How);
+        EXPECT_EQ(Form->WeiterBtn->isEnabled(), k.Page < 6) << k.How;
+        EXPECT_EQ(Form->LetzteBtn->isEnabled(), k.Page < 6) << k.How;
+        EXPECT_EQ(Form->ZurueckBtn->isEnabled(), k.Page > 0) << k.How;
+    }
 
     QTest::mouseClick(Form->WeiterBtn, Qt::LeftButton);
     expectPage(1, "the next-page button");
