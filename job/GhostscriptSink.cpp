@@ -83,7 +83,8 @@ public:
     {
         if (FTarget.Path.empty()) {
             FFile = std::make_unique<TPlatformFile>();
-            FFile->AttachStandardOutput();
+            if (!FFile->AttachStandardOutput())
+                ThrowOpenFailure(FFile->ErrorString());
             return;
         }
         std::string reason;

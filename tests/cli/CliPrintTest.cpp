@@ -182,6 +182,19 @@ TEST_F(CliGhostscriptOutputTest, APdfPassesTheChecksAndHoldsEveryCaptionAsText)
         EXPECT_NE(entry.path().extension(), ".ps") << entry.path();
 }
 
+TEST_F(CliGhostscriptOutputTest, AFileWithAnErrorOfItsOwnIsMarkedInItsCellOfThePdf)
+{
+    TTempDir dir;
+    for (const char* name : { "error.eps", "good.eps" })
+        fs::copy_file(fs::path(MOSAIKOR_SOURCE_DIR) / "tests/job/data" / name, dir.File(name));
+    const TProcessResult run = Cli({ "-d", dir.Path(), "-o", "e.pdf", "*.eps" });
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const TProcessResult text =
+        RunProcess("pdftotext", { "-enc", "UTF-8", dir.File("e.pdf"), "-" });
+    EXPECT_NE(text.Out.find("PostScript-Fehler"), std::string::npos) << text.Out;
+    EXPECT_NE(text.Out.find("good.eps"), std::string::npos) << text.Out;
+}
+
 TEST_F(CliGhostscriptOutputTest, TheFormatOptionWritesPdfToStandardOutput)
 {
     const TProcessResult run = Cli({ "-d", Dir.Path(), "-o", "-", "--format", "pdf", "*.eps" });
