@@ -39,9 +39,11 @@ std::vector<std::string> GhostscriptArguments(const TGhostscriptTarget& Target)
             args.push_back("-dGraphicsAlphaBits=4");
     }
     args.push_back("-sOutputFile=-");
-    // "-_" reads standard input as a file; "-" reads it as a terminal, a line at a time, which
-    // made a page of twenty pictures of many strokes take 45 s instead of 0.6 s.
-    args.push_back("-_");
+    // Standard input opened by name is read as a file, in blocks of 4 KiB: "-" reads it as a
+    // terminal, a line at a time (a page of twenty pictures of many strokes took 45 s instead of
+    // 0.6 s), and "-_" a kilobyte at a time (PDF of a 200 MB sheet 1.3 times as long as from a
+    // file, against 1.07 times this way).
+    args.push_back("/dev/stdin");
     return args;
 }
 

@@ -8,8 +8,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +24,31 @@ constexpr std::size_t ErrorOutputLimit = 64 * 1024;
 std::string SystemReason(int ErrorNumber)
 {
     return std::error_code(ErrorNumber, std::generic_category()).message();
+}
+
+// A write to a pipe whose reader has gone raises SIGPIPE, which would end the whole program.
+// The signal is held back for this thread during the write, and a SIGPIPE that the write
+// raised is taken from the pending ones before it is let through again; the write then fails
+// with EPIPE.
+ssize_t WriteToPipe(int Fd, const void* Data, std::size_t Size)
+{
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const ssize_t written = ::write(Fd, Data, Size);
+    const int saved = errno;
+    if (written < 0 && saved == EPIPE && !pendingBefore) {
+        const timespec now { 0, 0 };
+        while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) { }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = saved;
+    return written;
 }
 
 void CloseFd(int& Fd)
@@ -56,12 +81,13 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
     FCancelCheck = std::move(CancelCheck);
     FProgramMissing = false;
 
-    // The child's input is a socket rather than a pipe: a write to a child that has gone then
-    // fails with EPIPE under MSG_NOSIGNAL instead of killing us with SIGPIPE.
+    // The child's input is a pipe, so that it can also open it by name (/dev/stdin) and read it
+    // as a file; a write to a child that has gone is kept from raising SIGPIPE (WriteToPipe).
+    // input[0] is the child's read end, input[1] ours.
     int input[2];
     int output[2];
     int error[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0)
+    if (::pipe2(input, O_CLOEXEC) != 0)
         return Fail(SystemReason(errno));
     if (::pipe2(output, O_CLOEXEC) != 0) {
         const int saved = errno;
@@ -77,12 +103,10 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
         ::close(output[1]);
         return Fail(SystemReason(saved));
     }
-    // The child only reads its end of the socket.
-    ::shutdown(input[1], SHUT_WR);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, error[1], STDERR_FILENO);
 
@@ -110,11 +134,11 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
         ::posix_spawnp(&pid, Program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(input[1]);
+    ::close(input[0]);
     ::close(output[1]);
     ::close(error[1]);
     if (spawned != 0) {
-        ::close(input[0]);
+        ::close(input[1]);
         ::close(output[0]);
         ::close(error[0]);
         FProgramMissing = spawned == ENOENT;
@@ -122,7 +146,7 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
     }
 
     FPid = pid;
-    FInput = input[0];
+    FInput = input[1];
     FOutput = output[0];
     FError = error[0];
     FErrorOutput.clear();
@@ -195,7 +219,7 @@ bool TChildProcess::PollOnce(bool WantWrite, bool& CanWrite, int TimeoutMs)
     if (errorIndex >= 0 && fds[errorIndex].revents != 0 && !ReadAvailable(FError, false))
         return false;
     if (inputIndex >= 0 && fds[inputIndex].revents != 0)
-        CanWrite = true; // POLLERR and POLLHUP too: the next send tells what happened
+        CanWrite = true; // POLLERR and POLLHUP too: the next write tells what happened
     return true;
 }
 
@@ -207,7 +231,7 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
             Fail("Das Programm nimmt keine Daten mehr an.");
             return TWaitResult::Failed;
         }
-        const ssize_t sent = ::send(FInput, bytes, Size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t sent = WriteToPipe(FInput, bytes, Size);
         if (sent > 0) {
             bytes += sent;
             Size -= static_cast<std::size_t>(sent);
@@ -229,8 +253,7 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
         }
         const int saved = sent < 0 ? errno : EPIPE;
         CloseInput();
-        Fail(saved == EPIPE || saved == ECONNRESET ? "Das Programm nimmt keine Daten mehr an."
-                                                   : SystemReason(saved));
+        Fail(saved == EPIPE ? "Das Programm nimmt keine Daten mehr an." : SystemReason(saved));
         return TWaitResult::Failed;
     }
     return TWaitResult::Done;

@@ -78,7 +78,7 @@ private:
     bool Reap(bool Block);
 
     pid_t FPid = -1;
-    int FInput = -1; // our end of the child's standard input (a socket, so EPIPE comes as EPIPE)
+    int FInput = -1; // our end of the child's standard input, a pipe
     int FOutput = -1; // read end of its standard output
     int FError = -1; // read end of its standard error
     TOutputHandler FOnOutput;
