@@ -1,5 +1,7 @@
 #include "ui/PreviewPages.h"
 
+#include "job/GhostscriptSink.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
@@ -24,8 +26,9 @@ TPreviewPages::TPreviewPages(const QString& Folder, const QString& BaseName, QOb
 
 QString TPreviewPages::PageFileName(const QString& Folder, const QString& BaseName, int Page)
 {
-    return Folder + QLatin1Char('/') + BaseName + QLatin1Char('-') + QString::number(Page)
-        + QStringLiteral(".png");
+    // The PNG target names its pages; the preview looks for exactly those names.
+    const QString target = Folder + QLatin1Char('/') + BaseName + QStringLiteral(".png");
+    return QString::fromStdString(PngPageName(target.toStdString(), Page));
 }
 
 bool TPreviewPages::IsCompletePng(const QString& Path)
