@@ -1,10 +1,11 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/PlatformFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <system_error>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,11 +21,6 @@ namespace {
 // No wait of ours is longer, so a cancel request is seen within this time.
 constexpr int SliceMs = 100;
 constexpr std::size_t ErrorOutputLimit = 64 * 1024;
-
-std::string SystemReason(int ErrorNumber)
-{
-    return std::error_code(ErrorNumber, std::generic_category()).message();
-}
 
 // A write to a pipe whose reader has gone raises SIGPIPE, which would end the whole program.
 // The signal is held back for this thread during the write, and a SIGPIPE that the write
@@ -88,12 +84,12 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
     int output[2];
     int error[2];
     if (::pipe2(input, O_CLOEXEC) != 0)
-        return Fail(SystemReason(errno));
+        return Fail(ReasonText(errno));
     if (::pipe2(output, O_CLOEXEC) != 0) {
         const int saved = errno;
         ::close(input[0]);
         ::close(input[1]);
-        return Fail(SystemReason(saved));
+        return Fail(ReasonText(saved));
     }
     if (::pipe2(error, O_CLOEXEC) != 0) {
         const int saved = errno;
@@ -101,7 +97,7 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
         ::close(input[1]);
         ::close(output[0]);
         ::close(output[1]);
-        return Fail(SystemReason(saved));
+        return Fail(ReasonText(saved));
     }
 
     posix_spawn_file_actions_t actions;
@@ -142,7 +138,7 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
         ::close(output[0]);
         ::close(error[0]);
         FProgramMissing = spawned == ENOENT;
-        return Fail(SystemReason(spawned));
+        return Fail(ReasonText(spawned));
     }
 
     FPid = pid;
@@ -155,7 +151,7 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
     if (!SetNonBlocking(FInput) || !SetNonBlocking(FOutput) || !SetNonBlocking(FError)) {
         const int saved = errno;
         Kill();
-        return Fail(SystemReason(saved));
+        return Fail(ReasonText(saved));
     }
     return true;
 }
@@ -185,7 +181,7 @@ bool TChildProcess::ReadAvailable(int& Fd, bool IsStdout)
             return true;
         const int saved = errno;
         CloseFd(Fd);
-        return Fail(SystemReason(saved));
+        return Fail(ReasonText(saved));
     }
 }
 
@@ -213,7 +209,7 @@ bool TChildProcess::PollOnce(bool WantWrite, bool& CanWrite, int TimeoutMs)
         return true;
     const int ready = ::poll(fds, count, TimeoutMs);
     if (ready < 0)
-        return errno == EINTR ? true : Fail(SystemReason(errno));
+        return errno == EINTR ? true : Fail(ReasonText(errno));
     if (outputIndex >= 0 && fds[outputIndex].revents != 0 && !ReadAvailable(FOutput, true))
         return false;
     if (errorIndex >= 0 && fds[errorIndex].revents != 0 && !ReadAvailable(FError, false))
@@ -253,7 +249,7 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
         }
         const int saved = sent < 0 ? errno : EPIPE;
         CloseInput();
-        Fail(saved == EPIPE ? "Das Programm nimmt keine Daten mehr an." : SystemReason(saved));
+        Fail(saved == EPIPE ? "Das Programm nimmt keine Daten mehr an." : ReasonText(saved));
         return TWaitResult::Failed;
     }
     return TWaitResult::Done;
@@ -293,7 +289,7 @@ bool TChildProcess::Reap(bool Block)
     } while (done < 0 && errno == EINTR);
     if (done < 0) {
         FPid = -1;
-        return Fail(SystemReason(errno));
+        return Fail(ReasonText(errno));
     }
     if (done == 0)
         return true;
