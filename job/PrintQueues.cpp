@@ -1,9 +1,10 @@
 #include "job/PrintQueues.h"
 
+#include "platform/PlatformFile.h"
+
 #include <cups/cups.h>
 
 #include <cerrno>
-#include <cstring>
 
 http_t* ConnectScheduler(std::string& Reason, int TimeoutMs)
 {
@@ -14,7 +15,7 @@ http_t* ConnectScheduler(std::string& Reason, int TimeoutMs)
     if (!http) {
         const char* reason = cupsLastErrorString();
         Reason = "Der Druckdienst (CUPS) antwortet nicht: "
-            + std::string(reason && *reason ? reason : std::strerror(errno));
+            + (reason && *reason ? std::string(reason) : ReasonText(errno));
     }
     return http;
 }
