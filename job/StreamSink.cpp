@@ -29,9 +29,12 @@ void TStreamSink::WriteBuffer()
 {
     if (FBuffer.empty())
         return;
-    // Emptied first: a Send that throws leaves nothing to be sent twice.
-    std::vector<char> block;
-    block.swap(FBuffer);
-    FBuffer.reserve(BufferSize);
-    Send(block.data(), block.size());
+    // Emptied whatever Send does: a Send that throws leaves nothing to be sent twice. The
+    // buffer keeps its room, so no block costs an allocation.
+    struct TEmptied
+    {
+        std::vector<char>& Buffer;
+        ~TEmptied() { Buffer.clear(); }
+    } emptied { FBuffer };
+    Send(FBuffer.data(), FBuffer.size());
 }
