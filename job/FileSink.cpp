@@ -12,6 +12,8 @@ TFileSink::TFileSink(
     , FPath(std::move(Path))
     , FBuffer(BufferSize == 0 ? 1 : BufferSize)
 {
+    if (FFile->IsOpen() && FFile->Status().Kind == TFileKind::Regular)
+        FStage = TPipeStage::Open(FFile->Handle());
 }
 
 TFileSink::~TFileSink()
@@ -35,14 +37,25 @@ void TFileSink::ThrowWriteFailure()
     ThrowTargetWriteError(FName, FFile->ErrorString(), FFile->ErrorCode());
 }
 
+void TFileSink::ThrowStageWriteFailure()
+{
+    ThrowTargetWriteError(FName, ReasonText(FStage->ErrorCode()), FStage->ErrorCode());
+}
+
 void TFileSink::WriteBuffer()
 {
     const std::size_t count = FUsed;
     // The bytes are given up whether they went out or not, so that nothing is written twice
     // behind a partial first attempt.
     FUsed = 0;
-    if (count > 0 && !FFile->Write(FBuffer.data(), count))
+    if (count == 0)
+        return;
+    if (FStage) {
+        if (!FStage->Put(FBuffer.data(), count))
+            ThrowStageWriteFailure();
+    } else if (!FFile->Write(FBuffer.data(), count)) {
         ThrowWriteFailure();
+    }
 }
 
 void TFileSink::Write(const void* Data, std::size_t Size)
@@ -69,6 +82,10 @@ void TFileSink::CopyRange(
     if (Length <= 0)
         return;
     // The buffer is empty now; where the kernel refuses to copy, it carries the blocks.
+    if (FStage) {
+        CopyThroughStage(Fd, Offset, Length, SourceName);
+        return;
+    }
     switch (FFile->CopyFrom(Fd, Offset, Length, FBuffer.data(), FBuffer.size())) {
     case TCopyOutcome::Done:
         return;
@@ -84,11 +101,32 @@ void TFileSink::CopyRange(
     ThrowWriteFailure();
 }
 
+void TFileSink::CopyThroughStage(
+    int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName)
+{
+    switch (FStage->PutRange(
+        Fd, Offset, Length, FBuffer.data(), FBuffer.size(), FFile->CancelCheck())) {
+    case TCopyOutcome::Done:
+        return;
+    case TCopyOutcome::ReadFailed:
+        ThrowSourceReadError(SourceName, FStage->ErrorCode());
+    case TCopyOutcome::SourceEnded:
+        ThrowSourceReadError(SourceName, 0);
+    case TCopyOutcome::Cancelled:
+        throw EJobCancelled();
+    case TCopyOutcome::WriteFailed:
+        break;
+    }
+    ThrowStageWriteFailure();
+}
+
 void TFileSink::Finish()
 {
     CheckOpen();
     try {
         WriteBuffer();
+        if (FStage && !FStage->Flush())
+            ThrowStageWriteFailure();
         // A device gets its data pushed out to it. A regular file stays in the page cache, as
         // any copy leaves it; asking for its write-back here would make the job wait for the
         // disk to take the whole document (as long again as the copy on large sheets).
@@ -111,6 +149,7 @@ void TFileSink::Abort() noexcept
         return;
     FEnded = true;
     FUsed = 0;
+    FStage.reset();
     if (!FPath.empty() && FFile->CreatedHere())
         FFile->RemoveAndClose(FPath);
     else

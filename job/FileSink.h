@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job/ByteSink.h"
+#include "platform/PipeStage.h"
 #include "platform/PlatformFile.h"
 
 #include <memory>
@@ -11,11 +12,13 @@
  * The document into an open file: the output file, a port's device, a named pipe, standard
  * output. The job's lines are collected in a buffer of BufferSize bytes, which goes out when it
  * is full and a further byte arrives, before every CopyRange and at Finish; the EPS files' bytes
- * go inside the kernel (copy_file_range into a regular file, sendfile into a pipe or device)
- * and through the buffer only where the kernel refuses. Writes into a pipe or a device that
- * takes no data wait with the cancel check of the file (TPlatformFile::SetCancelCheck).
- * Name is the name messages give the target. Path is the file that Abort removes when the file
- * was made or emptied by this job (CreatedHere); empty for none.
+ * go inside the kernel and through the buffer only where the kernel refuses. A regular file on a
+ * local file system is written through a pipe stage (platform/PipeStage.h: the EPS files'
+ * pages are spliced in, the file gets large aligned pieces); elsewhere copy_file_range writes
+ * a regular file (on NFS or SMB the server copies) and sendfile a pipe or device. Writes into a
+ * pipe or a device that takes no data wait with the cancel check of the file
+ * (TPlatformFile::SetCancelCheck). Name is the name messages give the target. Path is the file that
+ * Abort removes when the file was made or emptied by this job (CreatedHere); empty for none.
  */
 class TFileSink : public TByteSink
 {
@@ -36,10 +39,14 @@ public:
 
 private:
     void WriteBuffer();
+    void CopyThroughStage(
+        int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName);
     [[noreturn]] void ThrowWriteFailure();
+    [[noreturn]] void ThrowStageWriteFailure();
     void CheckOpen();
 
     std::unique_ptr<TPlatformFile> FFile;
+    std::unique_ptr<TPipeStage> FStage; // for a regular file on a local file system
     std::string FName;
     std::string FPath;
     std::vector<char> FBuffer;

@@ -113,6 +113,7 @@ public:
 
     // Asked while a write waits; without one a write waits as long as it takes.
     void SetCancelCheck(TCancelCheck Check) { FCancelCheck = std::move(Check); }
+    const TCancelCheck& CancelCheck() const { return FCancelCheck; }
 
     // Reads until Count bytes have come or the data ends; returns how many came.
     std::optional<std::size_t> Read(void* Buffer, std::size_t Count);

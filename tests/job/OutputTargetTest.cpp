@@ -111,14 +111,17 @@ TEST(OutputTargetTest, ASecondJobCannotOpenAFileTheFirstHolds)
 {
     TTempDir dir;
     auto first = OpenTarget(Target(0, dir.Path(), "out.ps"), {});
-    // More than the buffer holds, so that the first part is in the file.
-    const std::string text(70000, 'x');
+    // More than the sink holds back (its buffer and its pipe), so that the first part is in
+    // the file.
+    const std::string text(3 << 20, 'x');
     first->Write(text.data(), text.size());
     EXPECT_THROW(OpenTarget(Target(0, dir.Path(), "out.ps"), {}), EFCreateError);
     EXPECT_THROW(OpenTarget(Target(0, "", dir.File("out.ps")), {}), EFCreateError);
-    EXPECT_EQ(ReadFileBytes(dir.File("out.ps")), text.substr(0, 65536));
+    const std::string part = ReadFileBytes(dir.File("out.ps"));
+    EXPECT_GE(part.size(), std::size_t { 1 } << 20);
+    EXPECT_TRUE(part == text.substr(0, part.size()));
     first->Finish();
-    EXPECT_EQ(ReadFileBytes(dir.File("out.ps")), text);
+    EXPECT_TRUE(ReadFileBytes(dir.File("out.ps")) == text);
     auto second = OpenTarget(Target(0, dir.Path(), "out.ps"), {});
     second->Finish();
     EXPECT_EQ(ReadFileBytes(dir.File("out.ps")), "");
