@@ -1,12 +1,12 @@
 #include "job/CupsSink.h"
 
+#include "job/CupsLibrary.h"
+
 #include "job/PortAssignment.h"
 #include "job/PrintQueues.h"
 #include "job/StreamSink.h"
 #include "job/TargetFailure.h"
 #include "lib/Errors.h"
-
-#include <cups/cups.h>
 
 #include <vector>
 
@@ -22,7 +22,7 @@ constexpr int CancelTimeoutMs = 3000;
 // The scheduler's words for its last answer, for the second line of a message.
 std::string SchedulerReason()
 {
-    const char* text = cupsLastErrorString();
+    const char* text = Cups().cupsLastErrorString();
     return text && *text ? std::string(text) : std::string("keine Angabe des Druckdienstes");
 }
 
@@ -57,32 +57,33 @@ public:
         FHttp = ConnectScheduler(unreachable);
         if (!FHttp)
             ThrowOpenFailure(unreachable);
-        FDest = cupsGetNamedDest(
+        FDest = Cups().cupsGetNamedDest(
             FHttp, FTarget.Queue.empty() ? nullptr : FTarget.Queue.c_str(), nullptr);
         if (!FDest)
             ThrowOpenFailure(DestinationFailure(FTarget.Queue));
         FName = FTarget.Queue.empty() ? QueueDisplayName(FDest->name) : FTarget.Queue;
-        FInfo = cupsCopyDestInfo(FHttp, FDest);
+        FInfo = Cups().cupsCopyDestInfo(FHttp, FDest);
         if (!FInfo)
             ThrowOpenFailure(
                 "Der Druckdienst gibt keine Auskunft über „" + FName + "“: " + SchedulerReason());
-        httpSetTimeout(FHttp, WaitSlice, &TCupsSink::KeepWaiting, this);
+        Cups().httpSetTimeout(FHttp, WaitSlice, &TCupsSink::KeepWaiting, this);
 
         cups_option_t* options = nullptr;
         int count = 0;
         // Copies stay in the document; only the duplex wish is told to the queue as well.
         if (FTarget.Duplex)
-            count = cupsAddOption(CUPS_SIDES, CUPS_SIDES_TWO_SIDED_PORTRAIT, count, &options);
+            count =
+                Cups().cupsAddOption(CUPS_SIDES, CUPS_SIDES_TWO_SIDED_PORTRAIT, count, &options);
         int jobId = 0;
-        const ipp_status_t created =
-            cupsCreateDestJob(FHttp, FDest, FInfo, &jobId, FTarget.JobName.c_str(), count, options);
-        cupsFreeOptions(count, options);
+        const ipp_status_t created = Cups().cupsCreateDestJob(
+            FHttp, FDest, FInfo, &jobId, FTarget.JobName.c_str(), count, options);
+        Cups().cupsFreeOptions(count, options);
         if (FCancelled)
             throw EJobCancelled();
         if (created > IPP_STATUS_OK_CONFLICTING || jobId <= 0)
             ThrowOpenFailure("Der Druckdienst nimmt den Auftrag nicht an: " + SchedulerReason());
         FJobId = jobId;
-        const http_status_t started = cupsStartDestDocument(FHttp, FDest, FInfo, FJobId,
+        const http_status_t started = Cups().cupsStartDestDocument(FHttp, FDest, FInfo, FJobId,
             FTarget.JobName.c_str(), CUPS_FORMAT_POSTSCRIPT, 0, nullptr, 1);
         if (started != HTTP_STATUS_CONTINUE) {
             const std::string reason = SchedulerReason();
@@ -99,7 +100,7 @@ public:
         CheckOpen();
         WriteBuffer();
         FOpen = false;
-        const ipp_status_t finished = cupsFinishDestDocument(FHttp, FDest, FInfo);
+        const ipp_status_t finished = Cups().cupsFinishDestDocument(FHttp, FDest, FInfo);
         if (FCancelled)
             throw EJobCancelled();
         if (finished > IPP_STATUS_OK_CONFLICTING)
@@ -139,14 +140,14 @@ private:
 
     void Send(const char* Data, std::size_t Size) override
     {
-        if (cupsWriteRequestData(FHttp, Data, Size) == HTTP_STATUS_CONTINUE)
+        if (Cups().cupsWriteRequestData(FHttp, Data, Size) == HTTP_STATUS_CONTINUE)
             return;
         FOpen = false;
         // The job itself is cancelled by Abort, which the caller of a cancelled job calls.
         if (FCancelled)
             throw EJobCancelled();
         // The scheduler's answer, if it gave one before it closed the request, says why.
-        cupsFinishDestDocument(FHttp, FDest, FInfo);
+        Cups().cupsFinishDestDocument(FHttp, FDest, FInfo);
         Fail("Der Druckdienst nimmt keine Daten mehr an: " + SchedulerReason(), "schreiben");
     }
 
@@ -154,24 +155,25 @@ private:
     // scheduler's message in State.
     bool JobEndedWithoutPrinting(std::string& State)
     {
-        ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        ipp_t* request = Cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
         char uri[HTTP_MAX_URI];
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-            "/jobs/%d", FJobId);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-        ippAddString(
-            request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-        ipp_t* response = cupsDoRequest(FHttp, request, "/");
+        Cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+            0, "/jobs/%d", FJobId);
+        Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+        Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name",
+            nullptr, Cups().cupsUser());
+        ipp_t* response = Cups().cupsDoRequest(FHttp, request, "/");
         bool ended = false;
         if (response) {
-            ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
-            const int value = state ? ippGetInteger(state, 0) : 0;
+            ipp_attribute_t* state = Cups().ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+            const int value = state ? Cups().ippGetInteger(state, 0) : 0;
             ended = value == IPP_JSTATE_ABORTED || value == IPP_JSTATE_CANCELED;
             ipp_attribute_t* message =
-                ippFindAttribute(response, "job-state-message", IPP_TAG_TEXT);
-            State = message && ippGetString(message, 0, nullptr) ? ippGetString(message, 0, nullptr)
-                                                                 : "keine Angabe des Druckdienstes";
-            ippDelete(response);
+                Cups().ippFindAttribute(response, "job-state-message", IPP_TAG_TEXT);
+            State = message && Cups().ippGetString(message, 0, nullptr)
+                ? Cups().ippGetString(message, 0, nullptr)
+                : "keine Angabe des Druckdienstes";
+            Cups().ippDelete(response);
         }
         return ended;
     }
@@ -190,16 +192,16 @@ private:
         if (FJobId <= 0 || !FDest)
             return;
         if (FHttp)
-            httpClose(FHttp);
+            Cups().httpClose(FHttp);
         FHttp = nullptr;
         if (FInfo)
-            cupsFreeDestInfo(FInfo);
+            Cups().cupsFreeDestInfo(FInfo);
         FInfo = nullptr;
         std::string ignored;
         if (http_t* http = ConnectScheduler(ignored, CancelTimeoutMs)) {
-            httpSetTimeout(http, CancelTimeoutMs / 1000.0, nullptr, nullptr);
-            cupsCancelDestJob(http, FDest, FJobId);
-            httpClose(http);
+            Cups().httpSetTimeout(http, CancelTimeoutMs / 1000.0, nullptr, nullptr);
+            Cups().cupsCancelDestJob(http, FDest, FJobId);
+            Cups().httpClose(http);
         }
         FJobId = 0;
     }
@@ -207,11 +209,11 @@ private:
     void Release() noexcept
     {
         if (FInfo)
-            cupsFreeDestInfo(FInfo);
+            Cups().cupsFreeDestInfo(FInfo);
         if (FHttp)
-            httpClose(FHttp);
+            Cups().httpClose(FHttp);
         if (FDest)
-            cupsFreeDests(1, FDest);
+            Cups().cupsFreeDests(1, FDest);
         FInfo = nullptr;
         FHttp = nullptr;
         FDest = nullptr;

@@ -1,19 +1,23 @@
 #include "job/PrintQueues.h"
 
-#include "platform/PlatformFile.h"
+#include "job/CupsLibrary.h"
 
-#include <cups/cups.h>
+#include "platform/PlatformFile.h"
 
 #include <cerrno>
 
 http_t* ConnectScheduler(std::string& Reason, int TimeoutMs)
 {
+    // Every way to the print system starts here, so the library is loaded here.
+    if (!LoadCupsLibrary(Reason))
+        return nullptr;
+    const TCupsLibrary& cups = Cups();
     // A changed CUPS_SERVER counts from the next job on.
-    cupsSetServer(nullptr);
-    http_t* http = httpConnect2(
-        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, TimeoutMs, nullptr);
+    cups.cupsSetServer(nullptr);
+    http_t* http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
+        cups.cupsEncryption(), 1, TimeoutMs, nullptr);
     if (!http) {
-        const char* reason = cupsLastErrorString();
+        const char* reason = cups.cupsLastErrorString();
         Reason = "Der Druckdienst (CUPS) antwortet nicht: "
             + (reason && *reason ? std::string(reason) : ReasonText(errno));
     }
@@ -27,14 +31,14 @@ bool ListPrintQueues(std::vector<TPrintQueue>& Queues, std::string& Error)
     if (!http)
         return false;
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(http, &dests);
-    httpClose(http);
-    if (count == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING
-        && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
-        const char* reason = cupsLastErrorString();
+    const int count = Cups().cupsGetDests2(http, &dests);
+    Cups().httpClose(http);
+    if (count == 0 && Cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING
+        && Cups().cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+        const char* reason = Cups().cupsLastErrorString();
         Error = "Der Druckdienst (CUPS) gibt die Warteschlangen nicht an: "
             + std::string(reason && *reason ? reason : "keine Angabe");
-        cupsFreeDests(count, dests);
+        Cups().cupsFreeDests(count, dests);
         return false;
     }
     for (int i = 0; i < count; ++i) {
@@ -42,9 +46,9 @@ bool ListPrintQueues(std::vector<TPrintQueue>& Queues, std::string& Error)
         // An instance ("laser/duplex") is a set of options of its queue, not a queue.
         if (dest.instance)
             continue;
-        const char* info = cupsGetOption("printer-info", dest.num_options, dest.options);
+        const char* info = Cups().cupsGetOption("printer-info", dest.num_options, dest.options);
         Queues.push_back({ dest.name, info ? info : "", dest.is_default != 0 });
     }
-    cupsFreeDests(count, dests);
+    Cups().cupsFreeDests(count, dests);
     return true;
 }

@@ -15,7 +15,8 @@ typedef struct _http_s http_t;
 
 // A connection to the scheduler that CUPS_SERVER or the client configuration names, looked up
 // anew at every call. Nothing when it does not answer, with the German reason and the system's
-// in Reason. The caller closes it with httpClose. Throws nothing.
+// in Reason (also when libcups cannot be loaded). The caller closes it with Cups().httpClose.
+// Throws nothing.
 http_t* ConnectScheduler(std::string& Reason, int TimeoutMs = 30000);
 
 /**
