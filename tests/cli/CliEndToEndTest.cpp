@@ -282,6 +282,26 @@ TEST(CliEndToEndTest, AnEmptyNameLeavesAnOldDocumentAndADanglingLinkIsNamed)
     EXPECT_NE(testutil::ReadFileBytes(dir.File("old.ps")).find("%%EOF"), std::string::npos);
 }
 
+// The print system's library (and the two dozen behind it) is loaded only for a print queue: a
+// run that writes a file starts without it. The dynamic loader names every library it loads.
+TEST(CliEndToEndTest, AFileJobDoesNotLoadThePrintSystem)
+{
+    TTempDir dir;
+    testutil::WriteFileBytes(dir.File("a.eps"), Eps("0 0 100 100"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_DEBUG", "files");
+    process.setProcessEnvironment(environment);
+    process.start(
+        MOSAIKOR_CLI, { "-q", "-d", QString::fromStdString(dir.Path()), "-o", "out.ps", "a.eps" });
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const std::string loaded = process.readAllStandardError().toStdString();
+    EXPECT_NE(loaded.find("libc.so.6"), std::string::npos) << "the loader said nothing";
+    EXPECT_EQ(loaded.find("libcups"), std::string::npos);
+    EXPECT_TRUE(Exists(dir.File("out.ps")));
+}
+
 TEST(CliEndToEndTest, HelpAndVersionGoToStandardOutput)
 {
     const TProcessResult help = Cli({ "-h" });

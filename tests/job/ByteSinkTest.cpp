@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -199,6 +202,52 @@ TEST(ByteSinkTest, AbortRemovesAFileItMadeAndNothingElse)
     WriteFileBytes(dir.File("out.ps"), "someone else's");
     replaced->Abort();
     EXPECT_EQ(ReadFileBytes(dir.File("out.ps")), "someone else's");
+}
+
+// An output file that may not grow further (a full disk, a quota, a size limit): the failure
+// of the pipe stage's write reaches the job as a write failure of the target, with the
+// system's error. The exit code of a child tells, since the limit is the whole process's.
+[[noreturn]] void CopyBeyondTheFileSizeLimit(const std::string& Path, int Fd, std::int64_t Size)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = 1 << 20;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto sink = OpenTarget(FileTarget(Path), {});
+    try {
+        sink->CopyRange(Fd, 0, Size, "source.eps");
+        sink->Finish();
+    } catch (const EWriteError& error) {
+        std::_Exit(error.FileName() == Path && error.ErrorCode() == EFBIG ? 0 : 2);
+    }
+    std::_Exit(1);
+}
+
+TEST(ByteSinkTest, AnOutputFileThatTakesNoMoreIsAWriteFailure)
+{
+    TTempDir dir;
+    const std::string bytes = Pattern(4 << 20);
+    TSource source(dir, bytes);
+    EXPECT_EXIT(
+        CopyBeyondTheFileSizeLimit(dir.File("out.ps"), source.File.Handle(), std::ssize(bytes)),
+        testing::ExitedWithCode(0), "");
+}
+
+// A copy into a regular file never waits, but a long one still ends soon after the job is
+// cancelled, and the cut-short file goes.
+TEST(ByteSinkTest, ALongCopyIntoAFileEndsWhenTheJobIsCancelled)
+{
+    TTempDir dir;
+    const std::string bytes = Pattern(8 << 20);
+    TSource source(dir, bytes);
+    int asked = 0;
+    auto sink =
+        OpenTarget(FileTarget(dir.File("out.ps")), Ports("", [&]() { return ++asked > 1; }));
+    EXPECT_THROW(
+        sink->CopyRange(source.File.Handle(), 0, std::ssize(bytes), "source.eps"), EJobCancelled);
+    EXPECT_EQ(asked, 2);
+    sink->Abort();
+    EXPECT_FALSE(fs::exists(dir.File("out.ps")));
 }
 
 // A named pipe that nobody reads: as the output file or as a port, the open fails at once and
