@@ -90,13 +90,20 @@ for i in $(seq -w 1 10000 | head -n 1000); do
 done
 
 # Prints "WALL_SECONDS PEAK_KB CPU_SECONDS" for one run of the command (CPU: user + system).
+# The wall time is taken around GNU time, in microseconds: its own figure has steps of 10 ms,
+# a sixth of the 100 MB line. Both programs run under the same wrapper.
 measure() {
-  /usr/bin/time -f '%e %M %U %S' -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || {
+  local start end
+  # EPOCHREALTIME is written with the locale's decimal separator.
+  start=${EPOCHREALTIME/,/.}
+  /usr/bin/time -f '%M %U %S' -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || {
     echo "Fehlgeschlagen: $*" >&2
     cat "$work/stderr.txt" >&2
     exit 1
   }
-  awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$work/time.txt"
+  end=${EPOCHREALTIME/,/.}
+  awk -v start="$start" -v end="$end" '{ printf "%.4f %s %.2f\n", end - start, $1, $2 + $3 }' \
+    "$work/time.txt"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -131,8 +138,9 @@ goal() { # CONDITION MESSAGE [-v NAME=VALUE]...
     missed=1
   fi
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
 row() { printf '%-9s %7s %7s %7s %8s %8s %8s %8s %9s %9s\n' "$@"; }
+seconds() { awk -v s="$1" 'BEGIN { printf "%.3f", s }'; }
 row corpus "cat s" "cli s" "cli/cat" "cat cpu" "cli cpu" "cat KB" "cli KB" "cat sc/f" "cli sc/f"
 for corpus in corpus longline; do
   run_cat "$corpus" >/dev/null # warm the page cache
@@ -158,7 +166,7 @@ for corpus in corpus longline; do
   cat_calls=$(calls_per_file "$corpus" sh -c 'cat "$1"/*.eps >"$2"' sh "$work/$corpus" "$work/out/cat.out")
   cli_calls=$(calls_per_file "$corpus" "$cli" -q --directory "$work/$corpus" --columns 4 \
     --output "$work/out/sheet.ps" '*.eps')
-  row "$corpus" "$cat_s" "$cli_s" "$r" "$cat_cpu" "$cli_cpu" "$cat_kb" "$cli_kb" "$cat_calls" \
+  row "$corpus" "$(seconds "$cat_s")" "$(seconds "$cli_s")" "$r" "$cat_cpu" "$cli_cpu" "$cat_kb" "$cli_kb" "$cat_calls" \
     "$cli_calls"
 
   goal 'r > 1.0' "$corpus braucht mehr als die Zeit von cat" -v r="$r"
@@ -183,7 +191,7 @@ t10=$(cut -d' ' -f1 "$work/10k.txt" | median)
 kb10=$(cut -d' ' -f2 "$work/10k.txt" | sort -n | tail -1)
 growth=$(ratio "$t10" "$t1")
 printf '\n1.000 Dateien: %s s, 10.000 Dateien: %s s (%s x), Speicher bei 10.000: %s KB\n' \
-  "$t1" "$t10" "$growth" "$kb10"
+  "$(seconds "$t1")" "$(seconds "$t10")" "$growth" "$kb10"
 goal 'g > 10.5' "10.000 Dateien brauchen mehr als 10,5 x die Zeit von 1.000" -v g="$growth"
 goal 'kb > 16384' "10.000 Dateien brauchen mehr als 16 MB Speicher" -v kb="$kb10"
 
