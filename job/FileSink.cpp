@@ -19,7 +19,7 @@ TFileSink::TFileSink(
 TFileSink::~TFileSink()
 {
     // A sink that was neither finished nor aborted (a failure on the way) keeps what it got:
-    // the handle is closed, the buffer is given up.
+    // the handle is closed, the buffer and what the pipe stage holds are given up.
     if (!FEnded)
         FFile->Close();
 }
