@@ -82,15 +82,14 @@ void TFileSink::CopyRange(
     if (Length <= 0)
         return;
     // The buffer is empty now; where the kernel refuses to copy, it carries the blocks.
-    if (FStage) {
-        CopyThroughStage(Fd, Offset, Length, SourceName);
-        return;
-    }
-    switch (FFile->CopyFrom(Fd, Offset, Length, FBuffer.data(), FBuffer.size())) {
+    const TCopyOutcome outcome = FStage
+        ? FStage->PutRange(Fd, Offset, Length, FBuffer.data(), FBuffer.size(), FFile->CancelCheck())
+        : FFile->CopyFrom(Fd, Offset, Length, FBuffer.data(), FBuffer.size());
+    switch (outcome) {
     case TCopyOutcome::Done:
         return;
     case TCopyOutcome::ReadFailed:
-        ThrowSourceReadError(SourceName, FFile->ErrorCode());
+        ThrowSourceReadError(SourceName, FStage ? FStage->ErrorCode() : FFile->ErrorCode());
     case TCopyOutcome::SourceEnded:
         ThrowSourceReadError(SourceName, 0);
     case TCopyOutcome::Cancelled:
@@ -98,26 +97,9 @@ void TFileSink::CopyRange(
     case TCopyOutcome::WriteFailed:
         break;
     }
+    if (FStage)
+        ThrowStageWriteFailure();
     ThrowWriteFailure();
-}
-
-void TFileSink::CopyThroughStage(
-    int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName)
-{
-    switch (FStage->PutRange(
-        Fd, Offset, Length, FBuffer.data(), FBuffer.size(), FFile->CancelCheck())) {
-    case TCopyOutcome::Done:
-        return;
-    case TCopyOutcome::ReadFailed:
-        ThrowSourceReadError(SourceName, FStage->ErrorCode());
-    case TCopyOutcome::SourceEnded:
-        ThrowSourceReadError(SourceName, 0);
-    case TCopyOutcome::Cancelled:
-        throw EJobCancelled();
-    case TCopyOutcome::WriteFailed:
-        break;
-    }
-    ThrowStageWriteFailure();
 }
 
 void TFileSink::Finish()

@@ -39,8 +39,6 @@ public:
 
 private:
     void WriteBuffer();
-    void CopyThroughStage(
-        int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName);
     [[noreturn]] void ThrowWriteFailure();
     [[noreturn]] void ThrowStageWriteFailure();
     void CheckOpen();

@@ -73,6 +73,16 @@ inline std::vector<std::string> SplitCrLf(const std::string& Bytes)
     return lines;
 }
 
+// Size bytes of every value in a sequence that does not repeat within a page or a pipe's
+// buffer, so that a piece copied to the wrong place or twice shows.
+inline std::string PatternBytes(std::size_t Size)
+{
+    std::string bytes(Size, '\0');
+    for (std::size_t i = 0; i < Size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
 struct TProcessResult
 {
     int ExitCode = -1; // -1: did not start, crashed or timed out

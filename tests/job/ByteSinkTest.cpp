@@ -29,6 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testutil::PatternBytes;
 using testutil::ReadFileBytes;
 using testutil::TTempDir;
 using testutil::WriteFileBytes;
@@ -55,15 +56,6 @@ TTargetOptions Ports(const std::string& Lpt1, std::function<bool()> Cancel = {})
     options.Ports[0] = Lpt1;
     options.CancelRequested = std::move(Cancel);
     return options;
-}
-
-// Bytes of every value, more than one block of the sinks and of the kernel's pipe.
-std::string Pattern(std::size_t Size)
-{
-    std::string bytes(Size, '\0');
-    for (std::size_t i = 0; i < Size; ++i)
-        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-    return bytes;
 }
 
 // An open source file for CopyRange.
@@ -97,7 +89,7 @@ std::string Expected(const std::string& Bytes)
 TEST(ByteSinkTest, EveryTargetKindGetsTheLinesAndRangesInOrder)
 {
     TTempDir dir;
-    const std::string bytes = Pattern(300000);
+    const std::string bytes = PatternBytes(300000);
     TSource source(dir, bytes);
     const auto size = static_cast<std::int64_t>(bytes.size());
 
@@ -142,7 +134,7 @@ TEST(ByteSinkTest, EveryTargetKindGetsTheLinesAndRangesInOrder)
 TEST(ByteSinkTest, ReadAndWriteFailuresHaveTheirOwnTypes)
 {
     TTempDir dir;
-    const std::string bytes = Pattern(200000);
+    const std::string bytes = PatternBytes(200000);
     TSource source(dir, bytes);
 
     // The source ends before the range does.
@@ -226,7 +218,7 @@ TEST(ByteSinkTest, AbortRemovesAFileItMadeAndNothingElse)
 TEST(ByteSinkTest, AnOutputFileThatTakesNoMoreIsAWriteFailure)
 {
     TTempDir dir;
-    const std::string bytes = Pattern(4 << 20);
+    const std::string bytes = PatternBytes(4 << 20);
     TSource source(dir, bytes);
     EXPECT_EXIT(
         CopyBeyondTheFileSizeLimit(dir.File("out.ps"), source.File.Handle(), std::ssize(bytes)),
@@ -238,7 +230,7 @@ TEST(ByteSinkTest, AnOutputFileThatTakesNoMoreIsAWriteFailure)
 TEST(ByteSinkTest, ALongCopyIntoAFileEndsWhenTheJobIsCancelled)
 {
     TTempDir dir;
-    const std::string bytes = Pattern(8 << 20);
+    const std::string bytes = PatternBytes(8 << 20);
     TSource source(dir, bytes);
     int asked = 0;
     auto sink =
@@ -288,7 +280,7 @@ TEST(ByteSinkTest, AWaitingWriteEndsWhenTheJobIsCancelled)
     ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
     TPlatformFile reader;
     ASSERT_TRUE(reader.OpenForReading(dir.File("fifo")));
-    const std::string bytes = Pattern(1 << 20);
+    const std::string bytes = PatternBytes(1 << 20);
     TSource source(dir, bytes);
 
     for (const bool copy : { false, true }) {

@@ -15,18 +15,10 @@
 
 namespace {
 
+using testutil::PatternBytes;
 using testutil::ReadFileBytes;
 using testutil::TTempDir;
 using testutil::WriteFileBytes;
-
-// Bytes of every value, so that a piece in the wrong place shows.
-std::string Pattern(std::size_t Size)
-{
-    std::string bytes(Size, '\0');
-    for (std::size_t i = 0; i < Size; ++i)
-        bytes[i] = static_cast<char>((i * 13 + i / 4099) & 0xFF);
-    return bytes;
-}
 
 // An output file and an open source file in a temporary folder.
 struct TFiles
@@ -70,7 +62,7 @@ struct TPieces
 // byte, a page, more than the pipe holds (3 MiB), starting inside a page of the source.
 TEST(PipeStageTest, EveryByteArrivesOnceAndInOrder)
 {
-    const std::string source = Pattern((3 << 20) + 12345);
+    const std::string source = PatternBytes((3 << 20) + 12345);
     const std::vector<TPieces> table = {
         { 0, 0, 0 },
         { 1, 0, 1 },
@@ -86,7 +78,7 @@ TEST(PipeStageTest, EveryByteArrivesOnceAndInOrder)
         ASSERT_TRUE(stage);
         std::string expected;
         for (const TPieces& pieces : table) {
-            const std::string prefix = Pattern(pieces.Prefix + 3).substr(3);
+            const std::string prefix = PatternBytes(pieces.Prefix + 3).substr(3);
             ASSERT_TRUE(stage->Put(prefix.data(), prefix.size()));
             ASSERT_EQ(PutRange(*stage, files, pieces.Offset, pieces.Length), TCopyOutcome::Done);
             expected += prefix;
@@ -107,7 +99,7 @@ TEST(PipeStageTest, EveryByteArrivesOnceAndInOrder)
 // size in bytes, for writes as for splices.
 TEST(PipeStageTest, APipeFullOfSmallPiecesIsEmptiedAndGoesOn)
 {
-    const std::string source = Pattern(100000);
+    const std::string source = PatternBytes(100000);
     TFiles files(source);
     auto stage = TPipeStage::Open(files.OutputHandle);
     ASSERT_TRUE(stage);
@@ -127,7 +119,7 @@ TEST(PipeStageTest, APipeFullOfSmallPiecesIsEmptiedAndGoesOn)
 // are read out of the pipe and written.
 TEST(PipeStageTest, AFileThatRefusesSplicesIsWrittenThePlainWay)
 {
-    const std::string source = Pattern(2 << 20);
+    const std::string source = PatternBytes(2 << 20);
     TFiles files(source, O_APPEND);
     auto stage = TPipeStage::Open(files.OutputHandle);
     ASSERT_TRUE(stage);
@@ -141,7 +133,7 @@ TEST(PipeStageTest, AFileThatRefusesSplicesIsWrittenThePlainWay)
 // What went in before a failed range still arrives; the failure says whose it is.
 TEST(PipeStageTest, ASourceThatEndsOrCannotBeReadIsReported)
 {
-    const std::string source = Pattern(300000);
+    const std::string source = PatternBytes(300000);
     TFiles files(source);
     auto stage = TPipeStage::Open(files.OutputHandle);
     ASSERT_TRUE(stage);
@@ -153,7 +145,7 @@ TEST(PipeStageTest, ASourceThatEndsOrCannotBeReadIsReported)
         stage->PutRange(-1, 0, 10, scratch.data(), scratch.size(), {}), TCopyOutcome::ReadFailed);
     EXPECT_EQ(stage->ErrorCode(), EBADF);
     // A cancel check that says so ends a range that fills the pipe.
-    const std::string big = Pattern(4 << 20);
+    const std::string big = PatternBytes(4 << 20);
     WriteFileBytes(files.Dir.File("big.eps"), big);
     const int bigHandle = ::open(files.Dir.File("big.eps").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(bigHandle, 0);
