@@ -149,15 +149,20 @@ TCopyOutcome TPipeStage::PutRange(int SourceHandle, std::int64_t SourceOffset, s
         break;
     }
     if (done < Length)
-        return PutByReading(SourceHandle, SourceOffset + done, Length - done, Scratch, ScratchSize);
+        return PutByReading(
+            SourceHandle, SourceOffset + done, Length - done, Scratch, ScratchSize, Cancel);
     return TCopyOutcome::Done;
 }
 
 TCopyOutcome TPipeStage::PutByReading(int SourceHandle, std::int64_t SourceOffset,
-    std::int64_t Length, void* Scratch, std::size_t ScratchSize)
+    std::int64_t Length, void* Scratch, std::size_t ScratchSize, const TCancelCheck& Cancel)
 {
     std::int64_t done = 0;
     while (done < Length) {
+        if (done > 0 && Cancel && Cancel()) {
+            FErrorCode = ECANCELED;
+            return TCopyOutcome::Cancelled;
+        }
         const auto want = static_cast<std::size_t>(
             std::min<std::int64_t>(Length - done, static_cast<std::int64_t>(ScratchSize)));
         int error = 0;

@@ -58,7 +58,7 @@ private:
     // The file refused to be spliced into: the pipe's bytes are read out and written instead.
     bool DrainByReading(std::size_t Count);
     TCopyOutcome PutByReading(int SourceHandle, std::int64_t SourceOffset, std::int64_t Length,
-        void* Scratch, std::size_t ScratchSize);
+        void* Scratch, std::size_t ScratchSize, const TCancelCheck& Cancel);
     bool Fail(int ErrorNumber);
 
     int FReadEnd;
