@@ -9,6 +9,12 @@ namespace {
 // The library of the print system's client, by the name of its ABI.
 const char* const CupsSoname = "libcups.so.2";
 
+// How every reason why the library cannot be used begins.
+std::string Unreachable()
+{
+    return std::string("Der Druckdienst (CUPS) ist nicht erreichbar: ") + CupsSoname;
+}
+
 struct TLoadedCups
 {
     TCupsLibrary Functions;
@@ -22,8 +28,8 @@ TLoadedCups Load()
     void* library = ::dlopen(CupsSoname, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* error = ::dlerror();
-        cups.Reason = std::string("Der Druckdienst (CUPS) ist nicht erreichbar: ") + CupsSoname
-            + " lässt sich nicht laden (" + (error ? error : "ohne Angabe") + ")";
+        cups.Reason =
+            Unreachable() + " lässt sich nicht laden (" + (error ? error : "ohne Angabe") + ")";
         return cups;
     }
     // The library stays loaded until the process ends: the functions are used from any thread.
@@ -35,8 +41,7 @@ TLoadedCups Load()
     MOSAIKOR_CUPS_FUNCTIONS(MOSAIKOR_CUPS_LOAD)
 #undef MOSAIKOR_CUPS_LOAD
     if (missing) {
-        cups.Reason = std::string("Der Druckdienst (CUPS) ist nicht erreichbar: ") + CupsSoname
-            + " kennt die Funktion " + missing + " nicht";
+        cups.Reason = Unreachable() + " kennt die Funktion " + missing + " nicht";
         return cups;
     }
     cups.Loaded = true;

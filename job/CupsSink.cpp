@@ -1,7 +1,6 @@
 #include "job/CupsSink.h"
 
 #include "job/CupsLibrary.h"
-
 #include "job/PortAssignment.h"
 #include "job/PrintQueues.h"
 #include "job/StreamSink.h"
@@ -170,9 +169,8 @@ private:
             ended = value == IPP_JSTATE_ABORTED || value == IPP_JSTATE_CANCELED;
             ipp_attribute_t* message =
                 Cups().ippFindAttribute(response, "job-state-message", IPP_TAG_TEXT);
-            State = message && Cups().ippGetString(message, 0, nullptr)
-                ? Cups().ippGetString(message, 0, nullptr)
-                : "keine Angabe des Druckdienstes";
+            const char* text = message ? Cups().ippGetString(message, 0, nullptr) : nullptr;
+            State = text ? text : "keine Angabe des Druckdienstes";
             Cups().ippDelete(response);
         }
         return ended;

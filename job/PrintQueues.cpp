@@ -1,7 +1,6 @@
 #include "job/PrintQueues.h"
 
 #include "job/CupsLibrary.h"
-
 #include "platform/PlatformFile.h"
 
 #include <cerrno>
