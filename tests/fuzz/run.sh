@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset "fuzz", clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each of them for SECONDS seconds, all at once, each
-# starting from its committed seed corpus. New inputs go to a scratch folder, so the committed
+# starting from its committed starting corpus. New inputs go to a scratch folder, so the committed
 # corpus stays as it is; an input that breaks a target is kept in build/fuzz/findings/.
 #
 #   tests/fuzz/run.sh          # 20 seconds each (what CI runs)

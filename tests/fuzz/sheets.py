@@ -14,7 +14,7 @@ Every tenth run also draws random settings from the ranges the options allow and
 first two points only. A sheet that fails is kept with its inputs in the findings folder.
 
     tests/fuzz/sheets.py                 # 200 runs
-    tests/fuzz/sheets.py --runs 20000 --seed 7 --findings /var/tmp/sheet-findings
+    tests/fuzz/sheets.py --runs 20000 --random-start 7 --findings /var/tmp/sheet-findings
 
 Needs a built mosaikor-cli (build/ci), Ghostscript and the texlive-*-doc packages of
 scripts/packages.txt.
@@ -209,14 +209,14 @@ def random_settings(rng):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--runs", type=int, default=200)
-    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--random-start", type=int, default=1)
     parser.add_argument("--cli", default=os.path.join(ROOT, "build", "ci", "mosaikor-cli"))
     parser.add_argument("--findings", default=os.path.join(ROOT, "build", "sheet-findings"))
     options = parser.parse_args()
     if not os.access(options.cli, os.X_OK) or not shutil.which("gs"):
         sys.exit("mosaikor-cli (%s) und Ghostscript werden gebraucht" % options.cli)
 
-    rng = random.Random(options.seed)
+    rng = random.Random(options.random_start)
     work = tempfile.mkdtemp(prefix="mosaikor-sheets-")
     try:
         files = real_files(work)
@@ -276,7 +276,7 @@ def main():
                             problems.append("Nachbarzelle bei %s ohne ihr Bild" % (cell,))
             if problems:
                 failures += 1
-                kept = os.path.join(options.findings, "run-%d-%d" % (options.seed, number))
+                kept = os.path.join(options.findings, "run-%d-%d" % (options.random_start, number))
                 shutil.rmtree(kept, ignore_errors=True)
                 shutil.copytree(folder, kept)
                 open(os.path.join(kept, "command.txt"), "w").write(
