@@ -1,7 +1,7 @@
 #include "lib/widgets/MosaikorApplication.h"
 #include "lib/widgets/StartupProbe.h"
-#include "ui/MosaikorMain.h"
-#include "ui/ProgramForms.h"
+#include "ui/main/MosaikorMain.h"
+#include "ui/main/ProgramForms.h"
 
 #include <QStringList>
 

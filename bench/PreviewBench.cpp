@@ -8,9 +8,9 @@
 // folder and removed at the end: 1,000 EPS files of about 200 KB, five of them with a line of
 // 4 MB, as bench/run.sh makes it. Goal: the first page in one second or less.
 #include "lib/widgets/MosaikorApplication.h"
-#include "ui/MosaikorMain.h"
-#include "ui/PreviewForm.h"
-#include "ui/PreviewPages.h"
+#include "ui/main/MosaikorMain.h"
+#include "ui/preview/PreviewForm.h"
+#include "ui/preview/PreviewPages.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>

@@ -11,10 +11,10 @@
 // folder and removed at the end. Goal: the window never stops answering for more than 100 ms
 // (median of the runs; the worst run is shown beside it).
 #include "lib/widgets/MosaikorApplication.h"
-#include "ui/ShellDirDlg.h"
-#include "ui/ShellListView.h"
-#include "ui/ShellTreeModel.h"
-#include "ui/ShellTreeView.h"
+#include "ui/chooser/ShellDirDlg.h"
+#include "ui/chooser/ShellListView.h"
+#include "ui/chooser/ShellTreeModel.h"
+#include "ui/chooser/ShellTreeView.h"
 
 #include <QCheckBox>
 #include <QDir>

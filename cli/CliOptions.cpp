@@ -1,9 +1,9 @@
 #include "cli/CliOptions.h"
 
-#include "job/OutputFormat.h"
-#include "job/PortAssignment.h"
 #include "job/SettingsCheck.h"
 #include "job/SettingsFile.h"
+#include "job/targets/OutputFormat.h"
+#include "job/targets/PortAssignment.h"
 
 #include <algorithm>
 #include <array>

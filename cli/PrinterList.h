@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job/PrintQueues.h"
+#include "job/targets/PrintQueues.h"
 
 #include <iosfwd>
 #include <string>

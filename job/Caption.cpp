@@ -1,7 +1,7 @@
 #include "job/Caption.h"
 
-#include "job/ByteSink.h"
 #include "job/PSNumbers.h"
+#include "job/targets/ByteSink.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "job/EpsSource.h"
 
-#include "job/ByteSink.h"
+#include "job/targets/ByteSink.h"
 
 #include <algorithm>
 #include <array>

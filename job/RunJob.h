@@ -1,7 +1,7 @@
 #pragma once
 
 #include "job/JobSettings.h"
-#include "job/OutputTarget.h"
+#include "job/targets/OutputTarget.h"
 
 class TJobFeedback;
 

@@ -1,10 +1,10 @@
 #include "job/Thumbnail.h"
 
-#include "job/ByteSink.h"
 #include "job/Caption.h"
 #include "job/EpsSource.h"
 #include "job/JobFeedback.h"
 #include "job/PSNumbers.h"
+#include "job/targets/ByteSink.h"
 #include "lib/PathTexts.h"
 
 #include <algorithm>

@@ -148,38 +148,11 @@ TCopyOutcome TPipeStage::PutRange(int SourceHandle, std::int64_t SourceOffset, s
         // system without it, a handle that is no file). Reading tells which, and reports it.
         break;
     }
-    if (done < Length)
-        return PutByReading(
-            SourceHandle, SourceOffset + done, Length - done, Scratch, ScratchSize, Cancel);
-    return TCopyOutcome::Done;
-}
-
-TCopyOutcome TPipeStage::PutByReading(int SourceHandle, std::int64_t SourceOffset,
-    std::int64_t Length, void* Scratch, std::size_t ScratchSize, const TCancelCheck& Cancel)
-{
-    std::int64_t done = 0;
-    while (done < Length) {
-        if (done > 0 && Cancel && Cancel()) {
-            FErrorCode = ECANCELED;
-            return TCopyOutcome::Cancelled;
-        }
-        const auto want = static_cast<std::size_t>(
-            std::min<std::int64_t>(Length - done, static_cast<std::int64_t>(ScratchSize)));
-        int error = 0;
-        const auto got = ReadFileRange(SourceHandle, SourceOffset + done, Scratch, want, error);
-        if (!got) {
-            FErrorCode = error;
-            return TCopyOutcome::ReadFailed;
-        }
-        if (*got == 0) {
-            FErrorCode = 0;
-            return TCopyOutcome::SourceEnded;
-        }
-        if (!Put(Scratch, *got))
-            return TCopyOutcome::WriteFailed;
-        done += static_cast<std::int64_t>(*got);
-    }
-    return TCopyOutcome::Done;
+    if (done == Length)
+        return TCopyOutcome::Done;
+    return CopyRangeByReading(
+        SourceHandle, SourceOffset + done, Length - done, Scratch, ScratchSize, Cancel,
+        [this](const char* Data, std::size_t Size) { return Put(Data, Size); }, FErrorCode);
 }
 
 bool TPipeStage::Flush() { return Drain(true); }

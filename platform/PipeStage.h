@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PlatformFile.h"
+#include "platform/FileRange.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,8 +57,6 @@ private:
     bool DrainBytes(std::size_t Count);
     // The file refused to be spliced into: the pipe's bytes are read out and written instead.
     bool DrainByReading(std::size_t Count);
-    TCopyOutcome PutByReading(int SourceHandle, std::int64_t SourceOffset, std::int64_t Length,
-        void* Scratch, std::size_t ScratchSize, const TCancelCheck& Cancel);
     bool Fail(int ErrorNumber);
 
     int FReadEnd;

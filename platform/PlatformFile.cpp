@@ -470,39 +470,27 @@ TCopyOutcome TPlatformFile::CopyFrom(int SourceHandle, std::int64_t SourceOffset
         // whether the source or the target fails, and reports it as that.
         break;
     }
-    return CopyByReading(SourceHandle, SourceOffset + done, Length - done, Scratch, ScratchSize);
-}
-
-TCopyOutcome TPlatformFile::CopyByReading(int SourceHandle, std::int64_t SourceOffset,
-    std::int64_t Length, void* Scratch, std::size_t ScratchSize)
-{
-    auto* bytes = static_cast<char*>(Scratch);
-    std::int64_t done = 0;
-    while (done < Length) {
-        if (done > 0 && FCancelCheck && FCancelCheck()) {
-            FCancelled = true;
-            Fail(ECANCELED);
-            return TCopyOutcome::Cancelled;
-        }
-        const auto want = static_cast<std::size_t>(
-            std::min<std::int64_t>(Length - done, static_cast<std::int64_t>(ScratchSize)));
-        ssize_t got;
-        do
-            got = ::pread(SourceHandle, bytes, want, static_cast<off_t>(SourceOffset + done));
-        while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            Fail(errno);
-            return TCopyOutcome::ReadFailed;
-        }
-        if (got == 0) {
-            Fail(0, "");
-            return TCopyOutcome::SourceEnded;
-        }
-        if (!Write(bytes, static_cast<std::size_t>(got)))
-            return FCancelled ? TCopyOutcome::Cancelled : TCopyOutcome::WriteFailed;
-        done += got;
+    int error = 0;
+    const TCopyOutcome outcome = CopyRangeByReading(
+        SourceHandle, SourceOffset + done, Length - done, Scratch, ScratchSize, FCancelCheck,
+        [this](const char* Data, std::size_t Size) { return Write(Data, Size); }, error);
+    switch (outcome) {
+    case TCopyOutcome::ReadFailed:
+        Fail(error);
+        break;
+    case TCopyOutcome::SourceEnded:
+        Fail(0, "");
+        break;
+    case TCopyOutcome::Cancelled:
+        FCancelled = true;
+        Fail(ECANCELED);
+        break;
+    case TCopyOutcome::WriteFailed:
+        return FCancelled ? TCopyOutcome::Cancelled : TCopyOutcome::WriteFailed;
+    case TCopyOutcome::Done:
+        break;
     }
-    return TCopyOutcome::Done;
+    return outcome;
 }
 
 bool TPlatformFile::Seek(std::int64_t Position)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileRange.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,18 +49,6 @@ struct TFileStatus
     {
         return Device == Other.Device && Inode == Other.Inode;
     }
-};
-
-// Asked while a write waits for a target that takes no data; true ends the wait.
-using TCancelCheck = std::function<bool()>;
-
-// How a copy of a range of one open file into another ended.
-enum class TCopyOutcome {
-    Done,
-    ReadFailed, // reading the source failed: ErrorCode() says why
-    SourceEnded, // the source ended before the range did (it has become shorter)
-    WriteFailed, // writing the target failed: ErrorCode() and ErrorString() say why
-    Cancelled, // the cancel check said so while the target waited
 };
 
 /**
@@ -154,8 +144,6 @@ private:
     bool WaitWritable(int Attempt);
     // A failed write that only means "not now": the target is full or its device not ready.
     bool MustWait(int ErrorNumber) const;
-    TCopyOutcome CopyByReading(int SourceHandle, std::int64_t SourceOffset, std::int64_t Length,
-        void* Scratch, std::size_t ScratchSize);
 
     int FHandle = -1;
     bool FOwnsHandle = true;

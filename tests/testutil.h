@@ -3,8 +3,8 @@
 // Helpers shared by the tests: temporary folders, whole-file reads and writes, running
 // programs (mosaikor-cli, Ghostscript), rendered pages, and a feedback that records.
 
+#include "StringSink.h"
 #include "job/JobFeedback.h"
-#include "job/StringSink.h"
 
 #include <QDir>
 #include <QFile>

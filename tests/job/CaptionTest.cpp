@@ -1,6 +1,6 @@
 #include "job/Caption.h"
 
-#include "job/ByteSink.h"
+#include "job/targets/ByteSink.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>

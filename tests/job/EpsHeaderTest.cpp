@@ -1,5 +1,6 @@
 #include "job/EpsHeader.h"
 
+#include "job/EpsSource.h"
 #include "lib/Errors.h"
 #include "testutil.h"
 
@@ -88,6 +89,15 @@ std::string DosBinary(const std::string& PostScript, const std::string& Before =
     return "\xC5\xD0\xD3\xC6" + number(offset) + number(length) + number(0) + number(0) + number(30)
         + number(static_cast<std::uint32_t>(Before.size())) + "\xFF\xFF" + Before + PostScript
         + After;
+}
+
+// A comment line of Head that makes the file's first End bytes, the last of them its LF: what
+// follows begins at End. Files whose lines cross the end of the first block of the scan.
+constexpr auto FirstBlock = static_cast<std::size_t>(TEpsFile::BlockSize);
+
+std::string HeadTo(std::size_t End)
+{
+    return Head + "%" + std::string(End - Head.size() - 2, 'x') + "\n";
 }
 
 // Filler lines of Count bytes in all, none of them a comment.
@@ -189,7 +199,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadBoundingBoxTest,
         // A long line before the comment is read past, whatever its length.
         THeaderCase { "LongLineBefore",
             Head + "%" + std::string(3 * 1024 * 1024, 'x') + "\n%%BoundingBox: 7 8 9 10\n", true,
-            TBox { 7, 8, 9, 10 } }),
+            TBox { 7, 8, 9, 10 } },
+        // Where the first block of the scan ends, no line is split wrongly: a CR LF pair across
+        // it, a comment across it, a comment that begins the second block.
+        THeaderCase { "CrLfAcrossTheFirstBlock",
+            HeadTo(FirstBlock).replace(FirstBlock - 1, 1, "\r\n") + "%%BoundingBox: 1 2 3 4\r\n",
+            true, TBox { 1, 2, 3, 4 } },
+        THeaderCase { "CommentAcrossTheFirstBlock",
+            HeadTo(FirstBlock - 5) + "%%BoundingBox: 2 3 4 5\n", true, TBox { 2, 3, 4, 5 } },
+        THeaderCase { "CommentBeginsTheSecondBlock",
+            HeadTo(FirstBlock) + "%%BoundingBox: 3 4 5 6\n", true, TBox { 3, 4, 5, 6 } },
+        THeaderCase { "BoxNumbersAcrossTheFirstBlock",
+            HeadTo(FirstBlock - 17) + "%%BoundingBox: 10 20 30 40\n", true,
+            TBox { 10, 20, 30, 40 } }),
     [](const testing::TestParamInfo<THeaderCase>& caseInfo) {
         std::string name;
         for (const char c : std::string(caseInfo.param.Name)) {

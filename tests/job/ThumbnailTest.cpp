@@ -1,6 +1,6 @@
 #include "job/Thumbnail.h"
 
-#include "job/ByteSink.h"
+#include "job/targets/ByteSink.h"
 #include "lib/PathTexts.h"
 #include "testutil.h"
 

@@ -1,0 +1,35 @@
+#include "job/targets/ByteSink.h"
+
+#include "lib/Errors.h"
+#include "platform/FileRange.h"
+#include "platform/PlatformFile.h"
+
+void ThrowSourceReadError(const std::string& SourceName, int ErrorCode)
+{
+    const std::string reason =
+        ErrorCode == 0 ? std::string("Die Datei ist kürzer geworden.") : ReasonText(ErrorCode);
+    throw EReadError(
+        "Fehler beim Lesen von \"" + SourceName + "\": " + reason, SourceName, "lesen", ErrorCode);
+}
+
+void ThrowTargetWriteError(const std::string& TargetName, const std::string& Reason, int ErrorCode)
+{
+    throw EWriteError("Fehler beim Schreiben nach \"" + TargetName + "\": " + Reason, TargetName,
+        "schreiben", ErrorCode);
+}
+
+void CopyRangeInBlocks(int Fd, std::int64_t Offset, std::int64_t Length,
+    const std::string& SourceName, char* Scratch, std::size_t ScratchSize,
+    const std::function<void(const char* Data, std::size_t Size)>& Put)
+{
+    int error = 0;
+    const TCopyOutcome outcome = CopyRangeByReading(
+        Fd, Offset, Length, Scratch, ScratchSize, {},
+        [&Put](const char* Data, std::size_t Size) {
+            Put(Data, Size);
+            return true;
+        },
+        error);
+    if (outcome == TCopyOutcome::ReadFailed || outcome == TCopyOutcome::SourceEnded)
+        ThrowSourceReadError(SourceName, error);
+}

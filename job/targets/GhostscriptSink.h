@@ -1,0 +1,53 @@
+#pragma once
+
+#include "job/JobSettings.h"
+#include "job/targets/ByteSink.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// What Ghostscript makes of the document.
+enum class TGhostscriptDevice {
+    Pdf, // one PDF file
+    Png, // one PNG file per page: NAME-1.png, NAME-2.png, ...
+};
+
+// Where the pages go and how they look.
+struct TGhostscriptTarget
+{
+    TGhostscriptDevice Device = TGhostscriptDevice::Pdf;
+    // The output file. For PNG "DIR/NAME.png" names the pages DIR/NAME-1.png, DIR/NAME-2.png,
+    // ... Empty: the process's standard output (PDF only; PNG needs a name per page).
+    std::string Path;
+    std::string Name; // the target's name in messages
+    TFPoint PapSize { 21.0, 29.6 }; // the page in cm, as for portrait
+    int Resolution = 150; // dots per inch of PNG pages
+    bool SmoothGraphics = true; // smoothed edges of lines and shapes on PNG pages
+    std::function<bool()> CancelRequested; // asked while the sink waits; may be empty
+};
+
+// The name of page Page (from 1) of the PNG target Path: "a/b.png" gives "a/b-1.png".
+std::string PngPageName(const std::string& Path, int Page);
+
+/**
+ * A sink that streams the PostScript document through a pipe into Ghostscript (run with
+ * -dSAFER, looked up in PATH), which writes PDF or PNG. No temporary PostScript file is made,
+ * and no path reaches Ghostscript: it writes to its standard output and the sink puts that into
+ * the target's files, which it creates (emptied, locked) like the PostScript file target.
+ *
+ * Finish waits for Ghostscript and checks its exit status and what it wrote to standard
+ * error; a Ghostscript that fails or ends early throws EWriteError whose message is the reason
+ * ("Ghostscript meldet: ..."), and the files it made are removed, since a cut-off PDF or page
+ * is no sheet. Abort kills Ghostscript and removes the files as well. Waits throw
+ * EJobCancelled once CancelRequested says so.
+ *
+ * Opening throws EFCreateError when the first output file cannot be made, EFOpenError when
+ * Ghostscript cannot be started (its message names the package "ghostscript" when it is not
+ * installed); the message is the reason alone.
+ *
+ *     auto sink = OpenGhostscriptSink({ TGhostscriptDevice::Pdf, "sheet.pdf", "sheet.pdf" });
+ *     sink->Write(document.data(), document.size());
+ *     sink->Finish();
+ */
+std::unique_ptr<TByteSink> OpenGhostscriptSink(const TGhostscriptTarget& Target);

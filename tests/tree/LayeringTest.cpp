@@ -1,0 +1,110 @@
+// The layers of the source tree, read from its includes: the window and the command line over
+// the job, the job over its targets, all of them over the library and the platform layer, and
+// the window's features in folders that never include each other both ways. A new folder must
+// be given its place here before it builds in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each source folder and what it may include besides itself: folders, or single headers where
+// a layer may use one unit of a layer above it.
+const std::map<std::string, std::set<std::string>> MayInclude = {
+    { "platform", {} },
+    { "lib", { "platform" } },
+    { "lib/widgets", { "lib", "platform" } },
+    // The targets carry the document away and know nothing of the sheet's writers: of the job
+    // only its settings records and the document's number format.
+    { "job/targets", { "job/JobSettings.h", "job/PSNumbers.h", "lib", "platform" } },
+    { "job", { "job/targets", "lib", "platform" } },
+    { "cli", { "job", "job/targets", "lib", "platform" } },
+    { "ui/dialogs", { "job", "job/targets", "lib/widgets", "lib", "platform" } },
+    { "ui/jobs", { "ui/dialogs", "job", "job/targets", "lib/widgets", "lib", "platform" } },
+    { "ui/chooser", { "ui/dialogs", "job", "job/targets", "lib/widgets", "lib", "platform" } },
+    { "ui/preview",
+        { "ui/jobs", "ui/dialogs", "job", "job/targets", "lib/widgets", "lib", "platform" } },
+    { "ui/main",
+        { "ui/preview", "ui/chooser", "ui/jobs", "ui/dialogs", "job", "job/targets", "lib/widgets",
+            "lib", "platform" } },
+    { "app", { "ui/main", "lib/widgets", "lib", "platform" } },
+};
+
+const char* const SourceRoots[] = { "platform", "lib", "job", "cli", "ui", "app" };
+
+bool IsSource(const fs::path& Path)
+{
+    return Path.extension() == ".h" || Path.extension() == ".cpp";
+}
+
+std::string Relative(const fs::path& Path)
+{
+    return fs::relative(Path, MOSAIKOR_SOURCE_DIR).generic_string();
+}
+
+std::vector<fs::path> Sources()
+{
+    std::vector<fs::path> sources;
+    for (const char* root : SourceRoots) {
+        for (const auto& entry :
+            fs::recursive_directory_iterator(fs::path(MOSAIKOR_SOURCE_DIR) / root)) {
+            if (entry.is_regular_file() && IsSource(entry.path()))
+                sources.push_back(entry.path());
+        }
+    }
+    std::sort(sources.begin(), sources.end());
+    return sources;
+}
+
+std::vector<std::string> ProjectIncludes(const fs::path& Source)
+{
+    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
+    std::vector<std::string> found;
+    std::ifstream in(Source);
+    std::string line;
+    std::smatch match;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, match, include))
+            found.push_back(match[1]);
+    }
+    return found;
+}
+
+TEST(LayeringTest, EverySourceFolderHasItsPlace)
+{
+    ASSERT_FALSE(Sources().empty());
+    for (const fs::path& source : Sources()) {
+        const std::string folder = Relative(source.parent_path());
+        EXPECT_TRUE(MayInclude.contains(folder))
+            << Relative(source) << ": the folder " << folder << " has no place in the layers";
+    }
+}
+
+TEST(LayeringTest, NoIncludeRunsUpOrAcross)
+{
+    for (const fs::path& source : Sources()) {
+        const std::string folder = Relative(source.parent_path());
+        const auto rule = MayInclude.find(folder);
+        if (rule == MayInclude.end())
+            continue; // reported above
+        for (const std::string& header : ProjectIncludes(source)) {
+            const std::string headerFolder = fs::path(header).parent_path().generic_string();
+            // A header of the same folder, or one of the build (a generated one) without a folder.
+            if (headerFolder == folder || headerFolder.empty())
+                continue;
+            EXPECT_TRUE(rule->second.contains(headerFolder) || rule->second.contains(header))
+                << Relative(source) << " includes " << header;
+        }
+    }
+}
+
+} // namespace

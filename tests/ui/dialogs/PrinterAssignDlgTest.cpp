@@ -1,0 +1,174 @@
+// The port assignment dialog driven like a user: it lists the queues and devices, shows the
+// current assignment, and gives the chosen one only on OK.
+#include "widgets/WidgetTestHelper.h"
+
+#include "PrivateCupsd.h"
+#include "testutil.h"
+
+#include "platform/PrinterDevices.h"
+#include "ui/dialogs/PrinterAssignDlg.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using widgettest::WhenModalShown;
+
+const std::vector<TPrintQueue> Queues { { "laser", "Laser im Flur", true },
+    { "tinte", "", false } };
+
+QStringList ItemTexts(const QListWidget* List)
+{
+    QStringList texts;
+    for (int i = 0; i < List->count(); ++i)
+        texts << List->item(i)->text();
+    return texts;
+}
+
+int RowOf(const QListWidget* List, const QString& Text)
+{
+    for (int i = 0; i < List->count(); ++i) {
+        if (List->item(i)->text() == Text)
+            return i;
+    }
+    return -1;
+}
+
+class PrinterAssignDlgTest : public testing::Test
+{
+protected:
+    bool Run(
+        int Port, std::string& Assignment, const std::function<void(TPrinterAssignDialog*)>& Act)
+    {
+        WhenModalShown([&](QWidget*) { Act(&Dialog); });
+        return Dialog.Execute(QPoint(40, 30), Port, Assignment);
+    }
+
+    TPrinterAssignDialog Dialog;
+};
+
+TEST_F(PrinterAssignDlgTest, ListsQueuesAndDevicesAndShowsTheCurrentAssignment)
+{
+    Dialog.SetChoices(Queues, "", { "/dev/lp0", "/dev/usb/lp0" });
+    std::string assignment = "cups:tinte";
+    const bool ok = Run(2, assignment, [](TPrinterAssignDialog* d) {
+        widgettest::SaveDialogPicture(d, QStringLiteral("PrinterAssignDlg"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Drucker zuordnen – LPT2"));
+        EXPECT_EQ(d->CurrentLabel->text(), QStringLiteral("LPT2 jetzt: Warteschlange tinte"));
+        EXPECT_EQ(ItemTexts(d->ChoiceList),
+            QStringList({ "Standarddrucker des Drucksystems", "laser – Laser im Flur (Standard)",
+                "tinte", "/dev/lp1 (Vorgabe)", "/dev/lp0", "/dev/usb/lp0" }));
+        EXPECT_EQ(d->ChoiceList->currentRow(), 2);
+        EXPECT_EQ(d->AssignEdit->text(), QStringLiteral("cups:tinte"));
+        // Placed at the point it was given, as the other dialogs are.
+        EXPECT_EQ(d->pos(), QPoint(40, 30));
+        d->CancelBtn->click();
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(assignment, "cups:tinte");
+}
+
+TEST_F(PrinterAssignDlgTest, TheChosenEntryIsGivenOnlyOnOK)
+{
+    struct TCase
+    {
+        QString Item; // chosen in the list; empty: the entry is typed
+        QString Typed;
+        bool Ok;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        { "laser – Laser im Flur (Standard)", "", true, "cups:laser" },
+        { "Standarddrucker des Drucksystems", "", true, "cups:" },
+        { "/dev/usb/lp0", "", true, "/dev/usb/lp0" },
+        { "/dev/lp2 (Vorgabe)", "", true, "/dev/lp2" },
+        { "", "/tmp/fifo", true, "/tmp/fifo" },
+        { "", "", true, "/dev/lp2" }, // nothing at all: the port's own device
+        { "laser – Laser im Flur (Standard)", "", false, "/dev/usb/lp0" },
+    };
+    for (const TCase& c : cases) {
+        Dialog.SetChoices(Queues, "", { "/dev/usb/lp0" });
+        std::string assignment = "/dev/usb/lp0";
+        const bool ok = Run(3, assignment, [&c](TPrinterAssignDialog* d) {
+            if (!c.Item.isEmpty()) {
+                const int row = RowOf(d->ChoiceList, c.Item);
+                ASSERT_GE(row, 0) << c.Item.toStdString();
+                d->ChoiceList->setCurrentRow(row);
+            } else {
+                widgettest::TypeInto(d->AssignEdit, c.Typed);
+            }
+            (c.Ok ? d->OKBtn : d->CancelBtn)->click();
+        });
+        EXPECT_EQ(ok, c.Ok) << c.Item.toStdString();
+        EXPECT_EQ(assignment, c.Expected) << c.Item.toStdString() << c.Typed.toStdString();
+    }
+}
+
+TEST_F(PrinterAssignDlgTest, APrintSystemThatDoesNotAnswerIsSaidInTheList)
+{
+    Dialog.SetChoices({}, "Der Druckdienst (CUPS) antwortet nicht: Host is down", {});
+    std::string assignment = "/dev/lp0";
+    Run(1, assignment, [](TPrinterAssignDialog* d) {
+        const int row = RowOf(
+            d->ChoiceList, QStringLiteral("Der Druckdienst (CUPS) antwortet nicht: Host is down"));
+        ASSERT_GE(row, 0);
+        EXPECT_FALSE(d->ChoiceList->item(row)->flags() & Qt::ItemIsEnabled);
+        EXPECT_EQ(d->CurrentLabel->text(), QStringLiteral("LPT1 jetzt: /dev/lp0"));
+        d->CancelBtn->click();
+    });
+}
+
+TEST_F(PrinterAssignDlgTest, TheQueuesOfTheRealSchedulerAreOffered)
+{
+    testutil::TPrivateCupsd cupsd;
+    if (!cupsd.Running())
+        GTEST_SKIP() << cupsd.SkipReason();
+    std::string assignment = "cups:";
+    const bool ok = Run(4, assignment, [](TPrinterAssignDialog* d) {
+        const QStringList texts = ItemTexts(d->ChoiceList);
+        EXPECT_TRUE(texts.contains("roh – Mosaikor-Testwarteschlange (Standard)"))
+            << texts.join("|").toStdString();
+        EXPECT_TRUE(texts.contains("zweite – Zweite Warteschlange"));
+        EXPECT_EQ(d->ChoiceList->currentRow(), 0);
+        d->ChoiceList->setCurrentRow(RowOf(d->ChoiceList, "zweite – Zweite Warteschlange"));
+        d->OKBtn->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(assignment, "cups:zweite");
+}
+
+TEST(AssignmentHintTest, SaysWhatStandsBehindThePort)
+{
+    EXPECT_EQ(AssignmentHint("cups:laser"), QStringLiteral("Warteschlange laser"));
+    EXPECT_EQ(AssignmentHint("cups:"), QStringLiteral("Standarddrucker"));
+    EXPECT_EQ(AssignmentHint("/dev/usb/lp0"), QStringLiteral("/dev/usb/lp0"));
+}
+
+TEST(PrinterDevicesTest, OnlyCharacterDevicesNamedLpWithANumberCount)
+{
+    testutil::TTempDir dev;
+    namespace fs = std::filesystem;
+    fs::create_directory(dev.File("usb"));
+    // Links to a character device stand for the devices; the rest are decoys.
+    fs::create_symlink("/dev/null", dev.File("lp0"));
+    fs::create_symlink("/dev/null", dev.File("lp12"));
+    fs::create_symlink("/dev/null", dev.File("usb/lp1"));
+    fs::create_symlink("/dev/null", dev.File("lpx"));
+    fs::create_symlink("/dev/null", dev.File("lp"));
+    fs::create_symlink("/dev/null", dev.File("tty0"));
+    testutil::WriteFileBytes(dev.File("lp3"), "kein Gerät");
+    EXPECT_EQ(FindPrinterDevices(dev.Path()),
+        (std::vector<std::string> { dev.File("lp0"), dev.File("lp12"), dev.File("usb/lp1") }));
+    EXPECT_TRUE(FindPrinterDevices(dev.File("nothing")).empty());
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#include "ui/preview/PreviewRenderer.h"
+
+#include "job/JobFeedback.h"
+#include "job/RunJob.h"
+#include "ui/jobs/WindowJobFeedback.h"
+
+#include <QMetaObject>
+
+namespace {
+
+// The job's messages come up as they do for "Drucken", and the job waits for them; but the
+// rendering runs beside the user's work, so it sets no busy cursor.
+class TPreviewJobFeedback : public TWindowJobFeedback
+{
+public:
+    using TWindowJobFeedback::TWindowJobFeedback;
+    void SetBusy(bool) override { }
+};
+
+} // namespace
+
+struct TPreviewRenderer::TRun
+{
+    // Made on the window's thread, which shows what it reports; freed there after the job.
+    std::unique_ptr<TPreviewJobFeedback> Feedback = std::make_unique<TPreviewJobFeedback>();
+    QString Result;
+};
+
+TPreviewRenderer::TPreviewRenderer(QObject* Parent)
+    : QObject(Parent)
+{
+}
+
+TPreviewRenderer::~TPreviewRenderer() { Cancel(); }
+
+QString TPreviewRenderer::PageBaseName() { return QStringLiteral("seite"); }
+
+JobSettings TPreviewRenderer::RenderSettings(
+    const JobSettings& Settings, const QString& Folder, int Resolution)
+{
+    // The same job, with the PNG file target in the private folder instead of the sheet's own
+    // target: Ghostscript writes Folder/seite-1.png, seite-2.png, ... as the pages come.
+    JobSettings job = Settings;
+    job.Printer = 0;
+    job.PrintFile =
+        (Folder + QLatin1Char('/') + PageBaseName() + QStringLiteral(".png")).toStdString();
+    job.Format = TOutputFormat::Png;
+    job.Resolution = Resolution;
+    // Smoothed lines would make a page of pictures of many strokes take seconds instead of a
+    // fraction of one.
+    job.PngSmoothGraphics = false;
+    return job;
+}
+
+void TPreviewRenderer::Start(const JobSettings& Settings, const QString& Folder, int Resolution)
+{
+    Cancel();
+    auto run = std::make_shared<TRun>();
+    connect(run->Feedback.get(), &TWindowJobFeedback::Progress, this, &TPreviewRenderer::Progress);
+    connect(run->Feedback.get(), &TWindowJobFeedback::Result, this,
+        [run = run.get()](const QString& Text) { run->Result = Text; });
+    FRun = run;
+    const JobSettings job = RenderSettings(Settings, Folder, Resolution);
+    FWorker = std::thread([this, run, job] {
+        const TJobResult result = RunJob(job, *run->Feedback);
+        const bool failed = result.Failed;
+        QMetaObject::invokeMethod(
+            this, [this, run, failed] { Ended(run, failed); }, Qt::QueuedConnection);
+    });
+}
+
+void TPreviewRenderer::Ended(const std::shared_ptr<TRun>& Run, bool Failed)
+{
+    if (Run != FRun)
+        return;
+    if (FWorker.joinable())
+        FWorker.join();
+    FRun.reset();
+    Q_EMIT Finished(Failed, Run->Result);
+}
+
+void TPreviewRenderer::Cancel()
+{
+    if (FRun)
+        FRun->Feedback->Abandon();
+    if (FWorker.joinable())
+        FWorker.join();
+    FRun.reset();
+}
