@@ -12,19 +12,20 @@
  * The document into an open file: the output file, a port's device, a named pipe, standard
  * output. The job's lines are gathered in a TSinkBuffer of BufferSize bytes (the size of the
  * writes to a port's device), which goes out before every CopyRange and at Finish; the EPS
- * files' bytes go inside the kernel and through the buffer's room only where the kernel refuses. A
- * regular file on a local file system is written through a pipe stage (platform/PipeStage.h: the
- * EPS files' pages are spliced in, the file gets large aligned pieces); elsewhere copy_file_range
- * writes a regular file (on NFS or SMB the server copies) and sendfile a pipe or device. Writes
- * into a pipe or a device that takes no data wait with the cancel check of the file
- * (TPlatformFile::SetCancelCheck). Name is the name messages give the target. Path is the file that
- * Abort removes when the file was made or emptied by this job (CreatedHere); empty for none.
+ * files' bytes go inside the kernel, and through the buffer's room only where the kernel
+ * refuses. A regular file on a local file system is written through a pipe stage
+ * (platform/PipeStage.h: the EPS files' pages are spliced in, the file gets large aligned
+ * pieces); elsewhere copy_file_range writes a regular file (on NFS or SMB the server copies)
+ * and sendfile a pipe or device. Writes into a pipe or a device that takes no data wait with
+ * the cancel check of the file (TPlatformFile::SetCancelCheck). Name is the name messages give
+ * the target. Path is the file that Abort removes when the file was made or emptied by this job
+ * (CreatedHere); empty for none.
  */
 class TFileSink : public TByteSink
 {
 public:
     TFileSink(std::unique_ptr<TPlatformFile> File, std::string Name, std::string Path,
-        std::size_t BufferSize = 65536);
+        std::size_t BufferSize = TSinkBuffer::DefaultCapacity);
     ~TFileSink() override;
 
     void Write(const void* Data, std::size_t Size) override;

@@ -27,6 +27,9 @@ class TSinkBuffer
 public:
     using TSend = std::function<void(const char* Data, std::size_t Size)>;
 
+    // What the sinks hold: the job's lines of a few pages, one block of a copy by reading.
+    static constexpr std::size_t DefaultCapacity = 65536;
+
     // A Capacity of 0 holds one byte.
     TSinkBuffer(std::size_t Capacity, TSend Send);
     TSinkBuffer(const TSinkBuffer&) = delete;

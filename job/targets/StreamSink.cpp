@@ -1,7 +1,8 @@
 #include "job/targets/StreamSink.h"
 
 TStreamSink::TStreamSink()
-    : FBuffer(BufferSize, [this](const char* Data, std::size_t Size) { Send(Data, Size); })
+    : FBuffer(TSinkBuffer::DefaultCapacity,
+        [this](const char* Data, std::size_t Size) { Send(Data, Size); })
 {
 }
 

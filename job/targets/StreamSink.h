@@ -23,8 +23,6 @@ public:
         int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName) override;
 
 protected:
-    static constexpr std::size_t BufferSize = 65536;
-
     virtual void Send(const char* Data, std::size_t Size) = 0;
     virtual void CheckOpen() const = 0;
     // Sends what is gathered.
