@@ -37,8 +37,6 @@ public:
 
     // The lower-left corner of the current cell.
     TFPoint Corner() const { return { FX, FY }; }
-    int Column() const { return FColumn; } // 0 = leftmost
-    int Row() const { return FRow; } // 0 = topmost
 
     // Goes to the first cell of a page.
     void StartPage();
@@ -47,8 +45,8 @@ public:
 
 private:
     TSheetLayout FLayout;
-    int FColumn = 0;
-    int FRow = 0;
+    int FColumn = 0; // 0 = leftmost
+    int FRow = 0; // 0 = topmost
     double FX = 0.0;
     double FY = 0.0;
 };
