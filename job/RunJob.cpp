@@ -7,6 +7,7 @@
 #include "job/JobFeedback.h"
 #include "job/PSNumbers.h"
 #include "job/SettingsCheck.h"
+#include "job/SheetLayout.h"
 #include "job/Thumbnail.h"
 #include "job/targets/ByteSink.h"
 #include "job/targets/TargetFailure.h"
@@ -27,36 +28,6 @@ namespace {
 
 constexpr const char* JobTitle = "Mosaikor";
 
-// The page as oriented and its printable area, in cm from its lower-left corner.
-struct TPageGeometry
-{
-    double W = 0.0; // width of the page
-    double H = 0.0; // height of the page
-    double Wr = 0.0; // right edge of the printable area
-    double Ht = 0.0; // top edge of the printable area
-    double C = 0.0; // side of the square cell
-};
-
-TPageGeometry PageGeometry(const JobSettings& Settings)
-{
-    TPageGeometry g;
-    g.W = Settings.Landscape ? Settings.PapSize.Y : Settings.PapSize.X;
-    g.H = Settings.Landscape ? Settings.PapSize.X : Settings.PapSize.Y;
-    g.Wr = g.W - Settings.Rand.Right;
-    g.Ht = g.H - Settings.Rand.Top;
-    const double n = Settings.LayoutCount;
-    const double d = Settings.Distance;
-    if (Settings.Layout == 1) {
-        // Exactly n cells between the left and the right margin.
-        g.C = (g.Wr - Settings.Rand.Left - (n - 1) * d) / n;
-    } else {
-        // n rows between the top and the bottom margin, a gap below every row for its
-        // captions and one centimetre more below the last.
-        g.C = (g.Ht - Settings.Rand.Bottom - n * d - 1) / n;
-    }
-    return g;
-}
-
 std::string Cm(double Value) { return FormatFixed(Value, 4, 1, '.'); }
 
 // A length in cm as whole points, halves to the even neighbour.
@@ -74,7 +45,7 @@ public:
         , FFeedback(Feedback)
         , FTarget(std::move(Target))
         , FTargetName(TargetDisplayName(Settings, FTarget))
-        , FGeometry(PageGeometry(Settings))
+        , FLayout(SheetLayout(Settings))
     {
         FTarget.CancelRequested = [this]() { return FFeedback.CancelRequested(); };
     }
@@ -98,7 +69,7 @@ private:
     TJobFeedback& FFeedback;
     TTargetOptions FTarget;
     std::string FTargetName;
-    TPageGeometry FGeometry;
+    TSheetLayout FLayout;
     std::unique_ptr<TByteSink> FOut;
     std::optional<TSinkLines> FLines;
     // The job's own output, which a pattern may find among its names: its path (only a file
@@ -106,8 +77,7 @@ private:
     std::string FOwnPath;
     std::optional<TFileStatus> FOwnFile;
     int FPage = 1; // the number of the page being written, across copies
-    double FX = 0.0; // the lower-left corner of the next cell
-    double FY = 0.0;
+    TCellCursor FCell { FLayout }; // the next cell
     TJobResult FResult;
     std::vector<std::string> FItemsWithoutFiles;
 };
@@ -132,7 +102,7 @@ TJobResult TJob::Run()
 
     // Settings that leave no room for a cell would give every thumbnail a scale of zero or
     // less; the job is refused before anything is opened.
-    if (!(FGeometry.C > 0.0) || !std::isfinite(FGeometry.C)) {
+    if (!(FLayout.C > 0.0) || !std::isfinite(FLayout.C)) {
         FFeedback.ShowError(JobTitle,
             "Kein Platz für die Bilder: Seitenränder, Abstand und Anzahl lassen keine Zelle "
             "übrig");
@@ -247,8 +217,7 @@ void TJob::WriteTrailer()
 void TJob::PlaceCopy()
 {
     WritePageProlog();
-    FX = FSettings.Rand.Left;
-    FY = FGeometry.Ht - FGeometry.C;
+    FCell.StartPage();
 
     // Every copy searches the directory again, as the window program always did.
     std::string rest = FSettings.Files;
@@ -308,7 +277,7 @@ void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
         return;
     }
 
-    const double s = FGeometry.C / side;
+    const double s = FLayout.C / side;
     if (FormatFixed(s, 6, 4, '.') == FormatFixed(0.0, 6, 4, '.')) {
         // The document's scale has four decimals: a box this large would be drawn with the
         // scale 0, so nothing of it would show, and the cell would blame the file for it.
@@ -317,18 +286,19 @@ void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
         return;
     }
 
+    const TFPoint cell = FCell.Corner();
     const double d = FSettings.Distance;
-    WriteCaption(*FOut, Name, FX, FY - d / 2, FSettings.TextFont);
+    WriteCaption(*FOut, Name, cell.X, cell.Y - d / 2, FSettings.TextFont);
 
-    const double ox = FX - origin.X * s;
-    const double oy = FY - origin.Y * s;
+    const double ox = cell.X - origin.X * s;
+    const double oy = cell.Y - origin.Y * s;
     FSettings.Scale = s;
 
     FFeedback.ShowProgress(fullPath);
     FFeedback.ProcessEvents();
     ++FResult.Placed;
 
-    WriteThumbnail(*FOut, eps, ox, oy, s, { FX, FY, FGeometry.C, FSettings.TextFont });
+    WriteThumbnail(*FOut, eps, ox, oy, s, { cell.X, cell.Y, FLayout.C, FSettings.TextFont });
 
     MoveOn();
 }
@@ -348,20 +318,11 @@ void TJob::ReportNothingFound(const std::string& Item)
 
 void TJob::MoveOn()
 {
-    const double c = FGeometry.C;
-    const double d = FSettings.Distance;
-    FX = FX + c + d;
-    if (FX + c > FGeometry.Wr) {
-        FX = FSettings.Rand.Left;
-        FY = FY - c - d;
-        // A page break as soon as the next line would not fit, before it is known whether
-        // another file follows.
-        if (FY < FSettings.Rand.Bottom - 0.1) {
-            FY = FGeometry.Ht - c;
-            WriteLine("newpage");
-            ++FPage;
-            WritePageProlog();
-        }
+    // A page break as soon as the page is full, before it is known whether another file follows.
+    if (FCell.MoveOn()) {
+        WriteLine("newpage");
+        ++FPage;
+        WritePageProlog();
     }
 }
 
@@ -382,7 +343,7 @@ void TJob::CloseAfterFailure()
 
 } // namespace
 
-double CellSide(const JobSettings& Settings) { return PageGeometry(Settings).C; }
+double CellSide(const JobSettings& Settings) { return SheetLayout(Settings).C; }
 
 TJobResult RunJob(const JobSettings& Settings, TJobFeedback& Feedback, const TPortDevices& Ports)
 {

@@ -241,6 +241,78 @@ TEST(RunJobTest, LandscapeRotatesEveryPageAndSwapsTheSides)
     EXPECT_EQ(run.Lines[2], "%%BoundingBox: 0 0 595 839");
 }
 
+// The rows of thumbnails on each page, read from their translations (the box 0 0 100 100 puts
+// them on the cells' corners): a new row where the height changes.
+std::vector<std::vector<std::size_t>> RowsOfPages(const TLines& Lines)
+{
+    std::vector<std::vector<std::size_t>> pages;
+    std::string lastY;
+    for (const std::string& line : Placement(Lines)) {
+        if (line.rfind("%%Page: ", 0) == 0) {
+            pages.emplace_back();
+            lastY.clear();
+        } else if (line != "newpage" && !pages.empty()) {
+            // "X cm Y cm translate"
+            const std::size_t yAt = line.find(" cm ") + 4;
+            const std::string y = line.substr(yAt, line.find(' ', yAt) - yAt);
+            if (pages.back().empty() || y != lastY)
+                pages.back().push_back(0);
+            ++pages.back().back();
+            lastY = y;
+        }
+    }
+    return pages;
+}
+
+TEST(RunJobTest, ARowHoldsTheColumnsAndAPageTheRowsAskedFor)
+{
+    struct TCase
+    {
+        const char* What;
+        int Layout;
+        int Count;
+        bool Landscape;
+        TFRect Margins;
+        double Gap;
+        std::size_t Across;
+        std::size_t Down;
+    };
+    const TFRect half { 0.5, 0.5, 0.5, 0.5 };
+    const TCase cases[] = {
+        // c = 6: the third cell ends on the right margin.
+        { "default columns", 1, 3, false, half, 1.0, 3, 4 },
+        // c = 12.8, one cell a row.
+        { "default rows", 0, 2, false, half, 1.0, 1, 2 },
+        // c = 1.1: the tenth cell ends on the right margin.
+        { "columns 10", 1, 10, false, half, 1.0, 10, 14 },
+        { "columns 10 landscape", 1, 10, true, half, 1.0, 10, 7 },
+        { "columns 9, gap 0.3", 1, 9, false, half, 0.3, 9, 12 },
+        { "columns 7, gap 0.3 landscape", 1, 7, true, half, 0.3, 7, 4 },
+        { "columns 4, gap 0.3", 1, 4, false, half, 0.3, 4, 5 },
+        // c = 2.6, step 2.9: the tenth row ends exactly 0.1 cm below the bottom margin.
+        { "columns 7, gap 0.3", 1, 7, false, half, 0.3, 7, 10 },
+        // c = 7.1 / 7 leaves room for an eighth row above the bottom margin's 0.1 cm.
+        { "rows 7, gap 1.7 landscape", 0, 7, true, half, 1.7, 11, 7 },
+        // c = 3.6, step 5.6: the fourth cell ends exactly on the right margin.
+        { "rows 5, gap 2, margins 0.3", 0, 5, false, { 0.3, 0.3, 0.3, 0.3 }, 2.0, 4, 5 },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempDir dir;
+        // A page full and one more, so that the page break shows.
+        JobSettings s = Defaults(dir, MakeFiles(dir, static_cast<int>(c.Across * c.Down + 1)));
+        s.Layout = c.Layout;
+        s.LayoutCount = c.Count;
+        s.Landscape = c.Landscape;
+        s.Rand = c.Margins;
+        s.Distance = c.Gap;
+        const TRun run = RunDocument(s);
+        const std::vector<std::size_t> fullPage(c.Down, c.Across);
+        const std::vector<std::vector<std::size_t>> expected { fullPage, { 1 } };
+        EXPECT_EQ(RowsOfPages(run.Lines), expected);
+    }
+}
+
 TEST(RunJobTest, DuplexAsksThePageDevice)
 {
     TTempDir dir;
