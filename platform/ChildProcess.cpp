@@ -182,8 +182,6 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
         FProgramMissing = found == ENOENT;
         return Fail(ReasonText(found));
     }
-    if (FWantTemporaryFolder && !MakeTemporaryFolder())
-        return false;
     std::vector<std::string> environment = ChildEnvironment(FTemporaryFolder);
     std::vector<char*> envp;
     for (std::string& entry : environment)
@@ -267,6 +265,7 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
 
 bool TChildProcess::MakeTemporaryFolder()
 {
+    RemoveTemporaryFolder();
     const char* base = std::getenv("TMPDIR");
     std::string pattern =
         (base && *base ? std::string(base) : std::string("/tmp")) + "/mosaikor-kind-XXXXXX";
@@ -440,7 +439,6 @@ bool TChildProcess::Reap(bool Block)
     else
         FInputTaken = FInputSent;
     CloseFd(FInputReader);
-    RemoveTemporaryFolder();
     if (WIFEXITED(status))
         FExitStatus = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

@@ -21,8 +21,9 @@
  * process is killed outright (Linux's parent-death signal), so a child can never be left
  * running on its own. The thread that starts a child therefore lives until it has ended.
  * With a private temporary folder (SetPrivateTemporaryFolder) the child's TMPDIR, TEMP and TMP
- * name a new empty folder that only our user may enter (mode 0700), removed with everything in
- * it once the child has ended, whatever happened.
+ * name a new empty folder that only our user may enter (mode 0700), made before Start
+ * (MakeTemporaryFolder) so that the child's arguments can name it; Kill and the destructor
+ * remove it with everything in it, whatever happened, once the child has ended.
  *
  *     TChildProcess gs;
  *     if (!gs.Start("gs", { "-q", "-" }, OnOutput))
@@ -55,9 +56,10 @@ public:
     bool Start(const std::string& Program, const std::vector<std::string>& Args,
         TOutputHandler OnOutput, TCancelCheck CancelCheck);
 
-    // Whether the next Start gives the child a temporary folder of its own (see above).
-    void SetPrivateTemporaryFolder(bool Private) { FWantTemporaryFolder = Private; }
-    // The child's private temporary folder while it runs; empty without one.
+    // Makes the temporary folder of the child that Start starts next (see above); false when it
+    // cannot be made.
+    bool MakeTemporaryFolder();
+    // The child's private temporary folder until Kill; empty without one.
     const std::string& TemporaryFolder() const { return FTemporaryFolder; }
 
     // Writes all Size bytes to the child's standard input. Failed when the child stopped
@@ -68,7 +70,8 @@ public:
     // Done once it has ended; then ExitStatus() holds its status.
     TWaitResult Finish();
 
-    // Kills the child and reaps it. Throws nothing.
+    // Kills the child if it still runs, reaps it and removes its temporary folder. Throws
+    // nothing.
     void Kill() noexcept;
 
     // The exit status once the child has ended normally; -1 if a signal ended it.
@@ -94,7 +97,6 @@ private:
     bool Reap(bool Block);
     // After the child's outputs have ended: whether it has ended too (it is reaped then).
     bool ChildEnded();
-    bool MakeTemporaryFolder();
     void RemoveTemporaryFolder() noexcept;
 
     pid_t FPid = -1;
@@ -113,6 +115,5 @@ private:
     int FExitStatus = -1;
     int FTermSignal = 0;
     bool FProgramMissing = false;
-    bool FWantTemporaryFolder = false;
     std::string FTemporaryFolder;
 };

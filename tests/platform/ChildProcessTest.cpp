@@ -83,11 +83,11 @@ TEST(ChildProcessTest, AFailingOutputHandlerEndsTheWait)
     child.Kill();
 }
 
-TEST(ChildProcessTest, APrivateTemporaryFolderIsEmptyOursAloneAndGoesWithTheChild)
+TEST(ChildProcessTest, APrivateTemporaryFolderIsEmptyOursAloneAndGoesAfterTheChild)
 {
     std::string output;
     TChildProcess child;
-    child.SetPrivateTemporaryFolder(true);
+    ASSERT_TRUE(child.MakeTemporaryFolder()) << child.ErrorString();
     ASSERT_TRUE(child.Start("sh",
         { "-c",
             "echo \"$TMPDIR\"; echo \"$TEMP\"; echo \"$TMP\"; ls -A \"$TMPDIR\"; "
@@ -108,6 +108,8 @@ TEST(ChildProcessTest, APrivateTemporaryFolderIsEmptyOursAloneAndGoesWithTheChil
     ASSERT_EQ(child.Finish(), TChildProcess::TWaitResult::Done) << child.ErrorString();
     // The three names, and nothing listed in it.
     EXPECT_EQ(output, folder + "\n" + folder + "\n" + folder + "\n");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/spur"));
+    child.Kill();
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_TRUE(child.TemporaryFolder().empty());
 }
