@@ -559,11 +559,13 @@ private:
     // "Ghostscript hat vor dem Ende des Dokuments aufgehört", with the file whose bytes it was
     // reading then: the last one of which it took anything. Ghostscript reads ahead in blocks
     // of 4 KiB, so where files are smaller than that, the one named may come after the one
-    // that ended it.
+    // that ended it; one that took the whole document names none.
     std::string EarlyEndReason() const
     {
         std::string reason = "Ghostscript hat vor dem Ende des Dokuments aufgehört";
         const std::uint64_t taken = FProcess.InputTaken();
+        if (taken >= FSent)
+            return reason;
         const TRange* reading = nullptr;
         for (const TRange& range : FRanges) {
             if (range.Begin < taken)
