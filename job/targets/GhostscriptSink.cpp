@@ -469,7 +469,8 @@ public:
         WriteBuffer();
         FOpen = false;
         const TChildProcess::TWaitResult result = FProcess.Finish();
-        if (result == TChildProcess::TWaitResult::Cancelled || FFiles.Cancelled()) {
+        if (result == TChildProcess::TWaitResult::Cancelled || FFiles.Cancelled()
+            || CancelRequested()) {
             Discard();
             throw EJobCancelled();
         }
@@ -514,7 +515,8 @@ private:
             return;
         }
         FOpen = false;
-        if (result == TChildProcess::TWaitResult::Cancelled || FFiles.Cancelled()) {
+        if (result == TChildProcess::TWaitResult::Cancelled || FFiles.Cancelled()
+            || CancelRequested()) {
             Discard();
             throw EJobCancelled();
         }
@@ -522,12 +524,16 @@ private:
         // the usual time to end; a cancel meanwhile ends the wait.
         if (!FFiles.FailureReason().empty())
             Fail(FFiles.FailureReason(), "schreiben");
-        if (FProcess.Finish() == TChildProcess::TWaitResult::Cancelled) {
+        if (FProcess.Finish() == TChildProcess::TWaitResult::Cancelled || CancelRequested()) {
             Discard();
             throw EJobCancelled();
         }
         Fail(GhostscriptFailure(true), "schreiben");
     }
+
+    // A Ghostscript ended by the same signal that cancels the job (Ctrl+C reaches the whole
+    // process group) was cancelled with it, and has not failed.
+    bool CancelRequested() const { return FTarget.CancelRequested && FTarget.CancelRequested(); }
 
     std::string ReportPath() const { return FProcess.TemporaryFolder() + "/" + ReportName; }
 
