@@ -2,6 +2,7 @@
 
 #include "job/RunJob.h"
 #include "lib/PathTexts.h"
+#include "platform/CancelSignals.h"
 
 #include <ostream>
 
@@ -91,6 +92,8 @@ void TCliFeedback::SetBusy(bool Busy)
 
 void TCliFeedback::ProcessEvents() { }
 
+bool TCliFeedback::CancelRequested() const { return CaughtCancelSignal() != 0; }
+
 void TCliFeedback::EndProgressLine()
 {
     if (!FProgressShown)
@@ -116,8 +119,11 @@ void TCliFeedback::WriteLines(const std::string& Text)
     FOut << Shown(line) << '\n';
 }
 
-int CliExitCode(const TJobResult& Result)
+int CliExitCode(const TJobResult& Result, int CancelSignal)
 {
+    // The shell's own form for a program that a signal ended.
+    if (Result.Cancelled && CancelSignal != 0)
+        return 128 + CancelSignal;
     if (Result.Failed)
         return 1;
     return Result.PassedOver > 0 || Result.ItemsWithoutFiles > 0 ? 3 : 0;

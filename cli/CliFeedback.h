@@ -28,6 +28,8 @@ public:
     void ShowNothingFound(const std::string& Item) override;
     void SetBusy(bool Busy) override;
     void ProcessEvents() override;
+    // True once SIGINT, SIGTERM or SIGHUP has come (CatchCancelSignals).
+    bool CancelRequested() const override;
 
 private:
     void EndProgressLine();
@@ -43,5 +45,5 @@ private:
 
 // The exit status for a finished job: 0 every named file placed, 3 the document is complete
 // but a file was passed over or could not be copied, or a name or pattern found no file, 1 the
-// job ended by a failure.
-int CliExitCode(const TJobResult& Result);
+// job ended by a failure, 128 + the signal's number for a job that a signal cancelled.
+int CliExitCode(const TJobResult& Result, int CancelSignal = 0);

@@ -2,6 +2,7 @@
 #include "cli/CliOptions.h"
 #include "cli/PrinterList.h"
 #include "job/RunJob.h"
+#include "platform/CancelSignals.h"
 #include "platform/Terminal.h"
 
 #include <exception>
@@ -39,10 +40,12 @@ int main(int argc, char* argv[])
         TCliFeedback feedback(std::cerr, !options.Quiet && terminal, terminal);
         if (!options.SettingsWarning.empty())
             feedback.ShowError({}, options.SettingsWarning);
+        // SIGINT, SIGTERM and SIGHUP cancel the job as the window's "Abbrechen" does.
+        CatchCancelSignals();
         const TJobResult result = options.ToStandardOutput
             ? RunJobToStandardOutput(options.Settings, feedback)
             : RunJob(options.Settings, feedback, options.Ports);
-        return CliExitCode(result);
+        return CliExitCode(result, CaughtCancelSignal());
     } catch (const std::exception& error) {
         // RunJob reports its own failures; this is only for what it cannot (no memory).
         std::cerr << error.what() << '\n';

@@ -121,6 +121,7 @@ TJobResult TJob::Run()
             for (int copy = 1; copy <= FSettings.Copies; ++copy)
                 PlaceCopy();
             WriteTrailer();
+            FOut->ExpectPages(FPage - 1);
             FOut->Finish();
         } catch (const EJobCancelled&) {
             // A document cut short must not reach a printer, and a file of it is no document.

@@ -7,10 +7,18 @@
 #include <csignal>
 #include <cstring>
 
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +68,95 @@ bool SetNonBlocking(int Fd)
     return flags >= 0 && ::fcntl(Fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
+// Program looked up in PATH as a shell does (a name with a slash is taken as it stands); empty
+// with Error set when there is none to run.
+std::string FindProgram(const std::string& Program, int& Error)
+{
+    const auto runnable = [](const std::string& Path) {
+        struct stat info
+        {
+        };
+        return ::stat(Path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+            && ::access(Path.c_str(), X_OK) == 0;
+    };
+    if (Program.find('/') != std::string::npos) {
+        if (runnable(Program))
+            return Program;
+        Error = ::access(Program.c_str(), F_OK) == 0 ? EACCES : ENOENT;
+        return {};
+    }
+    const char* searchPath = std::getenv("PATH");
+    const std::string folders = searchPath ? searchPath : "/bin:/usr/bin";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + Program;
+        if (runnable(candidate))
+            return candidate;
+        if (end == folders.size())
+            break;
+        start = end + 1;
+    }
+    Error = ENOENT;
+    return {};
+}
+
+// Our environment for the child, with the temporary folder variables set to Folder when it is
+// not empty.
+std::vector<std::string> ChildEnvironment(const std::string& Folder)
+{
+    const char* const temporaryNames[] = { "TMPDIR=", "TEMP=", "TMP=" };
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const bool temporary = std::any_of(std::begin(temporaryNames), std::end(temporaryNames),
+            [&text](const char* Name) { return text.rfind(Name, 0) == 0; });
+        if (!(temporary && !Folder.empty()))
+            entries.emplace_back(text);
+    }
+    if (!Folder.empty()) {
+        for (const char* name : temporaryNames)
+            entries.push_back(name + Folder);
+    }
+    return entries;
+}
+
+// Moves Fd to Target in the child, keeping it open across the exec.
+bool MoveTo(int Fd, int Target)
+{
+    if (Fd == Target)
+        return ::fcntl(Fd, F_SETFD, 0) == 0;
+    return ::dup2(Fd, Target) == Target;
+}
+
+// The child's side, between fork and exec: only calls that are safe in the copy of a process
+// with threads. The parent-death signal is asked for first, and the parent looked at after
+// it, so that a parent that died in between still ends the child.
+[[noreturn]] void RunChild(pid_t Parent, int Input, int Output, int Error, int Report,
+    const char* Path, char* const* Argv, char* const* Envp)
+{
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != Parent)
+        ::_exit(127);
+    // The child starts with no signal blocked and SIGPIPE at its default, whatever the thread
+    // that starts it has set up; caught signals go back to their default at the exec anyway.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    int failure = 0;
+    if (!MoveTo(Input, STDIN_FILENO) || !MoveTo(Output, STDOUT_FILENO)
+        || !MoveTo(Error, STDERR_FILENO))
+        failure = errno;
+    else {
+        ::execve(Path, Argv, Envp);
+        failure = errno;
+    }
+    ssize_t ignored = ::write(Report, &failure, sizeof failure);
+    static_cast<void>(ignored);
+    ::_exit(127);
+}
+
 } // namespace
 
 TChildProcess::~TChildProcess() { Kill(); }
@@ -77,74 +174,84 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
     FCancelCheck = std::move(CancelCheck);
     FProgramMissing = false;
 
-    // The child's input is a pipe, so that it can also open it by name (/dev/stdin) and read it
-    // as a file; a write to a child that has gone is kept from raising SIGPIPE (WriteToPipe).
-    // input[0] is the child's read end, input[1] ours.
-    int input[2];
-    int output[2];
-    int error[2];
-    if (::pipe2(input, O_CLOEXEC) != 0)
-        return Fail(ReasonText(errno));
-    if (::pipe2(output, O_CLOEXEC) != 0) {
-        const int saved = errno;
-        ::close(input[0]);
-        ::close(input[1]);
-        return Fail(ReasonText(saved));
+    // Everything the child needs is made before the fork: between fork and exec the child may
+    // call only what is safe in a copy of a process with threads (no allocation).
+    int found = 0;
+    const std::string path = FindProgram(Program, found);
+    if (path.empty()) {
+        FProgramMissing = found == ENOENT;
+        return Fail(ReasonText(found));
     }
-    if (::pipe2(error, O_CLOEXEC) != 0) {
-        const int saved = errno;
-        ::close(input[0]);
-        ::close(input[1]);
-        ::close(output[0]);
-        ::close(output[1]);
-        return Fail(ReasonText(saved));
-    }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, error[1], STDERR_FILENO);
-
-    // The child starts with no signal blocked and SIGPIPE at its default, whatever the thread
-    // that starts it has set up.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
+    std::vector<std::string> environment = ChildEnvironment(FTemporaryFolder);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(Program.c_str()));
     for (const std::string& arg : Args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
-    pid_t pid = -1;
-    const int spawned =
-        ::posix_spawnp(&pid, Program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(input[0]);
-    ::close(output[1]);
-    ::close(error[1]);
-    if (spawned != 0) {
-        ::close(input[1]);
-        ::close(output[0]);
-        ::close(error[0]);
-        FProgramMissing = spawned == ENOENT;
-        return Fail(ReasonText(spawned));
+    // The child's input is a pipe, so that it can also open it by name (/dev/stdin) and read it
+    // as a file; a write to a child that has gone is kept from raising SIGPIPE (WriteToPipe).
+    // input[0] is the child's read end, input[1] ours; report carries a failed exec's errno.
+    int input[2] = { -1, -1 };
+    int output[2] = { -1, -1 };
+    int error[2] = { -1, -1 };
+    int report[2] = { -1, -1 };
+    const auto closeAll = [&]() {
+        for (int* pair : { input, output, error, report }) {
+            CloseFd(pair[0]);
+            CloseFd(pair[1]);
+        }
+    };
+    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0
+        || ::pipe2(error, O_CLOEXEC) != 0 || ::pipe2(report, O_CLOEXEC) != 0) {
+        const int saved = errno;
+        closeAll();
+        RemoveTemporaryFolder();
+        return Fail(ReasonText(saved));
+    }
+
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        RunChild(parent, input[0], output[1], error[1], report[1], path.c_str(), argv.data(),
+            envp.data());
+    const int forkError = errno;
+    CloseFd(output[1]);
+    CloseFd(error[1]);
+    CloseFd(report[1]);
+    int execError = 0;
+    if (pid > 0) {
+        // The report pipe closes at the exec; a failed exec sends its errno first.
+        ssize_t got;
+        do
+            got = ::read(report[0], &execError, sizeof execError);
+        while (got < 0 && errno == EINTR);
+        if (got != static_cast<ssize_t>(sizeof execError))
+            execError = 0;
+    }
+    CloseFd(report[0]);
+    if (pid < 0 || execError != 0) {
+        if (pid > 0) {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+        }
+        closeAll();
+        RemoveTemporaryFolder();
+        FProgramMissing = execError == ENOENT;
+        return Fail(ReasonText(pid < 0 ? forkError : execError));
     }
 
     FPid = pid;
     FInput = input[1];
+    FInputReader = input[0];
     FOutput = output[0];
     FError = error[0];
+    FInputSent = 0;
+    FInputTaken = 0;
     FErrorOutput.clear();
     FExitStatus = -1;
     FTermSignal = 0;
@@ -154,6 +261,28 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
         return Fail(ReasonText(saved));
     }
     return true;
+}
+
+bool TChildProcess::MakeTemporaryFolder()
+{
+    RemoveTemporaryFolder();
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        (base && *base ? std::string(base) : std::string("/tmp")) + "/mosaikor-kind-XXXXXX";
+    // mkdtemp makes the folder with mode 0700.
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return Fail(ReasonText(errno));
+    FTemporaryFolder = pattern;
+    return true;
+}
+
+void TChildProcess::RemoveTemporaryFolder() noexcept
+{
+    if (FTemporaryFolder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(FTemporaryFolder, ignored);
+    FTemporaryFolder.clear();
 }
 
 bool TChildProcess::ReadAvailable(int& Fd, bool IsStdout)
@@ -231,6 +360,7 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
         if (sent > 0) {
             bytes += sent;
             Size -= static_cast<std::size_t>(sent);
+            FInputSent += static_cast<std::uint64_t>(sent);
             // What the child says meanwhile is read now and then, so that it never waits on us.
             bool ignored = false;
             if (!PollOnce(false, ignored, 0))
@@ -243,6 +373,13 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
             bool canWrite = false;
             if (!PollOnce(true, canWrite, SliceMs))
                 return TWaitResult::Failed;
+            // Our own read end keeps the pipe from breaking when the child goes, so its end
+            // shows as the end of its outputs.
+            if (FOutput < 0 && FError < 0 && ChildEnded()) {
+                CloseInput();
+                Fail("Das Programm nimmt keine Daten mehr an.");
+                return TWaitResult::Failed;
+            }
             if (!canWrite && FCancelCheck && FCancelCheck())
                 return TWaitResult::Cancelled;
             continue;
@@ -294,11 +431,29 @@ bool TChildProcess::Reap(bool Block)
     if (done == 0)
         return true;
     FPid = -1;
+    // Nobody reads the pipe any more: what is still in it the child never took.
+    int unread = 0;
+    if (FInputReader >= 0 && ::ioctl(FInputReader, FIONREAD, &unread) == 0 && unread >= 0)
+        FInputTaken =
+            FInputSent - std::min<std::uint64_t>(FInputSent, static_cast<unsigned>(unread));
+    else
+        FInputTaken = FInputSent;
+    CloseFd(FInputReader);
     if (WIFEXITED(status))
         FExitStatus = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         FTermSignal = WTERMSIG(status);
     return true;
+}
+
+bool TChildProcess::ChildEnded()
+{
+    if (FPid > 0 && !Reap(false))
+        return true;
+    if (FPid <= 0)
+        return true;
+    ::poll(nullptr, 0, 10);
+    return false;
 }
 
 void TChildProcess::CloseAll()
@@ -315,4 +470,6 @@ void TChildProcess::Kill() noexcept
         ::kill(FPid, SIGKILL);
         Reap(true);
     }
+    CloseFd(FInputReader);
+    RemoveTemporaryFolder();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -15,6 +16,14 @@
  * write to it never blocks either side. A child that stops reading makes Write fail (no
  * SIGPIPE reaches our process). Reports failure by its results; ErrorString() then holds the
  * reason. Throws nothing. A child still running when the object goes is killed and reaped.
+ *
+ * The child dies with us: it gets SIGKILL when the thread that started it ends, also when our
+ * process is killed outright (Linux's parent-death signal), so a child can never be left
+ * running on its own. The thread that starts a child therefore lives until it has ended.
+ * With a private temporary folder (SetPrivateTemporaryFolder) the child's TMPDIR, TEMP and TMP
+ * name a new empty folder that only our user may enter (mode 0700), made before Start
+ * (MakeTemporaryFolder) so that the child's arguments can name it; Kill and the destructor
+ * remove it with everything in it, whatever happened, once the child has ended.
  *
  *     TChildProcess gs;
  *     if (!gs.Start("gs", { "-q", "-" }, OnOutput))
@@ -47,6 +56,12 @@ public:
     bool Start(const std::string& Program, const std::vector<std::string>& Args,
         TOutputHandler OnOutput, TCancelCheck CancelCheck);
 
+    // Makes the temporary folder of the child that Start starts next (see above); false when it
+    // cannot be made.
+    bool MakeTemporaryFolder();
+    // The child's private temporary folder until Kill; empty without one.
+    const std::string& TemporaryFolder() const { return FTemporaryFolder; }
+
     // Writes all Size bytes to the child's standard input. Failed when the child stopped
     // reading (it ended or closed its input) or the output handler failed.
     TWaitResult Write(const void* Data, std::size_t Size);
@@ -55,7 +70,8 @@ public:
     // Done once it has ended; then ExitStatus() holds its status.
     TWaitResult Finish();
 
-    // Kills the child and reaps it. Throws nothing.
+    // Kills the child if it still runs, reaps it and removes its temporary folder. Throws
+    // nothing.
     void Kill() noexcept;
 
     // The exit status once the child has ended normally; -1 if a signal ended it.
@@ -66,6 +82,9 @@ public:
     const std::string& ErrorOutput() const { return FErrorOutput; }
     const std::string& ErrorString() const { return FErrorString; }
     bool Running() const { return FPid > 0; }
+    // How many of the bytes written to the child it had taken from its input when it ended
+    // (it reads ahead in blocks of its own, so it may not have used all of them).
+    std::uint64_t InputTaken() const { return FInputTaken; }
 
 private:
     bool Fail(const std::string& Reason);
@@ -76,9 +95,17 @@ private:
     void CloseInput();
     void CloseAll();
     bool Reap(bool Block);
+    // After the child's outputs have ended: whether it has ended too (it is reaped then).
+    bool ChildEnded();
+    void RemoveTemporaryFolder() noexcept;
 
     pid_t FPid = -1;
     int FInput = -1; // our end of the child's standard input, a pipe
+    // A read end of that pipe kept open, so that what the child left unread can be counted
+    // after its end.
+    int FInputReader = -1;
+    std::uint64_t FInputSent = 0;
+    std::uint64_t FInputTaken = 0;
     int FOutput = -1; // read end of its standard output
     int FError = -1; // read end of its standard error
     TOutputHandler FOnOutput;
@@ -88,4 +115,5 @@ private:
     int FExitStatus = -1;
     int FTermSignal = 0;
     bool FProgramMissing = false;
+    std::string FTemporaryFolder;
 };

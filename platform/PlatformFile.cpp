@@ -556,15 +556,21 @@ bool TPlatformFile::Close()
 
 void TPlatformFile::RemoveAndClose(const std::string& Path)
 {
-    // Removed while the lock is still held, and only if the name still leads to this very
-    // file: another program may have put a file of its own there meanwhile.
+    // Removed while the lock is still held.
+    if (FHandle >= 0 && FOwnsHandle)
+        RemoveIfSameFile(Path, FStatus);
+    Close();
+}
+
+bool RemoveIfSameFile(const std::string& Path, const TFileStatus& Status)
+{
+    // Only if the name still leads to this very file: another program may have put a file of
+    // its own there meanwhile.
     struct stat info
     {
     };
-    if (FHandle >= 0 && FOwnsHandle && ::stat(Path.c_str(), &info) == 0
-        && StatusOf(info).SameFile(FStatus))
-        static_cast<void>(::unlink(Path.c_str()));
-    Close();
+    return ::lstat(Path.c_str(), &info) == 0 && StatusOf(info).SameFile(Status)
+        && ::unlink(Path.c_str()) == 0;
 }
 
 bool IsSameFile(const std::string& A, const std::string& B)

@@ -160,6 +160,11 @@ private:
 // ("Zugriff verweigert."), the rest as the system words them.
 std::string ReasonText(int ErrorNumber);
 
+// Removes Path if it is still the very file of Status (same device and inode; a link is not
+// followed): a file this program made may have been replaced by another meanwhile, which stays.
+// False when nothing was removed.
+bool RemoveIfSameFile(const std::string& Path, const TFileStatus& Status);
+
 // True when both names lead to the same file (same device and inode); false when either
 // does not exist or cannot be examined.
 bool IsSameFile(const std::string& A, const std::string& B);

@@ -45,6 +45,10 @@ public:
         int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName) = 0;
     virtual void Finish() = 0;
     virtual void Abort() noexcept = 0;
+    // The number of pages the document holds, told before Finish by the writer that knows it.
+    // A sink that sees what its target made of the document (Ghostscript) checks it at Finish;
+    // the others have no use for it.
+    virtual void ExpectPages(int /*Pages*/) { }
     virtual const std::string& Name() const = 0;
 };
 

@@ -7,9 +7,12 @@
 #include "platform/ChildProcess.h"
 #include "platform/PlatformFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +25,34 @@ constexpr const char* GhostscriptProgram = "gs";
 
 std::string Points(double Cm) { return FormatFixed(Cm * CmToPt, 10, 2, '.'); }
 
-std::vector<std::string> GhostscriptArguments(const TGhostscriptTarget& Target)
+// The report of the closing program, in Ghostscript's temporary folder.
+constexpr const char* ReportName = "mosaikor-ende";
+
+// A mark that no file of the document can know: the closing program writes it into its report.
+std::string EndMark()
+{
+    std::random_device random;
+    std::string mark = "ENDE";
+    for (int i = 0; i < 4; ++i)
+        mark += std::to_string(random());
+    return mark;
+}
+
+// Text as a PostScript hexadecimal string, which needs no escapes whatever it holds.
+std::string HexString(const std::string& Text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex = "<";
+    for (const char c : Text) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex + ">";
+}
+
+std::vector<std::string> GhostscriptArguments(
+    const TGhostscriptTarget& Target, const std::string& ReportPath, const std::string& EndMark)
 {
     // -dSAFER: the document holds the EPS files' own PostScript, which must not reach files or
     // programs. The page is the paper of the settings, whatever the document asks for.
@@ -44,6 +74,12 @@ std::vector<std::string> GhostscriptArguments(const TGhostscriptTarget& Target)
     // 0.6 s), and "-_" a kilobyte at a time (PDF of a 200 MB sheet 1.3 times as long as from a
     // file, against 1.07 times this way).
     args.push_back("/dev/stdin");
+    // Runs only when the document has been read to its end and Ghostscript is still there:
+    // it writes the mark and the number of pages made into the report.
+    args.push_back("-c");
+    args.push_back("systemdict begin " + HexString(ReportPath) + " (w) file dup (" + EndMark
+        + " ) writestring dup currentpagedevice /PageCount get 16 string cvs "
+        + "writestring closefile end");
     return args;
 }
 
@@ -70,7 +106,17 @@ std::string ErrorLine(const std::string& ErrorOutput)
 }
 
 // The files of the target: one for PDF, one per page for PNG, each made when its first byte
-// arrives (the first at the open, so that a target that cannot be made fails there).
+// arrives (the first at the open, so that a target that cannot be made fails there). They are
+// opened as the PostScript target opens its file (TPlatformFile::CreateOutput): a named pipe
+// without a reader is refused at once, and only a regular file that this job made or emptied
+// is ever removed again, and only while its name still leads to it.
+//
+// The PNG pages are one target: the first page stays open, and so locked, until the end, so a
+// second job for the same pages is refused at its first page as for a locked file, and the
+// pages a running job has finished stay its own. A lock on the first page rather than a lock
+// file beside the pages: no file of ours appears that the pages' user never asked for, and none
+// is left behind by a job that was killed. At the end the set holds exactly this job's pages:
+// higher-numbered pages of the same name left by an earlier, longer job are removed.
 class TOutputFiles
 {
 public:
@@ -79,14 +125,16 @@ public:
     {
     }
 
-    ~TOutputFiles() { CloseCurrent(); }
+    ~TOutputFiles() { CloseAll(); }
 
     void OpenFirst()
     {
         if (FTarget.Path.empty()) {
             FFile = std::make_unique<TPlatformFile>();
+            FCurrentName = FTarget.Name;
             if (!FFile->AttachStandardOutput())
                 ThrowOpenFailure(FFile->ErrorString());
+            SetCancelCheck(*FFile);
             return;
         }
         std::string reason;
@@ -94,7 +142,8 @@ public:
             throw EFCreateError(reason, reason);
     }
 
-    // Takes what Ghostscript wrote; false on a failure, with the reason in FailureReason().
+    // Takes what Ghostscript wrote; false on a failure, with the reason in FailureReason(), or
+    // when a wait for the target was cancelled (Cancelled()).
     bool Put(const char* Data, std::size_t Size)
     {
         if (FTarget.Device == TGhostscriptDevice::Pdf)
@@ -121,32 +170,51 @@ public:
     bool Close()
     {
         if (FTarget.Device == TGhostscriptDevice::Png && FFile && FPageBytes == 0) {
-            CloseCurrent();
             RemoveLast();
+            RemoveOlderPages(0);
+            CloseAll();
             return true;
         }
         if (FTarget.Device == TGhostscriptDevice::Png && FFile)
             return Failed("Ghostscript hat eine Seite nicht zu Ende geschrieben.");
-        return !FFile || ClosePage();
+        if (FFile && !ClosePage())
+            return false;
+        RemoveOlderPages(FPage);
+        return CloseFirst();
     }
 
+    // Removes every file made here and the older pages beyond them, then closes what is open.
     void RemoveAll() noexcept
     {
-        CloseCurrent();
-        for (const std::string& path : FMade) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
+        for (auto made = FMade.rbegin(); made != FMade.rend(); ++made)
+            RemoveIfSameFile(made->Path, made->Status);
         FMade.clear();
+        RemoveOlderPages(0);
+        CloseAll();
     }
 
+    // PNG pages complete so far.
+    int CompletePages() const { return FFile && !FPageComplete ? FPage - 1 : FPage; }
     const std::string& FailureReason() const { return FFailure; }
+    bool Cancelled() const { return FCancelled; }
 
 private:
+    struct TMadeFile
+    {
+        std::string Path;
+        TFileStatus Status;
+    };
+
     bool Failed(const std::string& Reason)
     {
         FFailure = Reason;
         return false;
+    }
+
+    void SetCancelCheck(TPlatformFile& File)
+    {
+        if (FTarget.CancelRequested)
+            File.SetCancelCheck(FTarget.CancelRequested);
     }
 
     bool OpenPage(std::string& Reason)
@@ -155,13 +223,16 @@ private:
             ? FTarget.Path
             : PngPageName(FTarget.Path, FPage + 1);
         auto file = std::make_unique<TPlatformFile>();
-        if (!file->Create(path, TFileShare::Exclusive)) {
+        if (!file->CreateOutput(path)) {
             // A page has a name of its own, which the reason names.
             Reason = path == FTarget.Path ? file->ErrorString() : path + ": " + file->ErrorString();
             return false;
         }
+        SetCancelCheck(*file);
+        if (file->CreatedHere())
+            FMade.push_back({ path, file->Status() });
         FFile = std::move(file);
-        FMade.push_back(path);
+        FCurrentName = FTarget.Device == TGhostscriptDevice::Pdf ? FTarget.Name : path;
         ++FPage;
         FPageBytes = 0;
         FPageComplete = false;
@@ -175,20 +246,40 @@ private:
     {
         if (Size == 0)
             return true;
-        if (!FFile->Write(Data, Size))
+        if (!FFile->Write(Data, Size)) {
+            FCancelled = FFile->WasCancelled();
             return Failed(
-                "Fehler beim Schreiben nach \"" + FMade.back() + "\": " + FFile->ErrorString());
+                "Fehler beim Schreiben nach \"" + FCurrentName + "\": " + FFile->ErrorString());
+        }
         FPageBytes += Size;
         return true;
     }
 
     bool ClosePage()
     {
+        // The first page of a PNG target stays open: its lock holds the set for this job.
+        if (FTarget.Device == TGhostscriptDevice::Png && FPage == 1) {
+            FFirst = std::move(FFile);
+            return true;
+        }
         const bool closed = FFile->Close();
         const std::string reason = FFile->ErrorString();
         FFile.reset();
         if (!closed)
-            return Failed("Fehler beim Schreiben nach \"" + FMade.back() + "\": " + reason);
+            return Failed("Fehler beim Schreiben nach \"" + FCurrentName + "\": " + reason);
+        return true;
+    }
+
+    bool CloseFirst()
+    {
+        if (!FFirst)
+            return true;
+        const bool closed = FFirst->Close();
+        const std::string reason = FFirst->ErrorString();
+        FFirst.reset();
+        if (!closed)
+            return Failed(
+                "Fehler beim Schreiben nach \"" + PngPageName(FTarget.Path, 1) + "\": " + reason);
         return true;
     }
 
@@ -199,11 +290,63 @@ private:
         FFile.reset();
     }
 
+    void CloseAll() noexcept
+    {
+        CloseCurrent();
+        if (FFirst)
+            FFirst->Close();
+        FFirst.reset();
+    }
+
+    // Removes the current page (still open, so its lock holds meanwhile).
     void RemoveLast() noexcept
     {
-        std::error_code ignored;
-        std::filesystem::remove(FMade.back(), ignored);
-        FMade.pop_back();
+        if (!FMade.empty() && FMade.back().Path == PngPageName(FTarget.Path, FPage)) {
+            RemoveIfSameFile(FMade.back().Path, FMade.back().Status);
+            FMade.pop_back();
+        }
+        --FPage;
+    }
+
+    // The pages beyond Kept of the same name, left by an earlier job, while this job holds the
+    // set (its first page is open). Only regular files named as this target names its pages
+    // are taken; links and anything else stay.
+    void RemoveOlderPages(int Kept) noexcept
+    {
+        const bool holdsSet = FFirst || (FFile && FPage == 1);
+        if (FTarget.Device != TGhostscriptDevice::Png || !holdsSet)
+            return;
+        const std::filesystem::path target(FTarget.Path);
+        const std::filesystem::path folder =
+            target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+        std::error_code error;
+        std::filesystem::directory_iterator entries(folder, error);
+        if (error)
+            return;
+        // The page numbers come from the names; PngPageName gives the one spelling of each.
+        const std::string first = PngPageName(target.filename().string(), 1);
+        const std::string second = PngPageName(target.filename().string(), 2);
+        const std::size_t digits = static_cast<std::size_t>(
+            std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin());
+        const std::string prefix = first.substr(0, digits);
+        const std::string suffix = first.substr(digits + 1);
+        std::vector<std::filesystem::path> older;
+        for (const auto& entry : entries) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0
+                || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            const std::string number =
+                name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+            if (number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const int page = std::stoi(number);
+            if (page > Kept && PngPageName(target.filename().string(), page) == name
+                && entry.symlink_status(error).type() == std::filesystem::file_type::regular)
+                older.push_back(entry.path());
+        }
+        for (const auto& path : older)
+            std::filesystem::remove(path, error);
     }
 
     // How many of Size bytes still belong to the current page; sets FPageComplete at its end.
@@ -256,8 +399,11 @@ private:
 
     const TGhostscriptTarget& FTarget;
     std::unique_ptr<TPlatformFile> FFile;
-    std::vector<std::string> FMade; // every file made, in order
+    std::unique_ptr<TPlatformFile> FFirst; // the first PNG page, held for its lock
+    std::vector<TMadeFile> FMade; // every file made or emptied here, in order
+    std::string FCurrentName; // the current file's name in messages
     std::string FFailure;
+    bool FCancelled = false;
     int FPage = 0; // pages begun
     std::uint64_t FPageBytes = 0;
     bool FPageComplete = false;
@@ -284,12 +430,20 @@ public:
         if (FTarget.Device == TGhostscriptDevice::Png && FTarget.Path.empty())
             ThrowOpenFailure("PNG-Seiten brauchen einen Dateinamen.");
         FFiles.OpenFirst();
+        // Ghostscript's temporary folder is the one folder that -dSAFER lets the document's
+        // PostScript read and write: a private, empty one keeps it from everybody's /tmp.
+        if (!FProcess.MakeTemporaryFolder()) {
+            FFiles.RemoveAll();
+            ThrowOpenFailure("Ghostscript kann nicht gestartet werden: " + FProcess.ErrorString());
+        }
+        FEndMark = EndMark();
         const bool started = FProcess.Start(
-            GhostscriptProgram, GhostscriptArguments(FTarget),
+            GhostscriptProgram, GhostscriptArguments(FTarget, ReportPath(), FEndMark),
             [this](const char* Data, std::size_t Size) { return FFiles.Put(Data, Size); },
             FTarget.CancelRequested);
         if (!started) {
             FFiles.RemoveAll();
+            FProcess.Kill();
             if (FProcess.ProgramMissing())
                 ThrowOpenFailure("Ghostscript ist nicht installiert (Paket „ghostscript“).");
             ThrowOpenFailure("Ghostscript kann nicht gestartet werden: " + FProcess.ErrorString());
@@ -297,13 +451,26 @@ public:
         FOpen = true;
     }
 
+    void CopyRange(
+        int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName) override
+    {
+        // Where each file lies in the document, so that an early end can name the file.
+        CheckOpen();
+        WriteBuffer();
+        FRanges.push_back({ FSent, SourceName });
+        TStreamSink::CopyRange(Fd, Offset, Length, SourceName);
+    }
+
+    void ExpectPages(int Pages) override { FExpectedPages = Pages; }
+
     void Finish() override
     {
         CheckOpen();
         WriteBuffer();
         FOpen = false;
         const TChildProcess::TWaitResult result = FProcess.Finish();
-        if (result == TChildProcess::TWaitResult::Cancelled) {
+        if (result == TChildProcess::TWaitResult::Cancelled || FFiles.Cancelled()
+            || CancelRequested()) {
             Discard();
             throw EJobCancelled();
         }
@@ -313,6 +480,8 @@ public:
             Fail(GhostscriptFailure(false), "beenden");
         if (!FFiles.Close())
             Fail(FFiles.FailureReason(), "beenden");
+        CheckEnd();
+        FProcess.Kill(); // reaped already; removes its temporary folder
     }
 
     void Abort() noexcept override
@@ -326,6 +495,12 @@ public:
     const std::string& Name() const override { return FTarget.Name; }
 
 private:
+    struct TRange
+    {
+        std::uint64_t Begin = 0; // the offset of its first byte in the document
+        std::string SourceName;
+    };
+
     void CheckOpen() const override
     {
         if (!FOpen)
@@ -335,10 +510,13 @@ private:
     void Send(const char* Data, std::size_t Size) override
     {
         const TChildProcess::TWaitResult result = FProcess.Write(Data, Size);
-        if (result == TChildProcess::TWaitResult::Done)
+        if (result == TChildProcess::TWaitResult::Done) {
+            FSent += Size;
             return;
+        }
         FOpen = false;
-        if (result == TChildProcess::TWaitResult::Cancelled) {
+        if (result == TChildProcess::TWaitResult::Cancelled || FFiles.Cancelled()
+            || CancelRequested()) {
             Discard();
             throw EJobCancelled();
         }
@@ -346,16 +524,62 @@ private:
         // the usual time to end; a cancel meanwhile ends the wait.
         if (!FFiles.FailureReason().empty())
             Fail(FFiles.FailureReason(), "schreiben");
-        if (FProcess.Finish() == TChildProcess::TWaitResult::Cancelled) {
+        if (FProcess.Finish() == TChildProcess::TWaitResult::Cancelled || CancelRequested()) {
             Discard();
             throw EJobCancelled();
         }
         Fail(GhostscriptFailure(true), "schreiben");
     }
 
+    // A Ghostscript ended by the same signal that cancels the job (Ctrl+C reaches the whole
+    // process group) was cancelled with it, and has not failed.
+    bool CancelRequested() const { return FTarget.CancelRequested && FTarget.CancelRequested(); }
+
+    std::string ReportPath() const { return FProcess.TemporaryFolder() + "/" + ReportName; }
+
+    // Ghostscript ended well, but that alone does not say it read the whole document: a file
+    // of it may have ended the interpreter (quit), or a broken Ghostscript made nothing. Only
+    // the closing program after the document writes the report, and only it knows the mark;
+    // the pages it counted, and the PNG pages that came, are those of the document.
+    void CheckEnd()
+    {
+        std::ifstream in(ReportPath());
+        std::string mark;
+        int made = -1;
+        in >> mark >> made;
+        if (!in || mark != FEndMark)
+            Fail(EarlyEndReason(), "beenden");
+        if (FTarget.Device == TGhostscriptDevice::Png && FFiles.CompletePages() != made)
+            made = FFiles.CompletePages();
+        if (FExpectedPages >= 0 && made != FExpectedPages)
+            Fail("Ghostscript hat " + std::to_string(made) + " statt "
+                    + std::to_string(FExpectedPages) + " Seiten erzeugt",
+                "beenden");
+    }
+
     std::string OwnFailure() const
     {
         return FFiles.FailureReason().empty() ? FProcess.ErrorString() : FFiles.FailureReason();
+    }
+
+    // "Ghostscript hat vor dem Ende des Dokuments aufgehört", with the file whose bytes it was
+    // reading then: the last one of which it took anything. Ghostscript reads ahead in blocks
+    // of 4 KiB, so where files are smaller than that, the one named may come after the one
+    // that ended it; one that took the whole document names none.
+    std::string EarlyEndReason() const
+    {
+        std::string reason = "Ghostscript hat vor dem Ende des Dokuments aufgehört";
+        const std::uint64_t taken = FProcess.InputTaken();
+        if (taken >= FSent)
+            return reason;
+        const TRange* reading = nullptr;
+        for (const TRange& range : FRanges) {
+            if (range.Begin < taken)
+                reading = &range;
+        }
+        if (reading != nullptr)
+            reason += ", beim Lesen von " + reading->SourceName;
+        return reason;
     }
 
     // EndedEarly: Ghostscript stopped reading before the document's end.
@@ -366,7 +590,7 @@ private:
         if (!line.empty())
             reason = "Ghostscript meldet: " + line;
         else if (EndedEarly)
-            reason = "Ghostscript hat vor dem Ende des Dokuments aufgehört";
+            reason = EarlyEndReason();
         else
             reason = "Ghostscript ist mit einem Fehler beendet worden";
         if (FProcess.TermSignal() != 0)
@@ -392,6 +616,10 @@ private:
     TOutputFiles FFiles;
     TChildProcess FProcess;
     bool FOpen = false;
+    std::string FEndMark;
+    std::uint64_t FSent = 0;
+    std::vector<TRange> FRanges;
+    int FExpectedPages = -1; // unknown
 };
 
 } // namespace

@@ -33,14 +33,24 @@ std::string PngPageName(const std::string& Path, int Page);
 /**
  * A sink that streams the PostScript document through a pipe into Ghostscript (run with
  * -dSAFER, looked up in PATH), which writes PDF or PNG. No temporary PostScript file is made,
- * and no path reaches Ghostscript: it writes to its standard output and the sink puts that into
- * the target's files, which it creates (emptied, locked) like the PostScript file target.
+ * and no path of ours reaches Ghostscript: it writes to its standard output and the sink puts
+ * that into the target's files, which it opens as the PostScript file target opens its file
+ * (created or emptied under a lock, a named pipe without a reader refused at once). Ghostscript
+ * gets an empty temporary folder of its own, the one folder its -dSAFER leaves to the
+ * document's PostScript, and dies with our program.
  *
- * Finish waits for Ghostscript and checks its exit status and what it wrote to standard
- * error; a Ghostscript that fails or ends early throws EWriteError whose message is the reason
- * ("Ghostscript meldet: ..."), and the files it made are removed, since a cut-off PDF or page
- * is no sheet. Abort kills Ghostscript and removes the files as well. Waits throw
- * EJobCancelled once CancelRequested says so.
+ * Finish waits for Ghostscript and checks its exit status, what it wrote to standard error,
+ * that it read the document to its end and made the pages told by ExpectPages (the PNG files
+ * among them); a Ghostscript that fails or ends early throws EWriteError whose message is the
+ * reason ("Ghostscript meldet: ...", "Ghostscript hat vor dem Ende des Dokuments aufgehört,
+ * beim Lesen von FILE"), and the files it made are removed, since a cut-off PDF or page is no
+ * sheet; only regular files this sink made or emptied, and only while their names still lead
+ * to them. Abort kills Ghostscript and removes the files as well. Waits throw EJobCancelled
+ * once CancelRequested says so.
+ *
+ * The PNG pages are one target: the first page stays locked until the end, so a second sink
+ * for the same name is refused at its open as for a locked file, and once it is done the pages
+ * of the name are exactly this sink's (higher pages of an earlier job are removed).
  *
  * Opening throws EFCreateError when the first output file cannot be made, EFOpenError when
  * Ghostscript cannot be started (its message names the package "ghostscript" when it is not

@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <string>
+
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +81,88 @@ TEST(ChildProcessTest, AFailingOutputHandlerEndsTheWait)
         [](const char*, std::size_t) { return false; }, {}));
     EXPECT_EQ(child.Finish(), TChildProcess::TWaitResult::Failed);
     child.Kill();
+}
+
+TEST(ChildProcessTest, APrivateTemporaryFolderIsEmptyOursAloneAndGoesAfterTheChild)
+{
+    std::string output;
+    TChildProcess child;
+    ASSERT_TRUE(child.MakeTemporaryFolder()) << child.ErrorString();
+    ASSERT_TRUE(child.Start("sh",
+        { "-c",
+            "echo \"$TMPDIR\"; echo \"$TEMP\"; echo \"$TMP\"; ls -A \"$TMPDIR\"; "
+            "touch \"$TMPDIR/spur\"" },
+        [&output](const char* Data, std::size_t Size) {
+            output.append(Data, Size);
+            return true;
+        },
+        {}))
+        << child.ErrorString();
+    const std::string folder = child.TemporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    ASSERT_EQ(child.Finish(), TChildProcess::TWaitResult::Done) << child.ErrorString();
+    // The three names, and nothing listed in it.
+    EXPECT_EQ(output, folder + "\n" + folder + "\n" + folder + "\n");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/spur"));
+    child.Kill();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(child.TemporaryFolder().empty());
+}
+
+// A child must not outlive a program that is killed outright: it gets SIGKILL with it. This
+// test adopts the orphaned grandchild (a subreaper), so that it can see how it ended.
+TEST(ChildProcessTest, AChildDiesWithAProgramThatIsKilled)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int pids[2];
+    ASSERT_EQ(::pipe(pids), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        ::close(pids[0]);
+        TChildProcess child;
+        // The grandchild tells its process id and then sleeps far longer than the test runs.
+        child.Start("sh", { "-c", "echo $$; exec sleep 600" },
+            [&pids](const char* Data, std::size_t Size) {
+                return ::write(pids[1], Data, Size) == static_cast<ssize_t>(Size);
+            },
+            {});
+        child.Finish();
+        ::_exit(0);
+    }
+    ::close(pids[1]);
+    std::string text;
+    char block[32];
+    while (text.find('\n') == std::string::npos) {
+        const ssize_t got = ::read(pids[0], block, sizeof block);
+        ASSERT_GT(got, 0);
+        text.append(block, static_cast<std::size_t>(got));
+    }
+    ::close(pids[0]);
+    const pid_t grandchild = static_cast<pid_t>(std::stol(text));
+    ASSERT_EQ(::kill(program, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    ASSERT_EQ(::waitpid(grandchild, &status, 0), grandchild);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+}
+
+TEST(ChildProcessTest, WhatTheChildLeftUnreadIsCounted)
+{
+    TChildProcess child;
+    // Takes exactly 10 bytes and ends.
+    ASSERT_TRUE(child.Start("head", { "-c", "10" }, {}, {}));
+    const std::string input(1000, 'x');
+    ASSERT_EQ(child.Write(input.data(), input.size()), TChildProcess::TWaitResult::Done);
+    ASSERT_EQ(child.Finish(), TChildProcess::TWaitResult::Done);
+    EXPECT_GE(child.InputTaken(), 10u);
+    EXPECT_LE(child.InputTaken(), input.size());
 }
 
 } // namespace

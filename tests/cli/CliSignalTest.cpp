@@ -1,0 +1,119 @@
+// mosaikor-cli stopped by a signal while Ghostscript works, and its PDF on a standard output
+// that takes nothing: real signals to the real program and its real child.
+#include "testutil.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::TTempDir;
+using testutil::WriteFileBytes;
+
+std::string Eps(const std::string& Body)
+{
+    return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n" + Body + "\n";
+}
+
+// The child processes of Pid (its one thread's children), from /proc.
+std::string ChildrenOf(qint64 Pid)
+{
+    const std::string pid = std::to_string(Pid);
+    std::ifstream in("/proc/" + pid + "/task/" + pid + "/children");
+    std::string children;
+    std::getline(in, children);
+    return children;
+}
+
+struct TSignalCase
+{
+    int Signal;
+    std::string Output;
+};
+
+class CliSignalTest : public ::testing::TestWithParam<TSignalCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (!testutil::HaveGhostscript())
+            GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    }
+};
+
+// The signal cancels the job as "Abbrechen" does: Ghostscript is ended, the files it began are
+// removed, "Abgebrochen", and the exit status says which signal it was.
+TEST_P(CliSignalTest, CancelsTheJobAndEndsGhostscript)
+{
+    const TSignalCase& c = GetParam();
+    TTempDir dir;
+    WriteFileBytes(dir.File("a.eps"), Eps("10 10 80 80 rectfill"));
+    WriteFileBytes(dir.File("b.eps"), Eps("{ } loop")); // Ghostscript never gets past it
+    QProcess cli;
+    cli.start(MOSAIKOR_CLI,
+        { "-d", QString::fromStdString(dir.Path()), "--columns", "1", "-o",
+            QString::fromStdString(c.Output), "*.eps" });
+    ASSERT_TRUE(cli.waitForStarted(10000));
+    std::string gs;
+    while (gs.empty() && cli.state() == QProcess::Running) {
+        gs = ChildrenOf(cli.processId());
+        std::this_thread::yield();
+    }
+    ASSERT_FALSE(gs.empty()) << cli.readAllStandardError().toStdString();
+    gs = gs.substr(0, gs.find(' '));
+    // Ghostscript has made its first page; the second never ends.
+    if (c.Output == "sheet.png") {
+        while (!fs::exists(dir.File("sheet-1.png")))
+            std::this_thread::yield();
+    }
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(cli.processId()), c.Signal), 0);
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 128 + c.Signal);
+    EXPECT_EQ(cli.readAllStandardError().toStdString(), "Abgebrochen\n");
+    EXPECT_FALSE(fs::exists("/proc/" + gs)) << "Ghostscript " << gs << " still runs";
+    if (fs::exists("/proc/" + gs))
+        ::kill(std::stoi(gs), SIGKILL);
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().extension(), ".eps") << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest,
+    ::testing::Values(TSignalCase { SIGINT, "sheet.pdf" }, TSignalCase { SIGTERM, "sheet.png" },
+        TSignalCase { SIGHUP, "sheet.pdf" }));
+
+// A PDF on a standard output that takes nothing is a write failure of the standard output.
+TEST(CliStandardOutputTest, APdfOnAFullDeviceIsAWriteFailure)
+{
+    if (!testutil::HaveGhostscript())
+        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    TTempDir dir;
+    WriteFileBytes(dir.File("a.eps"), Eps("10 10 80 80 rectfill"));
+    const std::string full = dir.File("full");
+    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << "mknod";
+    QProcess cli;
+    cli.setStandardOutputFile(QString::fromStdString(full));
+    cli.start(MOSAIKOR_CLI,
+        { "-d", QString::fromStdString(dir.Path()), "-o", "-", "--format", "pdf", "a.eps" });
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_EQ(cli.readAllStandardError().toStdString(),
+        "Fehler beim Schreiben nach Standardausgabe\nFehler beim Schreiben nach "
+        "\"Standardausgabe\": Auf dem Datenträger ist nicht genug Speicherplatz.\n");
+    EXPECT_TRUE(fs::exists(full));
+}
+
+} // namespace
