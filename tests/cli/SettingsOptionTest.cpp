@@ -131,7 +131,8 @@ TEST(SettingsOptionTest, OptionsAndNamesOverrideTheFile)
     WriteFileBytes(elsewhere.File("a.eps"), Eps("0 0 100 100"));
     const TProcessResult moved = Cli({ "--settings", setup.Ini, "-d", elsewhere.Path() });
     EXPECT_EQ(moved.ExitCode, 3) << moved.Err;
-    EXPECT_EQ(moved.Err, "Warnung: keine Datei gefunden für „b.eps“\n1 Dateien verarbeitet\n");
+    EXPECT_EQ(moved.Err,
+        "mosaikor-cli: Warnung: keine Datei gefunden für „b.eps“\n1 Dateien verarbeitet\n");
     EXPECT_TRUE(Exists(elsewhere.File("sheet.ps")));
 }
 
@@ -154,7 +155,7 @@ TEST(SettingsOptionTest, AMissingFileGivesTheWindowsDefaults)
     const TProcessResult port = Cli({ "--settings", missing, "-d", setup.Eps, "a.eps" });
     EXPECT_EQ(port.ExitCode, 1);
     EXPECT_EQ(port.Err,
-        "Mosaikor\nFehler beim Öffnen von LPT3\n"
+        "mosaikor-cli: Fehler beim Öffnen von LPT3\n"
         "/dev/lp2: Die Datei oder der Ordner wurde nicht gefunden.\n");
     EXPECT_FALSE(Exists(missing));
 }
@@ -171,7 +172,7 @@ TEST(SettingsOptionTest, AFileThatIsNoRegularFileIsNotReadButWarnedOf)
             { "--settings", file, "-d", setup.Eps, "-o", "out.ps", "a.eps" }, {}, 20000);
         EXPECT_EQ(run.ExitCode, 0) << file;
         EXPECT_EQ(run.Err,
-            "Warnung: Die Einstellungsdatei " + file
+            "mosaikor-cli: Warnung: Die Einstellungsdatei " + file
                 + " wird nicht gelesen: Das ist keine gewöhnliche Datei. Es gelten die "
                   "Vorgaben.\n1 Dateien verarbeitet\n");
     }
@@ -189,7 +190,7 @@ TEST(SettingsOptionTest, AFileThatIsNoRegularFileIsNotReadButWarnedOf)
         Cli({ "--settings", setup.Ini, "-d", setup.Eps, "-o", "large.ps", "a.eps" });
     EXPECT_EQ(named.ExitCode, 0);
     EXPECT_EQ(named.Err,
-        "Warnung: Die Einstellungsdatei " + setup.Ini
+        "mosaikor-cli: Warnung: Die Einstellungsdatei " + setup.Ini
             + " wird nicht gelesen: Die Datei ist größer als 16 MiB. Es gelten die Vorgaben.\n"
               "1 Dateien verarbeitet\n");
 }
@@ -219,7 +220,7 @@ TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)
     const TProcessResult absent = Cli({ "--settings", setup.Ini, "-p", "4" });
     EXPECT_EQ(absent.ExitCode, 1);
     EXPECT_EQ(absent.Err,
-        "Mosaikor\nFehler beim Öffnen von LPT4\n" + lpt4
+        "mosaikor-cli: Fehler beim Öffnen von LPT4\n" + lpt4
             + ": Die Datei oder der Ordner wurde nicht gefunden.\n");
     EXPECT_FALSE(Exists(lpt4));
 }
@@ -251,7 +252,7 @@ TEST(SettingsOptionTest, SettingsOutsideTheOptionsRangesEndTheJobBeforeAnythingI
         WriteWindowSettings(setup.Ini, s);
         const TProcessResult run = Cli({ "--settings", setup.Ini });
         EXPECT_EQ(run.ExitCode, 1) << test.Message;
-        EXPECT_EQ(run.Err, "Mosaikor\nUngültige Einstellung " + test.Message + "\n");
+        EXPECT_EQ(run.Err, "mosaikor-cli: Ungültige Einstellung " + test.Message + "\n");
         EXPECT_FALSE(Exists(setup.Dir.File("sheet.ps"))) << test.Message;
     }
 
