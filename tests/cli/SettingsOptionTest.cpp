@@ -2,6 +2,7 @@
 // and the file is only ever read.
 #include "job/SettingsFile.h"
 
+#include "PortPipe.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -201,7 +202,7 @@ TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)
     TWindowSettings s = setup.Window();
     s.Printer = 2;
     const std::string device = setup.Config.File("printer");
-    WriteFileBytes(device, "");
+    testutil::TPortPipe printer(device); // the document is smaller than a pipe holds
     s.Ports[1] = device;
     WriteWindowSettings(setup.Ini, s);
 
@@ -210,7 +211,7 @@ TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)
     const TProcessResult same =
         Cli(With(SameAsWindow, { "-d", setup.Eps, "-o", "same.ps", "a.eps;b.eps" }));
     ASSERT_EQ(same.ExitCode, 0) << same.Err;
-    EXPECT_EQ(ReadFileBytes(device), ReadFileBytes(setup.Dir.File("same.ps")));
+    EXPECT_EQ(printer.Arrived(), ReadFileBytes(setup.Dir.File("same.ps")));
     EXPECT_FALSE(Exists(setup.Dir.File("sheet.ps")));
 
     // --port picks another port of the same table; its device is never created.
