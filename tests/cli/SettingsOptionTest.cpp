@@ -144,6 +144,11 @@ TEST(SettingsOptionTest, AMissingFileGivesTheWindowsDefaults)
     const TProcessResult run =
         Cli({ "--settings", missing, "-d", setup.Eps, "-o", "out.ps", "a.eps" });
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    // Named but not there: that is worth a warning.
+    const std::string warning = "mosaikor-cli: Warnung: Die Einstellungsdatei " + missing
+        + " wird nicht gelesen: Die Datei oder der Ordner wurde nicht gefunden. Es gelten die "
+          "Vorgaben.\n";
+    EXPECT_EQ(run.Err, warning + "1 Dateien verarbeitet\n");
     const TProcessResult defaults = Cli({ "-d", setup.Eps, "-o", "defaults.ps", "a.eps" });
     ASSERT_EQ(defaults.ExitCode, 0) << defaults.Err;
     EXPECT_EQ(
@@ -156,8 +161,9 @@ TEST(SettingsOptionTest, AMissingFileGivesTheWindowsDefaults)
     const TProcessResult port = Cli({ "--settings", missing, "-d", setup.Eps, "a.eps" });
     EXPECT_EQ(port.ExitCode, 1);
     EXPECT_EQ(port.Err,
-        "mosaikor-cli: Fehler beim Öffnen von LPT3\n"
-        "/dev/lp2: Die Datei oder der Ordner wurde nicht gefunden.\n");
+        warning
+            + "mosaikor-cli: Fehler beim Öffnen von LPT3\n"
+              "/dev/lp2: Die Datei oder der Ordner wurde nicht gefunden.\n");
     EXPECT_FALSE(Exists(missing));
 }
 
@@ -194,6 +200,25 @@ TEST(SettingsOptionTest, AFileThatIsNoRegularFileIsNotReadButWarnedOf)
         "mosaikor-cli: Warnung: Die Einstellungsdatei " + setup.Ini
             + " wird nicht gelesen: Die Datei ist größer als 16 MiB. Es gelten die Vorgaben.\n"
               "1 Dateien verarbeitet\n");
+}
+
+// A NUL byte in a value: the format came from the whole value ("sheet.ps\0.pdf" ends in .pdf)
+// and the file from the part before the NUL, so a PDF was written into sheet.ps. Such a value
+// is a bad one: the default stands, with a warning.
+TEST(SettingsOptionTest, AValueHoldingANulByteGivesTheDefault)
+{
+    TSetup setup;
+    TWindowSettings s = setup.Window();
+    s.PrintFile = std::string("sheet.ps\0.pdf", 13);
+    WriteWindowSettings(setup.Ini, s);
+    const TProcessResult run = Cli({ "--settings", setup.Ini });
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err,
+        "mosaikor-cli: Warnung: In der Einstellungsdatei " + setup.Ini
+            + " sind Werte ungültig (NUL-Zeichen): Config/PrintFile. Für sie gelten die "
+              "Vorgaben.\n2 Dateien verarbeitet\n");
+    EXPECT_FALSE(Exists(setup.Dir.File("sheet.ps")));
+    EXPECT_TRUE(ReadFileBytes(setup.Dir.File("PPS.PS")).starts_with("%!PS-Adobe"));
 }
 
 TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)
