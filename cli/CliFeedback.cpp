@@ -1,5 +1,6 @@
 #include "cli/CliFeedback.h"
 
+#include "cli/TerminalText.h"
 #include "job/RunJob.h"
 #include "lib/PathTexts.h"
 #include "platform/CancelSignals.h"
@@ -11,28 +12,9 @@ namespace {
 // Room for the count and a path on a terminal line of 80 characters.
 constexpr int ProgressPathLength = 70;
 
-// The text with every control character as "?": the bytes below 32 and 127, and the C1
-// controls U+0080 to U+009F (in UTF-8 the byte 0xC2 and one of 0x80 to 0x9F), which some
-// terminals take as the start of an escape sequence too.
-std::string WithoutControls(const std::string& Text)
-{
-    std::string shown;
-    shown.reserve(Text.size());
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(Text[i]);
-        if (byte < 32 || byte == 127) {
-            shown.push_back('?');
-        } else if (byte == 0xC2 && i + 1 < Text.size()
-            && static_cast<unsigned char>(Text[i + 1]) >= 0x80
-            && static_cast<unsigned char>(Text[i + 1]) <= 0x9F) {
-            shown.push_back('?');
-            ++i;
-        } else {
-            shown.push_back(Text[i]);
-        }
-    }
-    return shown;
-}
+// How every message of the program begins on standard error, the usage errors' too, as
+// command-line tools do: a log of several programs says which one spoke.
+constexpr const char* MessagePrefix = "mosaikor-cli: ";
 
 } // namespace
 
@@ -48,11 +30,10 @@ std::string TCliFeedback::Shown(const std::string& Text) const
     return FToTerminal ? WithoutControls(Text) : Text;
 }
 
-void TCliFeedback::ShowError(const std::string& Title, const std::string& Text)
+void TCliFeedback::ShowError(const std::string&, const std::string& Text)
 {
     EndProgressLine();
-    if (!Title.empty())
-        FOut << Shown(Title) << '\n';
+    FOut << MessagePrefix;
     WriteLines(Text);
     FOut.flush();
 }
@@ -79,9 +60,7 @@ void TCliFeedback::ShowResult(const std::string& Text)
 
 void TCliFeedback::ShowNothingFound(const std::string& Item)
 {
-    EndProgressLine();
-    WriteLines("Warnung: keine Datei gefunden für „" + Item + "“");
-    FOut.flush();
+    ShowError({}, "Warnung: keine Datei gefunden für „" + Item + "“");
 }
 
 void TCliFeedback::SetBusy(bool Busy)

@@ -18,13 +18,13 @@ class TCliFeedback : public TJobFeedback
 public:
     TCliFeedback(std::ostream& Out, bool ShowProgressLine, bool ToTerminal = false);
 
-    // The title on its own line when there is one, then the text; the line breaks (CR) of
-    // a dialog text become lines of their own.
+    // "mosaikor-cli: " and the text, as the usage errors begin; the line breaks (CR) of a
+    // dialog text become lines of their own. The dialog's title has no place here.
     void ShowError(const std::string& Title, const std::string& Text) override;
     void ShowWriteError(const std::string& Text) override;
     void ShowProgress(const std::string& FullPath) override;
     void ShowResult(const std::string& Text) override;
-    // "Warnung: keine Datei gefunden für „ITEM“".
+    // "mosaikor-cli: Warnung: keine Datei gefunden für „ITEM“".
     void ShowNothingFound(const std::string& Item) override;
     void SetBusy(bool Busy) override;
     void ProcessEvents() override;

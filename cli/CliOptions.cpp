@@ -394,7 +394,7 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& Args)
     }
     if (!settingsFile.empty()) {
         options.Settings =
-            ToJobSettings(ReadWindowSettings(settingsFile, &options.SettingsWarning));
+            ToJobSettings(ReadWindowSettings(settingsFile, &options.SettingsWarning, true));
         options.Ports = ReadPortDevices(settingsFile);
         options.FromSettingsFile = true;
     }

@@ -32,7 +32,7 @@ struct TCliOptions
     bool Quiet = false; // no progress display
     TPortDevices Ports = DefaultPortDevices(); // the devices of LPT1..LPT4
     bool FromSettingsFile = false; // --settings: the file gave the target and the names
-    std::string SettingsWarning; // --settings named a file that was not read: why (German)
+    std::string SettingsWarning; // --settings named a file not read or with bad values: why
 };
 
 // One option as it was written, with its value if it takes one ("--rows 3", "--rows=3",
@@ -70,7 +70,8 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options);
 /**
  * Reads the whole command line: defaults first, or with --settings FILE everything the
  * window's settings file holds (the target and the ports included, the first entries of its
- * histories as directory and names; a missing file gives the window's defaults; the file is
+ * histories as directory and names; a missing file gives the window's defaults, with a
+ * warning; the file is
  * never written), then every option overrides.
  * Numbers always use "." as the decimal separator, whatever the locale.
  * Throws ECliUsageError for anything it cannot accept; nothing is opened meanwhile.

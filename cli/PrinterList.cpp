@@ -1,16 +1,36 @@
 #include "cli/PrinterList.h"
 
+#include "cli/TerminalText.h"
+
 #include <algorithm>
 #include <ostream>
 #include <string>
 
-std::string FormatPrinterList(const std::vector<TPrintQueue>& Queues)
+namespace {
+
+std::string Shown(const std::string& Text, bool ToTerminal)
 {
+    if (ToTerminal)
+        return WithoutControls(Text);
+    std::string shown = Text;
+    std::replace_if(
+        shown.begin(), shown.end(), [](char c) { return c == '\n' || c == '\r'; }, '?');
+    return shown;
+}
+
+} // namespace
+
+std::string FormatPrinterList(const std::vector<TPrintQueue>& Queues, bool ToTerminal)
+{
+    std::vector<TPrintQueue> shown = Queues;
     std::size_t width = 0;
-    for (const TPrintQueue& queue : Queues)
+    for (TPrintQueue& queue : shown) {
+        queue.Name = Shown(queue.Name, ToTerminal);
+        queue.Description = Shown(queue.Description, ToTerminal);
         width = std::max(width, queue.Name.size());
+    }
     std::string text;
-    for (const TPrintQueue& queue : Queues) {
+    for (const TPrintQueue& queue : shown) {
         std::string line =
             queue.Name + std::string(width - queue.Name.size() + 2, ' ') + queue.Description;
         if (queue.IsDefault)
@@ -22,7 +42,7 @@ std::string FormatPrinterList(const std::vector<TPrintQueue>& Queues)
     return text;
 }
 
-int ListPrinters(std::ostream& Out, std::ostream& Err)
+int ListPrinters(std::ostream& Out, std::ostream& Err, bool OutIsTerminal)
 {
     std::vector<TPrintQueue> queues;
     std::string error;
@@ -32,6 +52,6 @@ int ListPrinters(std::ostream& Out, std::ostream& Err)
     }
     if (queues.empty())
         Err << "mosaikor-cli: Es ist keine Warteschlange eingerichtet.\n";
-    Out << FormatPrinterList(queues);
+    Out << FormatPrinterList(queues, OutIsTerminal);
     return 0;
 }

@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
         std::cout << "mosaikor-cli " << MOSAIKOR_VERSION << '\n';
         return 0;
     case TCliAction::ListPrinters:
-        return ListPrinters(std::cout, std::cerr);
+        return ListPrinters(std::cout, std::cerr, StandardOutputIsTerminal());
     case TCliAction::Run:
         break;
     }
@@ -48,7 +48,7 @@ int main(int argc, char* argv[])
         return CliExitCode(result, CaughtCancelSignal());
     } catch (const std::exception& error) {
         // RunJob reports its own failures; this is only for what it cannot (no memory).
-        std::cerr << error.what() << '\n';
+        std::cerr << "mosaikor-cli: " << error.what() << '\n';
         return 1;
     }
 }

@@ -6,10 +6,12 @@
 #include "lib/PathTexts.h"
 #include "lib/ShellHelpers.h"
 #include "platform/ExecutablePath.h"
+#include "platform/PlatformFile.h"
 
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -120,13 +122,16 @@ std::string IniName(const std::string& PrgName)
     return JoinPath(GetShellFolderPath(CSIDL_APPDATA), PrgName, "ini");
 }
 
-TWindowSettings ReadWindowSettings(const std::string& FileName, std::string* Warning)
+TWindowSettings ReadWindowSettings(
+    const std::string& FileName, std::string* Warning, bool WarnIfMissing)
 {
     const TWindowSettings defaults;
     TWindowSettings s;
     const TIniFile ini(FileName);
+    std::string failure = ini.ReadFailure();
+    if (failure.empty() && WarnIfMissing && !FileStatus(FileName))
+        failure = ReasonText(ENOENT);
     if (Warning) {
-        const std::string failure = ini.ReadFailure();
         *Warning = failure.empty() ? std::string()
                                    : "Warnung: Die Einstellungsdatei " + FileName
                 + " wird nicht gelesen: " + failure + " Es gelten die Vorgaben.";
@@ -163,6 +168,14 @@ TWindowSettings ReadWindowSettings(const std::string& FileName, std::string* War
     s.Preview.Top = ini.ReadInteger(PreviewSection, "Top", 0);
     s.Preview.Width = std::max(ini.ReadInteger(PreviewSection, "Width", 0), 0);
     s.Preview.Height = std::max(ini.ReadInteger(PreviewSection, "Height", 0), 0);
+
+    if (Warning && Warning->empty() && !ini.BadValues().empty()) {
+        std::string keys;
+        for (const std::string& key : ini.BadValues())
+            keys += (keys.empty() ? "" : ", ") + key;
+        *Warning = "Warnung: In der Einstellungsdatei " + FileName
+            + " sind Werte ungültig (NUL-Zeichen): " + keys + ". Für sie gelten die Vorgaben.";
+    }
     return s;
 }
 

@@ -59,12 +59,15 @@ std::string IniName(const std::string& PrgName);
  * 0..1 give 0, "LayoutCount" is brought into 1..10, the font's type, size and style keep only
  * their low 16 bits. Floats are read with the locale's decimal separator. Never throws and
  * never creates the file. Only a regular file of at most 16 MiB is read: a FIFO, a device or
- * a folder is not even waited for. When the file exists but is not read, Warning (if given)
- * gets the German warning that says so and why; otherwise it is emptied.
+ * a folder is not even waited for. A value that holds a NUL byte is a bad value and gives its
+ * default. When the file exists but is not read (or, with WarnIfMissing, does not exist:
+ * someone named it), or when it holds bad values, Warning (if given) gets the German warning
+ * that says so and why; otherwise it is emptied.
  *
  *     const TWindowSettings settings = ReadWindowSettings(IniName(PrgName()));
  */
-TWindowSettings ReadWindowSettings(const std::string& FileName, std::string* Warning = nullptr);
+TWindowSettings ReadWindowSettings(
+    const std::string& FileName, std::string* Warning = nullptr, bool WarnIfMissing = false);
 
 /**
  * Writes every key and both history lists, as the window does at its end, in one atomic

@@ -33,6 +33,16 @@ std::string TIniFile::ReadFailure() const
     return FUnreadable ? FProfile.ErrorString() : std::string();
 }
 
+std::optional<std::string> TIniFile::Value(const std::string& Section, const std::string& Key) const
+{
+    std::optional<std::string> value = Profile().Value(Section, Key);
+    if (value && value->find('\0') != std::string::npos) {
+        FBadValues.push_back(Section + "/" + Key);
+        return std::nullopt;
+    }
+    return value;
+}
+
 bool TIniFile::SectionExists(const std::string& Section) const
 {
     return Profile().HasKeys(Section);
@@ -41,7 +51,7 @@ bool TIniFile::SectionExists(const std::string& Section) const
 std::string TIniFile::ReadString(
     const std::string& Section, const std::string& Key, const std::string& Default) const
 {
-    const std::optional<std::string> value = Profile().Value(Section, Key);
+    const std::optional<std::string> value = Value(Section, Key);
     if (!value)
         return Default;
     const QString text = QString::fromStdString(*value);
@@ -56,7 +66,7 @@ std::string TIniFile::ReadString(
 
 int TIniFile::ReadInteger(const std::string& Section, const std::string& Key, int Default) const
 {
-    const std::optional<std::string> value = Profile().Value(Section, Key);
+    const std::optional<std::string> value = Value(Section, Key);
     if (!value)
         return Default;
     return StandardStrToInt(QString::fromStdString(*value)).value_or(Default);
@@ -69,7 +79,7 @@ bool TIniFile::ReadBool(const std::string& Section, const std::string& Key, bool
 
 double TIniFile::ReadFloat(const std::string& Section, const std::string& Key, double Default) const
 {
-    const std::optional<std::string> value = Profile().Value(Section, Key);
+    const std::optional<std::string> value = Value(Section, Key);
     if (!value)
         return Default;
     double number = 0.0;

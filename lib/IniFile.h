@@ -3,7 +3,10 @@
 #include "lib/Errors.h"
 #include "platform/IniProfile.h"
 
+#include <optional>
+
 #include <string>
+#include <vector>
 
 // A settings file could not be written; the message names the file.
 class EIniWriteError : public EMosaikorError
@@ -52,6 +55,12 @@ public:
     // A number with the locale's decimal separator; Default when missing or not a number.
     double ReadFloat(const std::string& Section, const std::string& Key, double Default) const;
 
+    // The keys read so far whose value held a NUL byte, as "Section/Key" in the order they were
+    // read; every read takes such a value for a missing one and gives its default. A value
+    // cut at its NUL by one reader and taken whole by another is two values: a file name
+    // "sheet.ps\0.pdf" would be opened as sheet.ps but written as PDF.
+    const std::vector<std::string>& BadValues() const { return FBadValues; }
+
     // Why the file, which exists, could not be read ("Das ist keine gewöhnliche Datei."); empty
     // when it was read or is missing. Reads the file if that has not happened yet.
     std::string ReadFailure() const;
@@ -69,12 +78,15 @@ public:
 
 private:
     TIniProfile& Profile() const;
+    // The value of Key, nothing when it is missing or holds a NUL byte (noted in BadValues).
+    std::optional<std::string> Value(const std::string& Section, const std::string& Key) const;
 
     std::string FFileName;
     mutable TIniProfile FProfile;
     mutable bool FLoaded = false;
     mutable bool FUnreadable = false;
     bool FModified = false;
+    mutable std::vector<std::string> FBadValues;
 };
 
 // Single-key writers straight to the file, each one read-change-write of its own. They throw

@@ -7,6 +7,7 @@
 #include "job/targets/TargetFailure.h"
 #include "lib/Errors.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -14,8 +15,6 @@ namespace {
 // The reason is the message too: the job puts it on the second line of its own.
 [[noreturn]] void ThrowOpenFailure(const std::string& Reason) { throw EFOpenError(Reason, Reason); }
 
-// The longest wait of ours between two looks at the cancel check.
-constexpr double WaitSlice = 0.1;
 constexpr int CancelTimeoutMs = 3000;
 
 // The scheduler's words for its last answer, for the second line of a message.
@@ -39,6 +38,7 @@ public:
     explicit TCupsSink(const TCupsTarget& Target)
         : FTarget(Target)
         , FName(QueueDisplayName(Target.Queue))
+        , FWait(Target.TimeoutMs, Target.CancelRequested)
     {
     }
 
@@ -53,19 +53,23 @@ public:
         // One connection to the scheduler for the whole job; it stands for every queue it
         // has, those it made for network printers included.
         std::string unreachable;
-        FHttp = ConnectScheduler(unreachable);
+        FHttp = ConnectScheduler(unreachable, FWait);
+        CheckAnswered();
         if (!FHttp)
             ThrowOpenFailure(unreachable);
+        FWait.Restart();
         FDest = Cups().cupsGetNamedDest(
             FHttp, FTarget.Queue.empty() ? nullptr : FTarget.Queue.c_str(), nullptr);
+        CheckAnswered();
         if (!FDest)
             ThrowOpenFailure(DestinationFailure(FTarget.Queue));
         FName = FTarget.Queue.empty() ? QueueDisplayName(FDest->name) : FTarget.Queue;
+        FWait.Restart();
         FInfo = Cups().cupsCopyDestInfo(FHttp, FDest);
+        CheckAnswered();
         if (!FInfo)
             ThrowOpenFailure(
                 "Der Druckdienst gibt keine Auskunft über „" + FName + "“: " + SchedulerReason());
-        Cups().httpSetTimeout(FHttp, WaitSlice, &TCupsSink::KeepWaiting, this);
 
         cups_option_t* options = nullptr;
         int count = 0;
@@ -74,21 +78,21 @@ public:
             count =
                 Cups().cupsAddOption(CUPS_SIDES, CUPS_SIDES_TWO_SIDED_PORTRAIT, count, &options);
         int jobId = 0;
+        FWait.Restart();
         const ipp_status_t created = Cups().cupsCreateDestJob(
             FHttp, FDest, FInfo, &jobId, FTarget.JobName.c_str(), count, options);
         Cups().cupsFreeOptions(count, options);
-        if (FCancelled)
-            throw EJobCancelled();
+        CheckAnswered();
         if (created > IPP_STATUS_OK_CONFLICTING || jobId <= 0)
             ThrowOpenFailure("Der Druckdienst nimmt den Auftrag nicht an: " + SchedulerReason());
         FJobId = jobId;
+        FWait.Restart();
         const http_status_t started = Cups().cupsStartDestDocument(FHttp, FDest, FInfo, FJobId,
             FTarget.JobName.c_str(), CUPS_FORMAT_POSTSCRIPT, 0, nullptr, 1);
         if (started != HTTP_STATUS_CONTINUE) {
             const std::string reason = SchedulerReason();
             Abort();
-            if (FCancelled)
-                throw EJobCancelled();
+            CheckAnswered();
             ThrowOpenFailure("Der Druckdienst nimmt das Dokument nicht an: " + reason);
         }
         FOpen = true;
@@ -99,9 +103,12 @@ public:
         CheckOpen();
         WriteBuffer();
         FOpen = false;
+        FWait.Restart();
         const ipp_status_t finished = Cups().cupsFinishDestDocument(FHttp, FDest, FInfo);
-        if (FCancelled)
+        if (FWait.Cancelled())
             throw EJobCancelled();
+        if (FWait.TimedOut())
+            Fail(FWait.Reason(), "beenden");
         if (finished > IPP_STATUS_OK_CONFLICTING)
             Fail("Der Druckdienst hat den Auftrag nicht angenommen: " + SchedulerReason(),
                 "beenden");
@@ -121,14 +128,14 @@ public:
     const std::string& Name() const override { return FName; }
 
 private:
-    static int KeepWaiting(http_t*, void* Sink)
+    // After a wait of the opening: a cancelled one ends the job, one that the scheduler left
+    // unanswered is the reason it cannot be opened.
+    void CheckAnswered() const
     {
-        auto* self = static_cast<TCupsSink*>(Sink);
-        if (self->FTarget.CancelRequested && self->FTarget.CancelRequested()) {
-            self->FCancelled = true;
-            return 0;
-        }
-        return 1;
+        if (FWait.Cancelled())
+            throw EJobCancelled();
+        if (FWait.TimedOut())
+            ThrowOpenFailure(FWait.Reason());
     }
 
     void CheckOpen() const override
@@ -139,12 +146,15 @@ private:
 
     void Send(const char* Data, std::size_t Size) override
     {
+        FWait.Restart();
         if (Cups().cupsWriteRequestData(FHttp, Data, Size) == HTTP_STATUS_CONTINUE)
             return;
         FOpen = false;
         // The job itself is cancelled by Abort, which the caller of a cancelled job calls.
-        if (FCancelled)
+        if (FWait.Cancelled())
             throw EJobCancelled();
+        if (FWait.TimedOut())
+            Fail(FWait.Reason(), "schreiben");
         // The scheduler's answer, if it gave one before it closed the request, says why.
         Cups().cupsFinishDestDocument(FHttp, FDest, FInfo);
         Fail("Der Druckdienst nimmt keine Daten mehr an: " + SchedulerReason(), "schreiben");
@@ -161,6 +171,7 @@ private:
         Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
         Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name",
             nullptr, Cups().cupsUser());
+        FWait.Restart();
         ipp_t* response = Cups().cupsDoRequest(FHttp, request, "/");
         bool ended = false;
         if (response) {
@@ -196,8 +207,9 @@ private:
             Cups().cupsFreeDestInfo(FInfo);
         FInfo = nullptr;
         std::string ignored;
-        if (http_t* http = ConnectScheduler(ignored, CancelTimeoutMs)) {
-            Cups().httpSetTimeout(http, CancelTimeoutMs / 1000.0, nullptr, nullptr);
+        TSchedulerWait wait(std::min(CancelTimeoutMs, FTarget.TimeoutMs));
+        if (http_t* http = ConnectScheduler(ignored, wait)) {
+            wait.Restart();
             Cups().cupsCancelDestJob(http, FDest, FJobId);
             Cups().httpClose(http);
         }
@@ -219,12 +231,12 @@ private:
 
     TCupsTarget FTarget;
     std::string FName;
+    TSchedulerWait FWait;
     cups_dest_t* FDest = nullptr;
     http_t* FHttp = nullptr;
     cups_dinfo_t* FInfo = nullptr;
     int FJobId = 0;
     bool FOpen = false;
-    bool FCancelled = false;
 };
 
 } // namespace

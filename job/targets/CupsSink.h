@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job/targets/ByteSink.h"
+#include "job/targets/SchedulerWait.h"
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@ struct TCupsTarget
     std::string JobName; // "Mosaikor: " + the directory
     bool Duplex = false; // also asks the queue for two-sided long-edge printing
     std::function<bool()> CancelRequested; // asked while the sink waits; may be empty
+    int TimeoutMs = SchedulerTimeoutMs; // the longest wait for the connection and each answer
 };
 
 // The job name of a sheet of Directory: "Mosaikor: " + Directory.
@@ -28,7 +30,9 @@ std::string CupsJobName(const std::string& Directory);
  * reason (the scheduler's own words included). A refused or failed write, and a job the
  * scheduler does not accept at the end or aborts, throw EWriteError with the reason; nothing
  * counts as printed before Finish returns. Abort cancels the job. Waits throw EJobCancelled
- * once CancelRequested says so, within about 100 ms.
+ * once CancelRequested says so, within about 100 ms. No wait for the scheduler, to connect,
+ * for an answer or to take a block of the document, lasts longer than TimeoutMs: then it
+ * counts as not answering ("Der Druckdienst (CUPS) antwortet nicht: ...").
  *
  *     auto sink = OpenCupsSink({ "laser", CupsJobName("/home/a/eps"), true });
  */

@@ -111,11 +111,17 @@ std::unique_ptr<TByteSink> OpenTarget(const JobSettings& Settings, const TTarget
     } else if (Settings.Printer >= 1
         && Settings.Printer <= static_cast<int>(Options.Ports.size())) {
         const std::string& device = Options.Ports[static_cast<std::size_t>(Settings.Printer - 1)];
+        if (const auto problem = PortDeviceProblem(device))
+            throw EFOpenError(OpenMessage(name, *problem), *problem);
         // The reason names the device: "LPT3" alone does not say which one was tried.
         if (!file->OpenDevice(device)) {
             const std::string reason = device + ": " + file->ErrorString();
             throw EFOpenError(OpenMessage(name, reason), reason);
         }
+        // Asked of the open handle, so that what is refused is what was opened; the open
+        // itself changes nothing.
+        if (const auto problem = PortDeviceProblem(device, file->Status().Kind))
+            throw EFOpenError(OpenMessage(name, *problem), *problem);
     } else if (Settings.Printer != 0) {
         throw EFOpenError(OpenMessage(name, NoSuchPort), NoSuchPort);
     } else {

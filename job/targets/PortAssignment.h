@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/PlatformFile.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,3 +22,11 @@ std::string QueuePort(const std::string& Queue);
 
 // The name messages give a queue: its own, or "Standarddrucker" for the default destination.
 std::string QueueDisplayName(const std::string& Queue);
+
+// Why Device, the text of a port that is no print queue, cannot stand behind a port, as the
+// second line of a message says it ("Buero: Das ist kein absoluter Pfad. Ein Anschluss ...");
+// nothing when it can. A path that is not absolute would be looked up in whatever folder the
+// program runs in, and a regular file (Kind, when what Device leads to is known) would be
+// written over from its beginning, with its old tail left behind.
+std::optional<std::string> PortDeviceProblem(
+    const std::string& Device, std::optional<TFileKind> Kind = std::nullopt);

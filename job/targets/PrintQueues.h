@@ -1,5 +1,7 @@
 #pragma once
 
+#include "job/targets/SchedulerWait.h"
+
 #include <string>
 #include <vector>
 
@@ -14,14 +16,17 @@ struct TPrintQueue
 typedef struct _http_s http_t;
 
 // A connection to the scheduler that CUPS_SERVER or the client configuration names, looked up
-// anew at every call. Nothing when it does not answer, with the German reason and the system's
-// in Reason (also when libcups cannot be loaded). The caller closes it with Cups().httpClose.
+// anew at every call, with its waits going through Wait. The scheduler has answered a first
+// question on it: one that takes the connection but answers nothing gives nothing within
+// Wait's bound. Nothing when it does not answer, with the German reason and the system's in
+// Reason (also when libcups cannot be loaded). The caller closes it with Cups().httpClose.
 // Throws nothing.
-http_t* ConnectScheduler(std::string& Reason, int TimeoutMs = 30000);
+http_t* ConnectScheduler(std::string& Reason, TSchedulerWait& Wait);
 
 /**
  * The queues the print system offers, in its order (by name). False when the scheduler cannot
- * be asked, with the reason in Error; a scheduler without queues gives true and no queue.
- * Throws nothing.
+ * be asked or gives no answer within TimeoutMs, with the reason in Error; a scheduler without
+ * queues gives true and no queue. Throws nothing.
  */
-bool ListPrintQueues(std::vector<TPrintQueue>& Queues, std::string& Error);
+bool ListPrintQueues(
+    std::vector<TPrintQueue>& Queues, std::string& Error, int TimeoutMs = SchedulerTimeoutMs);

@@ -216,25 +216,28 @@ INSTANTIATE_TEST_SUITE_P(Runs, CliExitTest,
             { "-d", "DIR", "-o", "out.ps", "a.eps;b.eps", "a.eps" }, 0, "3 Dateien verarbeitet\n" },
         // An item that finds nothing is named, and the document is still written.
         TExitCase { "NothingMatches", { "-d", "DIR", "-o", "out.ps", "*.none" }, 3,
-            "Warnung: keine Datei gefunden für „*.none“\n0 Dateien verarbeitet\n" },
+            "mosaikor-cli: Warnung: keine Datei gefunden für „*.none“\n0 Dateien verarbeitet\n" },
         TExitCase { "AMisspeltNameAmongGoodOnes",
             { "-d", "DIR", "-o", "out.ps", "a.eps;b.epf", "nodir/*.eps", "b.eps" }, 3,
-            "Warnung: keine Datei gefunden für „b.epf“\n"
-            "Warnung: keine Datei gefunden für „nodir/*.eps“\n2 Dateien verarbeitet\n" },
+            "mosaikor-cli: Warnung: keine Datei gefunden für „b.epf“\n"
+            "mosaikor-cli: Warnung: keine Datei gefunden für „nodir/*.eps“\n2 Dateien "
+            "verarbeitet\n" },
         TExitCase { "EachItemIsNamedOnceForAllCopies",
             { "-d", "DIR", "-o", "out.ps", "--copies", "3", "a.eps", "x.eps" }, 3,
-            "Warnung: keine Datei gefunden für „x.eps“\n3 Dateien verarbeitet\n" },
+            "mosaikor-cli: Warnung: keine Datei gefunden für „x.eps“\n3 Dateien verarbeitet\n" },
         TExitCase { "AnUnreadableFileIsPassedOver",
             { "-d", "DIR", "-o", "out.ps", "a.eps;text.eps" }, 3,
-            "Fehler beim Lesen von DIR/text.eps\n1 Dateien verarbeitet\n" },
+            "mosaikor-cli: Fehler beim Lesen von DIR/text.eps\n1 Dateien verarbeitet\n" },
         TExitCase { "ABoxWithoutSizeIsPassedOver", { "-d", "DIR", "-o", "out.ps", "empty.eps" }, 3,
-            "Begrenzungsrahmen ohne Breite und Höhe in DIR/empty.eps\n0 Dateien verarbeitet\n" },
+            "mosaikor-cli: Begrenzungsrahmen ohne Breite und Höhe in DIR/empty.eps\n0 Dateien "
+            "verarbeitet\n" },
         TExitCase { "TheOutputCannotBeCreated", { "-d", "DIR", "-o", "missing/out.ps", "a.eps" }, 1,
-            "Mosaikor\nFehler beim Öffnen von DIR/missing/out.ps\n"
+            "mosaikor-cli: Fehler beim Öffnen von DIR/missing/out.ps\n"
             "Die Datei oder der Ordner wurde nicht gefunden.\n" },
         TExitCase { "NoRoomForACell",
             { "-d", "DIR", "-o", "out.ps", "--columns", "10", "--distance", "2.5", "a.eps" }, 1,
-            "Mosaikor\nKein Platz für die Bilder: Seitenränder, Abstand und Anzahl lassen keine "
+            "mosaikor-cli: Kein Platz für die Bilder: Seitenränder, Abstand und Anzahl lassen "
+            "keine "
             "Zelle übrig\n" }),
     [](const testing::TestParamInfo<TExitCase>& param) { return param.param.Name; });
 
@@ -278,7 +281,8 @@ TEST(CliEndToEndTest, AnEmptyNameLeavesAnOldDocumentAndADanglingLinkIsNamed)
     std::filesystem::create_symlink(dir.File("gone.eps"), dir.File("link.eps"));
     const TProcessResult link = Cli({ "-d", dir.Path(), "-o", "old.ps", "link.eps", "a.eps" });
     EXPECT_EQ(link.ExitCode, 3);
-    EXPECT_EQ(link.Err, "Warnung: keine Datei gefunden für „link.eps“\n1 Dateien verarbeitet\n");
+    EXPECT_EQ(link.Err,
+        "mosaikor-cli: Warnung: keine Datei gefunden für „link.eps“\n1 Dateien verarbeitet\n");
     EXPECT_NE(testutil::ReadFileBytes(dir.File("old.ps")).find("%%EOF"), std::string::npos);
 }
 
@@ -396,14 +400,16 @@ TEST(CliEndToEndTest, ControlCharactersOfNamesDoNotReachTheTerminal)
     EXPECT_EQ(run.ExitCode, 3) << run.Err;
     const std::string screen = testutil::ReadFileBytes(dir.File("typescript"));
     EXPECT_NE(screen.find("\r\x1b[K1 " + dir.File("a?[2J?]0;x?.eps")), std::string::npos) << screen;
-    EXPECT_NE(screen.find("Fehler beim Lesen von " + dir.File("text?[31m.eps")), std::string::npos)
+    EXPECT_NE(screen.find("mosaikor-cli: Fehler beim Lesen von " + dir.File("text?[31m.eps")),
+        std::string::npos)
         << screen;
     EXPECT_EQ(screen.find("\x1b[2J"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("\x1b[31m"), std::string::npos) << screen;
 
     const TProcessResult piped = Cli({ "-d", dir.Path(), "-o", "out.ps", "*.eps" });
     EXPECT_EQ(piped.Err,
-        "Fehler beim Lesen von " + dir.File("text\x1b[31m.eps") + "\n1 Dateien verarbeitet\n");
+        "mosaikor-cli: Fehler beim Lesen von " + dir.File("text\x1b[31m.eps")
+            + "\n1 Dateien verarbeitet\n");
 }
 
 TEST(CliEndToEndTest, AFailedWriteEndsWithTheTargetName)
@@ -414,7 +420,7 @@ TEST(CliEndToEndTest, AFailedWriteEndsWithTheTargetName)
     testutil::WriteFileBytes(dir.File("a.eps"), Eps("0 0 100 100"));
     const TProcessResult run = Cli({ "-d", dir.Path(), "-o", "/dev/full", "a.eps" });
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, "Fehler beim Schreiben nach /dev/full\n");
+    EXPECT_EQ(run.Err, "mosaikor-cli: Fehler beim Schreiben nach /dev/full\n");
 }
 
 TEST(CliEndToEndTest, APortWithoutItsDeviceIsNotOpened)
@@ -426,7 +432,7 @@ TEST(CliEndToEndTest, APortWithoutItsDeviceIsNotOpened)
     const TProcessResult run = Cli({ "-d", dir.Path(), "-p", "2", "a.eps" });
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err,
-        "Mosaikor\nFehler beim Öffnen von LPT2\n"
+        "mosaikor-cli: Fehler beim Öffnen von LPT2\n"
         "/dev/lp1: Die Datei oder der Ordner wurde nicht gefunden.\n");
     EXPECT_FALSE(Exists("/dev/lp1"));
 }
@@ -453,7 +459,7 @@ TEST(CliEndToEndTest, AnEpsFileThatCannotBeOpenedIsPassedOver)
     const TProcessResult run = testutil::RunProcess(program, args);
     EXPECT_EQ(run.ExitCode, 3) << run.Err;
     EXPECT_EQ(run.Err,
-        "Fehler beim Lesen von " + dir.File("b.eps")
+        "mosaikor-cli: Fehler beim Lesen von " + dir.File("b.eps")
             + "\nZugriff verweigert.\n2 Dateien verarbeitet\n");
     const TLines lines = SplitCrLf(testutil::ReadFileBytes(dir.File("out.ps")));
     EXPECT_EQ(Matching(lines, ") show"), (TLines { "(a.eps) show", "(c.eps) show" }));

@@ -22,9 +22,9 @@ std::string Written(bool ToTerminal)
 TEST(CliFeedbackTest, ControlCharactersShowAsQuestionMarksOnlyOnATerminal)
 {
     EXPECT_EQ(Written(true),
-        "Mosaikor\nEPS-Datei: \n/eps/?[2Jb???ü.eps\n nicht gefunden!\n1 Dateien verarbeitet\n");
+        "mosaikor-cli: EPS-Datei: \n/eps/?[2Jb???ü.eps\n nicht gefunden!\n1 Dateien verarbeitet\n");
     EXPECT_EQ(Written(false),
-        "Mosaikor\nEPS-Datei: \n/eps/\x1b[2Jb\x07\x7f\xc2\x9bü.eps\n nicht gefunden!\n"
+        "mosaikor-cli: EPS-Datei: \n/eps/\x1b[2Jb\x07\x7f\xc2\x9bü.eps\n nicht gefunden!\n"
         "1 Dateien verarbeitet\n");
 }
 

@@ -106,10 +106,10 @@ TEST_F(CliPrintTest, AQueueThatCannotTakeTheJobEndsWithTheSchedulersReason)
     };
     for (const TCase& c : {
              TCase { "gibtsnicht",
-                 "Mosaikor\nFehler beim Öffnen von gibtsnicht\nDie Warteschlange „gibtsnicht“ "
+                 "mosaikor-cli: Fehler beim Öffnen von gibtsnicht\nDie Warteschlange „gibtsnicht“ "
                  "gibt es nicht: " },
              TCase { "gesperrt",
-                 "Mosaikor\nFehler beim Öffnen von gesperrt\nDer Druckdienst nimmt den Auftrag "
+                 "mosaikor-cli: Fehler beim Öffnen von gesperrt\nDer Druckdienst nimmt den Auftrag "
                  "nicht an: " },
          }) {
         const std::size_t before = Cupsd->Jobs().size();
@@ -142,7 +142,7 @@ TEST(CliSchedulerTest, ASchedulerThatIsNotRunningIsSaid)
     const TProcessResult print = Cli({ "-P", "roh", "-d", dir.Path(), "a.eps" });
     EXPECT_EQ(print.ExitCode, 1);
     EXPECT_TRUE(print.Err.starts_with(
-        "Mosaikor\nFehler beim Öffnen von roh\nDer Druckdienst (CUPS) antwortet nicht: "))
+        "mosaikor-cli: Fehler beim Öffnen von roh\nDer Druckdienst (CUPS) antwortet nicht: "))
         << print.Err;
     const TProcessResult list = Cli({ "--list-printers" });
     EXPECT_EQ(list.ExitCode, 1);
@@ -239,7 +239,7 @@ TEST_F(CliGhostscriptOutputTest, AGhostscriptErrorIsReportedAndEndsWithStatusOne
     const TProcessResult run = Cli({ "-d", Dir.Path(), "-o", "riesig.png", "--paper", "1000x1000",
         "--resolution", "4800", "keine.eps" });
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_NE(run.Err.find("\nFehler beim Schreiben nach " + Dir.File("riesig.png")
+    EXPECT_NE(run.Err.find("\nmosaikor-cli: Fehler beim Schreiben nach " + Dir.File("riesig.png")
                   + "\nGhostscript meldet: "),
         std::string::npos)
         << run.Err;
@@ -258,7 +258,7 @@ TEST_F(CliGhostscriptOutputTest, AMissingGhostscriptNamesThePackage)
     ::setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err,
-        "Mosaikor\nFehler beim Öffnen von " + Dir.File("a.pdf")
+        "mosaikor-cli: Fehler beim Öffnen von " + Dir.File("a.pdf")
             + "\nGhostscript ist nicht installiert (Paket „ghostscript“).\n");
     EXPECT_FALSE(fs::exists(Dir.File("a.pdf")));
 }

@@ -2,6 +2,7 @@
 // and the file is only ever read.
 #include "job/SettingsFile.h"
 
+#include "PortPipe.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -131,7 +132,8 @@ TEST(SettingsOptionTest, OptionsAndNamesOverrideTheFile)
     WriteFileBytes(elsewhere.File("a.eps"), Eps("0 0 100 100"));
     const TProcessResult moved = Cli({ "--settings", setup.Ini, "-d", elsewhere.Path() });
     EXPECT_EQ(moved.ExitCode, 3) << moved.Err;
-    EXPECT_EQ(moved.Err, "Warnung: keine Datei gefunden für „b.eps“\n1 Dateien verarbeitet\n");
+    EXPECT_EQ(moved.Err,
+        "mosaikor-cli: Warnung: keine Datei gefunden für „b.eps“\n1 Dateien verarbeitet\n");
     EXPECT_TRUE(Exists(elsewhere.File("sheet.ps")));
 }
 
@@ -142,6 +144,11 @@ TEST(SettingsOptionTest, AMissingFileGivesTheWindowsDefaults)
     const TProcessResult run =
         Cli({ "--settings", missing, "-d", setup.Eps, "-o", "out.ps", "a.eps" });
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    // Named but not there: that is worth a warning.
+    const std::string warning = "mosaikor-cli: Warnung: Die Einstellungsdatei " + missing
+        + " wird nicht gelesen: Die Datei oder der Ordner wurde nicht gefunden. Es gelten die "
+          "Vorgaben.\n";
+    EXPECT_EQ(run.Err, warning + "1 Dateien verarbeitet\n");
     const TProcessResult defaults = Cli({ "-d", setup.Eps, "-o", "defaults.ps", "a.eps" });
     ASSERT_EQ(defaults.ExitCode, 0) << defaults.Err;
     EXPECT_EQ(
@@ -154,8 +161,9 @@ TEST(SettingsOptionTest, AMissingFileGivesTheWindowsDefaults)
     const TProcessResult port = Cli({ "--settings", missing, "-d", setup.Eps, "a.eps" });
     EXPECT_EQ(port.ExitCode, 1);
     EXPECT_EQ(port.Err,
-        "Mosaikor\nFehler beim Öffnen von LPT3\n"
-        "/dev/lp2: Die Datei oder der Ordner wurde nicht gefunden.\n");
+        warning
+            + "mosaikor-cli: Fehler beim Öffnen von LPT3\n"
+              "/dev/lp2: Die Datei oder der Ordner wurde nicht gefunden.\n");
     EXPECT_FALSE(Exists(missing));
 }
 
@@ -171,7 +179,7 @@ TEST(SettingsOptionTest, AFileThatIsNoRegularFileIsNotReadButWarnedOf)
             { "--settings", file, "-d", setup.Eps, "-o", "out.ps", "a.eps" }, {}, 20000);
         EXPECT_EQ(run.ExitCode, 0) << file;
         EXPECT_EQ(run.Err,
-            "Warnung: Die Einstellungsdatei " + file
+            "mosaikor-cli: Warnung: Die Einstellungsdatei " + file
                 + " wird nicht gelesen: Das ist keine gewöhnliche Datei. Es gelten die "
                   "Vorgaben.\n1 Dateien verarbeitet\n");
     }
@@ -189,9 +197,28 @@ TEST(SettingsOptionTest, AFileThatIsNoRegularFileIsNotReadButWarnedOf)
         Cli({ "--settings", setup.Ini, "-d", setup.Eps, "-o", "large.ps", "a.eps" });
     EXPECT_EQ(named.ExitCode, 0);
     EXPECT_EQ(named.Err,
-        "Warnung: Die Einstellungsdatei " + setup.Ini
+        "mosaikor-cli: Warnung: Die Einstellungsdatei " + setup.Ini
             + " wird nicht gelesen: Die Datei ist größer als 16 MiB. Es gelten die Vorgaben.\n"
               "1 Dateien verarbeitet\n");
+}
+
+// A NUL byte in a value: the format came from the whole value ("sheet.ps\0.pdf" ends in .pdf)
+// and the file from the part before the NUL, so a PDF was written into sheet.ps. Such a value
+// is a bad one: the default stands, with a warning.
+TEST(SettingsOptionTest, AValueHoldingANulByteGivesTheDefault)
+{
+    TSetup setup;
+    TWindowSettings s = setup.Window();
+    s.PrintFile = std::string("sheet.ps\0.pdf", 13);
+    WriteWindowSettings(setup.Ini, s);
+    const TProcessResult run = Cli({ "--settings", setup.Ini });
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err,
+        "mosaikor-cli: Warnung: In der Einstellungsdatei " + setup.Ini
+            + " sind Werte ungültig (NUL-Zeichen): Config/PrintFile. Für sie gelten die "
+              "Vorgaben.\n2 Dateien verarbeitet\n");
+    EXPECT_FALSE(Exists(setup.Dir.File("sheet.ps")));
+    EXPECT_TRUE(ReadFileBytes(setup.Dir.File("PPS.PS")).starts_with("%!PS-Adobe"));
 }
 
 TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)
@@ -200,7 +227,7 @@ TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)
     TWindowSettings s = setup.Window();
     s.Printer = 2;
     const std::string device = setup.Config.File("printer");
-    WriteFileBytes(device, "");
+    testutil::TPortPipe printer(device); // the document is smaller than a pipe holds
     s.Ports[1] = device;
     WriteWindowSettings(setup.Ini, s);
 
@@ -209,7 +236,7 @@ TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)
     const TProcessResult same =
         Cli(With(SameAsWindow, { "-d", setup.Eps, "-o", "same.ps", "a.eps;b.eps" }));
     ASSERT_EQ(same.ExitCode, 0) << same.Err;
-    EXPECT_EQ(ReadFileBytes(device), ReadFileBytes(setup.Dir.File("same.ps")));
+    EXPECT_EQ(printer.Arrived(), ReadFileBytes(setup.Dir.File("same.ps")));
     EXPECT_FALSE(Exists(setup.Dir.File("sheet.ps")));
 
     // --port picks another port of the same table; its device is never created.
@@ -219,7 +246,7 @@ TEST(SettingsOptionTest, ThePortsSectionNamesTheDevices)
     const TProcessResult absent = Cli({ "--settings", setup.Ini, "-p", "4" });
     EXPECT_EQ(absent.ExitCode, 1);
     EXPECT_EQ(absent.Err,
-        "Mosaikor\nFehler beim Öffnen von LPT4\n" + lpt4
+        "mosaikor-cli: Fehler beim Öffnen von LPT4\n" + lpt4
             + ": Die Datei oder der Ordner wurde nicht gefunden.\n");
     EXPECT_FALSE(Exists(lpt4));
 }
@@ -251,7 +278,7 @@ TEST(SettingsOptionTest, SettingsOutsideTheOptionsRangesEndTheJobBeforeAnythingI
         WriteWindowSettings(setup.Ini, s);
         const TProcessResult run = Cli({ "--settings", setup.Ini });
         EXPECT_EQ(run.ExitCode, 1) << test.Message;
-        EXPECT_EQ(run.Err, "Mosaikor\nUngültige Einstellung " + test.Message + "\n");
+        EXPECT_EQ(run.Err, "mosaikor-cli: Ungültige Einstellung " + test.Message + "\n");
         EXPECT_FALSE(Exists(setup.Dir.File("sheet.ps"))) << test.Message;
     }
 

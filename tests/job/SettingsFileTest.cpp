@@ -76,6 +76,34 @@ TEST(SettingsFileTest, NoFileGivesTheDefaultsAndCreatesNone)
     EXPECT_EQ(job.Copies, 1);
 }
 
+// A value with a NUL byte would be one value to a reader that stops at the NUL and another to
+// one that takes it whole; each such key reads as missing, and the warning names them. The
+// window's own missing file is no cause for a warning: it is the first start.
+TEST(SettingsFileTest, ValuesHoldingANulByteGiveTheirDefaults)
+{
+    testutil::TTempDir dir;
+    const std::string path = dir.File("mosaikor.ini");
+    const std::string nul(1, '\0');
+    WriteFileBytes(path,
+        "[Config]\nPrinter=0" + nul + "1\nPrintFile=sheet.ps" + nul
+            + ".pdf\n[Ports]\nLPT2=/dev/usb/lp0" + nul + "x\n[Files]\nHistory0=a" + nul
+            + "b.eps\nHistory1=c.eps\n");
+    std::string warning;
+    const TWindowSettings s = ReadWindowSettings(path, &warning);
+    EXPECT_EQ(s.Printer, 3);
+    EXPECT_EQ(s.PrintFile, "PPS.PS");
+    EXPECT_EQ(s.Ports[1], "/dev/lp1");
+    EXPECT_EQ(s.Files.Items, Items { "c.eps" });
+    EXPECT_EQ(warning,
+        "Warnung: In der Einstellungsdatei " + path
+            + " sind Werte ungültig (NUL-Zeichen): Config/Printer, Config/PrintFile, Ports/LPT2, "
+              "Files/History0. Für sie gelten die Vorgaben.");
+    EXPECT_EQ(ReadPortDevices(path)[1], "/dev/lp1");
+
+    ReadWindowSettings(dir.File("fehlt.ini"), &warning);
+    EXPECT_EQ(warning, "");
+}
+
 TEST(SettingsFileTest, NamesComeFromTheExecutable)
 {
     struct

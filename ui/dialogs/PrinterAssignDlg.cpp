@@ -4,7 +4,9 @@
 #include "job/targets/PortAssignment.h"
 #include "lib/GgtDummy.h"
 #include "lib/widgets/DialogPlacement.h"
+#include "platform/PlatformFile.h"
 #include "platform/PrinterDevices.h"
+#include "ui/dialogs/MessageDialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -78,7 +80,7 @@ TPrinterAssignDialog::TPrinterAssignDialog(QWidget* Parent)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(215, 226, 75, 25);
 
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(OKBtn, &QPushButton::clicked, this, &TPrinterAssignDialog::AcceptIfPort);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(ChoiceList, &QListWidget::currentItemChanged, this,
         [this](QListWidgetItem* Current, QListWidgetItem*) {
@@ -87,13 +89,35 @@ TPrinterAssignDialog::TPrinterAssignDialog(QWidget* Parent)
         });
     connect(ChoiceList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* Item) {
         if (Item->flags() & Qt::ItemIsEnabled)
-            accept();
+            AcceptIfPort();
     });
 
     setTabOrder(ChoiceList, AssignEdit);
     setTabOrder(AssignEdit, OKBtn);
     setTabOrder(OKBtn, CancelBtn);
     TranslateFormTexts(this, QStringLiteral("dialogs"));
+}
+
+std::string TPrinterAssignDialog::Entry() const
+{
+    return AssignEdit->text().trimmed().toStdString();
+}
+
+void TPrinterAssignDialog::AcceptIfPort()
+{
+    // Refused here already, not only when a job finds it: the user sees at once what a port
+    // may be, and the entry stays for mending.
+    const std::string entry = Entry();
+    if (!entry.empty() && !IsQueuePort(entry)) {
+        const std::optional<TFileStatus> status = FileStatus(entry);
+        if (const auto problem =
+                PortDeviceProblem(entry, status ? std::optional(status->Kind) : std::nullopt)) {
+            ErrorDialog(FromUtf8(*problem));
+            AssignEdit->setFocus();
+            return;
+        }
+    }
+    accept();
 }
 
 void TPrinterAssignDialog::SetChoices(std::vector<TPrintQueue> Queues,
@@ -154,7 +178,7 @@ bool TPrinterAssignDialog::Execute(QPoint APos, int Port, std::string& Assignmen
     PlaceFormAtPoint(this, APos);
     if (exec() != QDialog::Accepted)
         return false;
-    const std::string chosen = AssignEdit->text().trimmed().toStdString();
+    const std::string chosen = Entry();
     Assignment = chosen.empty()
         ? DefaultPortDevices()[static_cast<std::size_t>(std::clamp(Port, 1, 4) - 1)]
         : chosen;

@@ -31,7 +31,9 @@ public:
 
     // Shows the choices for port Port (1..4) with Assignment as the current one, its top left
     // corner at APos (a negative coordinate centres it). Returns true when closed with OK and
-    // only then sets Assignment; an empty entry gives the port's own device back.
+    // only then sets Assignment; an empty entry gives the port's own device back. An entry
+    // that cannot be a port (PortDeviceProblem: a relative path, a regular file) is refused
+    // with an error message, and the dialog stays open.
     bool Execute(QPoint APos, int Port, std::string& Assignment);
 
     // The choices the next Execute offers instead of asking the print system and looking for
@@ -49,6 +51,8 @@ public:
 
 private:
     void FillList(int Port, const std::string& Assignment);
+    std::string Entry() const;
+    void AcceptIfPort();
 
     struct TChoices
     {

@@ -359,6 +359,18 @@ void THauptForm::ApplySettings(const TWindowSettings& Settings)
     SetHistory(VerzEdit, Settings.Directories);
     SetHistory(FileEdit, Settings.Files);
     FPreviewPlacement = Settings.Preview;
+    FReadTexts = Settings.Directories.Items;
+    FReadTexts.insert(FReadTexts.end(), Settings.Files.Items.begin(), Settings.Files.Items.end());
+    FReadTexts.push_back(Settings.PrintFile);
+}
+
+std::string THauptForm::Kept(const QString& Text) const
+{
+    for (const std::string& read : FReadTexts) {
+        if (Q(read) == Text)
+            return read;
+    }
+    return Text.toStdString();
 }
 
 TWindowSettings THauptForm::CollectSettings() const
@@ -368,7 +380,7 @@ TWindowSettings THauptForm::CollectSettings() const
     s.LayoutCount = ThumbsEdit->value();
     s.Duplex = DuplexRG->ItemIndex();
     s.Printer = PrtNr;
-    s.PrintFile = PrtFileEdit->text().toStdString();
+    s.PrintFile = Kept(PrtFileEdit->text());
     s.Landscape = Querformat;
     s.PapSize = PapSize;
     s.Rand = Rand;
@@ -378,6 +390,10 @@ TWindowSettings THauptForm::CollectSettings() const
     s.Ports = Ports;
     s.Directories = HistoryOf(VerzEdit);
     s.Files = HistoryOf(FileEdit);
+    for (THistoryList* list : { &s.Directories, &s.Files }) {
+        for (std::string& item : list->Items)
+            item = Kept(Q(item));
+    }
     s.Preview = FPreview ? FPreview->Placement() : FPreviewPlacement;
     return s;
 }
@@ -430,8 +446,8 @@ JobSettings THauptForm::CurrentJobSettings() const
     // The settings as the file would keep them, with the boxes' texts of this moment and the
     // copies, which the file does not keep.
     JobSettings job = ToJobSettings(CollectSettings());
-    job.Directory = VerzEdit->currentText().toStdString();
-    job.Files = FileEdit->currentText().toStdString();
+    job.Directory = Kept(VerzEdit->currentText());
+    job.Files = Kept(FileEdit->currentText());
     job.Copies = KopEdit->value();
     return job;
 }

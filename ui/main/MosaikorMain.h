@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QFileDialog;
@@ -154,6 +155,10 @@ private:
     void FormDestroy();
     void ApplySettings(const TWindowSettings& Settings);
     TWindowSettings CollectSettings() const;
+    // Text as the settings file keeps it: the bytes it was read as, while the box still shows
+    // what they were read as. A name that is not valid UTF-8 (a Latin-1 folder) shows with
+    // U+FFFD, and written back so it would name a folder that does not exist.
+    std::string Kept(const QString& Text) const;
 
     void ShowPrinter();
     // Each port item's hint: what stands behind it, when that is not its own device.
@@ -178,6 +183,7 @@ private:
     int FMenuPort = 0; // the port whose context menu is open, and where it was asked for
     QPoint FMenuPos;
     std::string FSettingsWarning; // why an existing settings file was not read
+    std::vector<std::string> FReadTexts; // the file name and the histories, as read
 };
 
 // The main window of the running program, made by main(); nullptr before and after.

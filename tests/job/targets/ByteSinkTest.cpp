@@ -5,6 +5,7 @@
 #include "job/targets/FileSink.h"
 #include "job/targets/OutputTarget.h"
 
+#include "PortPipe.h"
 #include "StringSink.h"
 #include "lib/Errors.h"
 #include "platform/PlatformFile.h"
@@ -185,7 +186,7 @@ TEST(ByteSinkTest, AbortRemovesAFileItMadeAndNothingElse)
         EXPECT_THROW(sink->Write("x", 1), EWriteError);
     }
     // A port's device stays; so does a file that has been put in the output's place meanwhile.
-    WriteFileBytes(dir.File("lp0"), "");
+    testutil::TPortPipe printer(dir.File("lp0"));
     auto port = OpenTarget(PortTarget(1), Ports(dir.File("lp0")));
     port->Abort();
     EXPECT_TRUE(fs::exists(dir.File("lp0")));

@@ -1,6 +1,7 @@
 #include "job/targets/CupsSink.h"
 
 #include "job/targets/PrintQueues.h"
+#include "job/targets/TargetFailure.h"
 #include "lib/Errors.h"
 
 #include "PrivateCupsd.h"
@@ -185,6 +186,53 @@ TEST(CupsSchedulerTest, ASchedulerThatIsNotRunningFailsTheOpenAndTheList)
     std::string error;
     EXPECT_FALSE(ListPrintQueues(queues, error));
     EXPECT_TRUE(error.starts_with("Der Druckdienst (CUPS) antwortet nicht: ")) << error;
+}
+
+// A scheduler that has stopped (SIGSTOP) still takes connections but answers nothing: every
+// wait for it ends at the bound, and the reason says that it does not answer, not that the
+// queue is missing or that all went well.
+TEST(CupsSchedulerTest, AStoppedSchedulerFailsTheOpenTheListAndTheWritesAtTheBound)
+{
+    TPrivateCupsd cupsd;
+    if (!cupsd.Running())
+        GTEST_SKIP() << cupsd.SkipReason();
+    const std::string notAnswering =
+        "Der Druckdienst (CUPS) antwortet nicht: keine Antwort nach 1 s";
+
+    TCupsTarget writing = Target("zweite");
+    writing.TimeoutMs = 1000;
+    auto sink = OpenCupsSink(writing);
+    cupsd.Pause(true);
+    try {
+        const std::string block = Document(1024 * 1024);
+        for (int i = 0; i < 256; ++i)
+            sink->Write(block.data(), block.size());
+        sink->Finish();
+        ADD_FAILURE() << "a stopped scheduler took the whole document";
+    } catch (const ETargetFailure& failure) {
+        EXPECT_EQ(failure.what(), notAnswering);
+    }
+    sink.reset();
+
+    for (const std::string queue : { "roh", "", "gibtsnicht" }) {
+        TCupsTarget target = Target(queue);
+        target.TimeoutMs = 1000;
+        try {
+            OpenCupsSink(target);
+            ADD_FAILURE() << "„" << queue << "“ opened";
+        } catch (const EFOpenError& failure) {
+            EXPECT_EQ(failure.what(), notAnswering) << "„" << queue << "“";
+        }
+    }
+    std::vector<TPrintQueue> queues;
+    std::string error;
+    EXPECT_FALSE(ListPrintQueues(queues, error, 1000));
+    EXPECT_EQ(error, notAnswering);
+
+    // Going on again, it answers as before.
+    cupsd.Pause(false);
+    EXPECT_TRUE(ListPrintQueues(queues, error, 1000)) << error;
+    EXPECT_EQ(queues.size(), 3u);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "job/targets/ByteSink.h"
 #include "lib/Errors.h"
+
+#include "PortPipe.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +103,7 @@ TEST(OutputTargetTest, ASecondJobCannotOpenAFileTheFirstHolds)
 TEST(OutputTargetTest, APortOpensItsDeviceAndNeverCreatesIt)
 {
     TTempDir dir;
-    WriteFileBytes(dir.File("lp1"), "");
+    testutil::TPortPipe printer(dir.File("lp1"));
     const TTargetOptions ports {
         { dir.File("lp0"), dir.File("lp1"), dir.File("lp2"), dir.File("lp3") }, false, {}
     };
@@ -110,7 +112,8 @@ TEST(OutputTargetTest, APortOpensItsDeviceAndNeverCreatesIt)
     EXPECT_EQ(port->Name(), "LPT2");
     TSinkLines(*port).WriteAnsiStringLine("%!PS-Adobe");
     port->Finish();
-    EXPECT_EQ(ReadFileBytes(dir.File("lp1")), "%!PS-Adobe\r\n");
+    port.reset();
+    EXPECT_EQ(printer.Arrived(), "%!PS-Adobe\r\n");
     EXPECT_FALSE(fs::exists(dir.File("ignored.ps")));
 
     try {
@@ -124,6 +127,36 @@ TEST(OutputTargetTest, APortOpensItsDeviceAndNeverCreatesIt)
     EXPECT_FALSE(fs::exists(dir.File("lp2")));
     EXPECT_THROW(OpenTarget(Target(5, dir.Path(), "ignored.ps"), ports), EFOpenError);
     EXPECT_FALSE(fs::exists(dir.File("ignored.ps")));
+}
+
+// A port stands for a device, a named pipe or a print queue. A regular file behind it was
+// written over from its beginning with its old tail left behind, and a relative name was
+// looked up wherever the program ran: both are refused, and the file stays as it was.
+TEST(OutputTargetTest, APortIsNeverARegularFileOrARelativeName)
+{
+    TTempDir dir;
+    const std::string notes = dir.File("notes.txt");
+    const std::string text = "Notizen, die länger sind als der Anfang eines Dokuments\n";
+    WriteFileBytes(notes, text);
+    const std::string what = " Ein Anschluss ist ein Gerät, eine benannte Pipe (FIFO) oder eine "
+                             "Warteschlange des Drucksystems (cups:NAME).";
+    struct TCase
+    {
+        std::string Device;
+        std::string Reason;
+    };
+    for (const TCase& c : { TCase { notes, notes + ": Das ist eine gewöhnliche Datei." + what },
+             TCase { "Buero", "Buero: Das ist kein absoluter Pfad." + what },
+             TCase { "notes.txt", "notes.txt: Das ist kein absoluter Pfad." + what } }) {
+        const TTargetOptions ports { { c.Device, "/dev/lp1", "/dev/lp2", "/dev/lp3" }, false, {} };
+        try {
+            OpenTarget(Target(1, dir.Path(), "ignored.ps"), ports);
+            ADD_FAILURE() << c.Device << " opened as a port";
+        } catch (const EFOpenError& error) {
+            EXPECT_EQ(error.Reason(), c.Reason);
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(notes), text);
 }
 
 TEST(OutputTargetTest, AMissingOutputDirectoryIsACreateError)

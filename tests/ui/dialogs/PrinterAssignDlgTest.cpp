@@ -113,6 +113,41 @@ TEST_F(PrinterAssignDlgTest, TheChosenEntryIsGivenOnlyOnOK)
     }
 }
 
+// An entry that cannot be a port is refused with a message that says what a port may be, and
+// the dialog stays open with the entry for mending: a regular file would be written over, a
+// relative name looked up wherever the program runs.
+TEST_F(PrinterAssignDlgTest, ARegularFileOrARelativeNameIsRefused)
+{
+    testutil::TTempDir dir;
+    const std::string notes = dir.File("notes.txt");
+    testutil::WriteFileBytes(notes, "Notizen");
+    const QString what = " Ein Anschluss ist ein Gerät, eine benannte Pipe (FIFO) oder eine "
+                         "Warteschlange des Drucksystems (cups:NAME).";
+    struct TCase
+    {
+        QString Typed;
+        QString Message;
+    };
+    for (const TCase& c :
+        { TCase { QString::fromStdString(notes),
+              QString::fromStdString(notes) + ": Das ist eine gewöhnliche Datei." + what },
+            TCase { "Buero", "Buero: Das ist kein absoluter Pfad." + what } }) {
+        Dialog.SetChoices(Queues, "", {});
+        std::string assignment = "/dev/lp1";
+        const bool ok = Run(2, assignment, [&c](TPrinterAssignDialog* d) {
+            widgettest::TModalCollector messages({ d });
+            widgettest::TypeInto(d->AssignEdit, c.Typed);
+            d->OKBtn->click();
+            EXPECT_EQ(messages.Texts(), QStringList { c.Message });
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->AssignEdit->text(), c.Typed);
+            d->CancelBtn->click();
+        });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(assignment, "/dev/lp1");
+    }
+}
+
 TEST_F(PrinterAssignDlgTest, APrintSystemThatDoesNotAnswerIsSaidInTheList)
 {
     Dialog.SetChoices({}, "Der Druckdienst (CUPS) antwortet nicht: Host is down", {});

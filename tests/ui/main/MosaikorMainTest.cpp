@@ -50,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -441,6 +442,31 @@ TEST_F(MosaikorMainTest, SettingsGoThroughTheFileAndComeBackAfterARestart)
     EXPECT_EQ(job.Duplex, 1);
     EXPECT_TRUE(job.Landscape);
     EXPECT_DOUBLE_EQ(job.Distance, 2.5);
+}
+
+// Names that are not valid UTF-8 (a Latin-1 folder "lat\xe4in") show with U+FFFD in the boxes;
+// through a start and an end the settings file keeps their bytes, and the job gets them too.
+TEST_F(MosaikorMainTest, NamesThatAreNoUtf8KeepTheirBytesThroughAStartAndAnEnd)
+{
+    testutil::TTempDir eps;
+    const std::string folder = eps.File("lat\xe4in") + "/";
+    std::filesystem::create_directory(folder);
+    const std::string lines = "History0=" + folder + "\n";
+    WriteIni("[Config]\nPrinter=0\nPrintFile=bogen\xe4.ps\n[Directories]\n" + lines
+        + "History1=/zwei/\n[Files]\nHistory0=b\xe4r.eps\n");
+    THauptForm* f = Start();
+    EXPECT_TRUE(f->VerzEdit->currentText().contains(QChar(0xFFFD)));
+    const JobSettings job = f->CurrentJobSettings();
+    EXPECT_EQ(job.Directory, folder);
+    EXPECT_EQ(job.Files, "b\xe4r.eps");
+    EXPECT_EQ(job.PrintFile, "bogen\xe4.ps");
+    Restart();
+    Form.reset();
+    const std::string written = testutil::ReadFileBytes(IniPath().toStdString());
+    const std::string kept[] = { "PrintFile=bogen\xe4.ps\n",
+        "[Directories]\n" + lines + "History1=/zwei/\n", "[Files]\nHistory0=b\xe4r.eps\n" };
+    for (const std::string& line : kept)
+        EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
 }
 
 TEST_F(MosaikorMainTest, StoredValuesAreCheckedAsAtEveryStart)
