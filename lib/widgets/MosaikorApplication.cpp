@@ -1,10 +1,12 @@
 #include "lib/widgets/MosaikorApplication.h"
 
 #include "lib/widgets/DialogIcons.h"
+#include "lib/widgets/TextInk.h"
 
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -71,6 +73,11 @@ QMessageBox* CreateErrorReport(const QString& Text)
     box->setIconPixmap(MessageIconPixmap(mtError, 32));
     box->setText(Text);
     box->setTextFormat(Qt::PlainText);
+    // Drawn as plain text, not through a text document: a document clips the strokes that
+    // stand above its first line (the dots of an "Ö").
+    box->setTextInteractionFlags(Qt::NoTextInteraction);
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setContentsMargins(InkOverhang(label->fontMetrics(), Text));
     box->setStandardButtons(QMessageBox::Ok);
     box->setDefaultButton(QMessageBox::Ok);
     return box;

@@ -62,6 +62,18 @@ TEST(MosaikorApplicationTest, EscapedErrorIsShownInTheDefaultErrorReport)
     EXPECT_TRUE(hasIcon);
 }
 
+TEST(MosaikorApplicationTest, TheErrorReportShowsItsTextWhole)
+{
+    std::unique_ptr<QMessageBox> box(CreateErrorReport(
+        QStringLiteral("Fehler beim Öffnen von LPT3\n"
+                       "/dev/lp2: Die Datei oder der Ordner wurde nicht gefunden.")));
+    box->show();
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    widgettest::SaveDialogPicture(box.get(), QStringLiteral("error-report-lpt3"));
+    EXPECT_EQ(widgettest::TextPixelsCutOff(label), 0);
+}
+
 TEST(MosaikorApplicationTest, SetupGivesTheDialogFontAndGermanQtTexts)
 {
     const QFont font = QApplication::font();
