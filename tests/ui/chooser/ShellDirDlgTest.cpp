@@ -437,6 +437,37 @@ TEST_F(ShellDirDlgTest, HiddenFoldersAreShownOnlyWhenAskedAndZipsAreNeverFolders
         QString(), true, true, true);
 }
 
+TEST_F(ShellDirDlgTest, TheFileListShowsNoFolderEvenOneVisitedBefore)
+{
+    Home.MakeDir(QStringLiteral("eps/alt/tief"));
+    Home.MakeFile(QStringLiteral("eps/haus.eps"));
+    Home.MakeFile(QStringLiteral("eps/alt/stern.eps"));
+    Home.MakeFile(QStringLiteral("eps/alt/tief/mond.eps"));
+    TShellListView* list = Dialog->ShellListView;
+    auto shown = [list] {
+        QStringList names;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            if (!list->isRowHidden(row, list->rootIndex()))
+                names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        return names;
+    };
+    Dialog->cbxFiles->setChecked(true);
+    QString dir = Home.Path(QStringLiteral("eps/alt/tief"));
+    Run(dir, [&] {
+        ASSERT_TRUE(
+            WaitUntil([&] { return shown() == QStringList { QStringLiteral("mond.eps") }; }));
+        // Up twice: the folders on the way down are known to the file model by now.
+        Select(Home.Path(QStringLiteral("eps/alt")));
+        ASSERT_TRUE(WaitUntil([&] { return shown().contains(QStringLiteral("stern.eps")); }));
+        Select(Home.Path(QStringLiteral("eps")));
+        // The folders known before stand in the model from the start, before the files.
+        ASSERT_TRUE(WaitUntil([&] { return shown().contains(QStringLiteral("haus.eps")); }));
+        EXPECT_EQ(shown(), QStringList { QStringLiteral("haus.eps") });
+        EXPECT_EQ(list->FileCount(), 1);
+        Dialog->btbCancel->click();
+    });
+}
+
 TEST_F(ShellDirDlgTest, TheFilePaneSwitchesTheWidth)
 {
     QString dir;
