@@ -3,6 +3,7 @@
 #include "FileSystemTraps.h"
 #include "ShellDirTestHome.h"
 #include "lib/IniFile.h"
+#include "lib/widgets/DialogPlacement.h"
 #include "platform/Volumes.h"
 #include "ui/chooser/DirComboBox.h"
 #include "ui/chooser/ShellListView.h"
@@ -165,6 +166,13 @@ protected:
             Dialog->btbCancel->click();
         });
         return deleted;
+    }
+
+    // The designed width with the file list, 801, as far as the work area has room for it.
+    int WithFilesWidth() const
+    {
+        const QRect area = Dialog->screen()->availableGeometry();
+        return FitSizeIntoWorkArea(Dialog.get(), area, QSize(801, Dialog->height())).width();
     }
 
     testutil::TTempHome Home;
@@ -491,9 +499,15 @@ TEST_F(ShellDirDlgTest, TheFilePaneSwitchesTheWidth)
         EXPECT_EQ(Dialog->width(), 408);
         Dialog->cbxFiles->click();
         EXPECT_TRUE(Dialog->PanelRight->isVisible());
-        EXPECT_EQ(Dialog->width(), 801);
+        EXPECT_EQ(Dialog->width(), WithFilesWidth());
         ASSERT_TRUE(WaitUntil([&] { return Dialog->ShellListView->Folder() == Home.Documents(); }));
-        EXPECT_EQ(Dialog->PanelRight->width(), 390);
+        // The pane's designed 390 where there is room; on a smaller screen both panes share.
+        if (WithFilesWidth() == 801) {
+            EXPECT_EQ(Dialog->PanelRight->width(), 390);
+        } else {
+            EXPECT_LT(Dialog->PanelRight->width(), 390);
+            EXPECT_LT(Dialog->PanelLeft->width(), 408);
+        }
         // The columns in widths of "X": the rest for the names, then 12, 15 and 17.
         TShellListView* list = Dialog->ShellListView;
         const int x = list->XWidth();
@@ -506,11 +520,13 @@ TEST_F(ShellDirDlgTest, TheFilePaneSwitchesTheWidth)
     // The choice holds for the next call.
     Run(dir, [&] {
         EXPECT_TRUE(Dialog->cbxFiles->isChecked());
-        EXPECT_EQ(Dialog->width(), 801);
+        EXPECT_EQ(Dialog->width(), WithFilesWidth());
         widgettest::ProcessEventsFor(100);
         widgettest::SaveDialogPicture(Dialog.get(), QStringLiteral("shell-dir-dialog-files"));
+        // Without the files the dialog is as wide as the tree's panel was.
+        const int treeWidth = Dialog->PanelLeft->width();
         Dialog->cbxFiles->click();
-        EXPECT_EQ(Dialog->width(), 408);
+        EXPECT_EQ(Dialog->width(), treeWidth);
         Dialog->btbCancel->click();
     });
 }
