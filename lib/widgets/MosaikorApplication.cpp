@@ -69,7 +69,7 @@ bool TMosaikorApplication::notify(QObject* Receiver, QEvent* Event)
 QMessageBox* CreateErrorReport(const QString& Text)
 {
     auto* box = new QMessageBox();
-    box->setWindowTitle(QGuiApplication::applicationDisplayName());
+    box->setWindowTitle(ApplicationTitle());
     box->setIconPixmap(MessageIconPixmap(mtError, 32));
     box->setText(Text);
     box->setTextFormat(Qt::PlainText);
@@ -89,9 +89,12 @@ void TMosaikorApplication::ShowException(const std::exception& Error)
     box->exec();
 }
 
+QString ApplicationTitle() { return QStringLiteral("Mosaikor"); }
+
 void SetupMosaikorApplication(QApplication& App)
 {
-    App.setApplicationDisplayName(QStringLiteral("Mosaikor"));
+    // No application display name: Qt would append it to the title of every other window
+    // ("Vorschau – Mosaikor — Mosaikor"); the titles stand as the windows give them.
 
     // The program speaks German, so Qt's own dialogs (file, colour) do too.
     auto* translator = new QTranslator(&App);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/MessageDialogs.h"
 
 #include "lib/widgets/DialogPlacement.h"
+#include "lib/widgets/MosaikorApplication.h"
 #include "lib/widgets/TextInk.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ QString MessageTypeCaption(TMsgDlgType Type)
     case mtConfirmation:
         return QStringLiteral("Bestätigen");
     default:
-        return QGuiApplication::applicationDisplayName();
+        return ApplicationTitle();
     }
 }
 
