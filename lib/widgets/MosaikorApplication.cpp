@@ -16,9 +16,11 @@
 
 namespace {
 
-// Where Debian's fonts-wine puts its Tahoma-compatible faces; fontconfig does not list them.
-const char* const TahomaFiles[] = { "/usr/share/wine/fonts/tahoma.ttf",
-    "/usr/share/wine/fonts/tahomabd.ttf" };
+// Where Debian's fonts-wine puts its Tahoma-compatible face; fontconfig does not list it. Its
+// bold face (tahomabd.ttf) is left out on purpose: it has the regular outlines with wider
+// advances, so bold text looked regular with a gap after every "/". Without it the bold text
+// is emboldened from the regular face.
+const char* const TahomaFiles[] = { "/usr/share/wine/fonts/tahoma.ttf" };
 
 QString& ChosenFontFamily()
 {

@@ -37,10 +37,6 @@ QString SaveDialogPicture(QWidget* Widget, const QString& Name)
     return path;
 }
 
-namespace {
-
-// The pixels of Picture darker than the middle grey: the strokes of black text on a light
-// background.
 int DarkPixels(const QImage& Picture)
 {
     int count = 0;
@@ -50,8 +46,6 @@ int DarkPixels(const QImage& Picture)
                 ++count;
     return count;
 }
-
-} // namespace
 
 int TextPixelsCutOff(QLabel* Label)
 {
