@@ -641,11 +641,15 @@ void TShellDirDialog::itmDeleteClick()
         return;
     spbUpClick();
     bool failed = false;
+    // Why a delete is refused before it starts; the user is told.
+    QString reason;
     const QString clean = dir.isEmpty() ? dir : QDir::cleanPath(dir);
     // The file system's root and the home folder are never deleted whole.
-    const bool protectedDir =
-        clean == QLatin1String("/") || clean == QDir::cleanPath(QDir::homePath());
-    if (protectedDir) {
+    if (clean == QLatin1String("/"))
+        reason = T(QStringLiteral("Das Wurzelverzeichnis wird nicht gelöscht."));
+    else if (clean == QDir::cleanPath(QDir::homePath()))
+        reason = T(QStringLiteral("Der persönliche Ordner wird nicht gelöscht."));
+    if (!reason.isEmpty()) {
         failed = true;
     } else if (choice == 0) {
         int dirs = 0;
@@ -665,9 +669,13 @@ void TShellDirDialog::itmDeleteClick()
         else
             failed = true;
     }
-    if (failed)
-        ErrorDialog(Q(SafeFormat(
-            S(T(QStringLiteral("Fehler beim Löschen des Verzeichnisses:\r\n%s!"))), { S(dir) })));
+    if (failed) {
+        QString message = Q(SafeFormat(
+            S(T(QStringLiteral("Fehler beim Löschen des Verzeichnisses:\r\n%s!"))), { S(dir) }));
+        if (!reason.isEmpty())
+            message += QStringLiteral("\r\n") + reason;
+        ErrorDialog(message);
+    }
     itmUpdateClick();
 }
 

@@ -675,9 +675,10 @@ TEST_F(ShellDirDlgTest, TheHomeFolderIsNeverDeletedWhole)
 {
     Home.MakeFile(QStringLiteral("Dokumente/haus.eps"));
     const TDeleted deleted = DeleteWith(Home.Home(), QStringLiteral("Endgültig"));
+    // The message says why.
     EXPECT_EQ(deleted.Message,
         QStringLiteral("Fehler beim Löschen des Verzeichnisses:\n") + Home.Home()
-            + QLatin1Char('!'));
+            + QStringLiteral("!\nDer persönliche Ordner wird nicht gelöscht."));
     EXPECT_TRUE(QFileInfo::exists(Home.Path(QStringLiteral("Dokumente/haus.eps"))));
 }
 
