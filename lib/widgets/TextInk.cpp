@@ -20,3 +20,8 @@ QMargins InkOverhang(const QFontMetrics& Metrics, const QString& Text)
     }
     return QMargins(0, above, 0, below);
 }
+
+int TextWidthWithInk(const QFontMetrics& Metrics, const QString& Text)
+{
+    return std::max(Metrics.horizontalAdvance(Text), Metrics.boundingRect(Text).right() + 1);
+}

@@ -13,3 +13,7 @@ class QString;
 // line and below the descent of the last; 0 where they stay inside. Word wrapping cannot make
 // it larger: every wrapped line is a piece of a line measured here.
 QMargins InkOverhang(const QFontMetrics& Metrics, const QString& Text);
+
+// The width a one-line Text needs in Metrics' font: its advance, or where its last stroke ends
+// when that is further right.
+int TextWidthWithInk(const QFontMetrics& Metrics, const QString& Text);

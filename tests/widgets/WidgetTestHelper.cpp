@@ -59,7 +59,12 @@ int TextPixelsCutOff(QLabel* Label)
     roomy.setAlignment(Label->alignment());
     roomy.setText(Label->text());
     roomy.setContentsMargins(Room, Room, Room, Room);
+    // A line that is not wrapped and starts at the left gets room to its right as well: a
+    // text wider than its label is cut off there.
+    const bool growsRight = !Label->wordWrap() && (Label->alignment() & Qt::AlignLeft);
     roomy.resize(Label->size() + QSize(2 * Room, 2 * Room));
+    if (growsRight)
+        roomy.setContentsMargins(Room, Room, 0, Room);
     return DarkPixels(roomy.grab().toImage()) - DarkPixels(atItsSize);
 }
 

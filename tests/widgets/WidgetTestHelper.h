@@ -35,7 +35,8 @@ int DarkPixels(const QImage& Picture);
 
 // The pixels of Label's text that its own size cuts off: the dark pixels it draws with room
 // to spare on every side less those it draws at its size. 0 when nothing of the text is lost
-// (the dots of an "Ö" above, the descenders of a "g" below, a last letter at the right).
+// (the dots of an "Ö" above, the descenders of a "g" below, and for a left-aligned line that is
+// not wrapped, a last letter at the right).
 int TextPixelsCutOff(QLabel* Label);
 
 // The modal window that is shown now, unless it is one of Except; nullptr when there is none.
