@@ -131,19 +131,19 @@ TEST(WindowPlacementTest, EveryWindowOpensInsideTheWorkArea)
                 });
             } },
         { "chooser with its files",
-            [] {
+            [&config] {
                 TShellDirDialog dialog;
                 dialog.cbxFiles->setChecked(true);
-                QString dir = QDir::homePath();
+                QString dir = config.path();
                 return FrameOfModal([&] {
                     dialog.Execute(QStringLiteral("Verzeichnis für EPS-Dateien"), false, true,
                         false, QString(), dir);
                 });
             } },
         { "chooser switching its files on while shown",
-            [] {
+            [&config] {
                 TShellDirDialog dialog;
-                QString dir = QDir::homePath();
+                QString dir = config.path();
                 QRect frame;
                 widgettest::WhenModalShown([&](QWidget*) {
                     dialog.cbxFiles->click();
