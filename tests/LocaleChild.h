@@ -1,6 +1,7 @@
 #pragma once
 
-// Runs tests of the current test program again in a child process under another locale.
+// Runs tests of the current test program again in a child process under another locale (or
+// another environment).
 // QLocale::system() reads LC_ALL once per process, so a test that must see both a decimal
 // point and a decimal comma runs the locale-dependent cases once per locale in a child.
 
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testutil {
 
@@ -26,18 +29,16 @@ struct TLocaleChildResult
     std::string Output;
 };
 
-// Runs this test program with LC_ALL=Locale and only the tests that match Filter (a
-// --gtest_filter pattern). ExpectedPoint goes to the child in ExpectedDecimalPointVariable.
-inline TLocaleChildResult RunTestsUnderLocale(
-    const std::string& Locale, const std::string& ExpectedPoint, const std::string& Filter)
+// Runs this test program with the environment changed by Variables (name, value) and only
+// the tests that match Filter (a --gtest_filter pattern).
+inline TLocaleChildResult RunTestsInChild(
+    const std::vector<std::pair<QString, QString>>& Variables, const std::string& Filter)
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", QString::fromStdString(Locale));
-    environment.insert("LC_NUMERIC", QString::fromStdString(Locale));
-    environment.insert("LANG", QString::fromStdString(Locale));
-    environment.insert(ExpectedDecimalPointVariable, QString::fromStdString(ExpectedPoint));
+    for (const auto& [name, value] : Variables)
+        environment.insert(name, value);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(
@@ -50,6 +51,20 @@ inline TLocaleChildResult RunTestsUnderLocale(
     if (finished && process.exitStatus() == QProcess::NormalExit)
         result.ExitCode = process.exitCode();
     return result;
+}
+
+// Runs this test program with LC_ALL=Locale and only the tests that match Filter (a
+// --gtest_filter pattern). ExpectedPoint goes to the child in ExpectedDecimalPointVariable.
+inline TLocaleChildResult RunTestsUnderLocale(
+    const std::string& Locale, const std::string& ExpectedPoint, const std::string& Filter)
+{
+    const QString locale = QString::fromStdString(Locale);
+    return RunTestsInChild(
+        { { QStringLiteral("LC_ALL"), locale }, { QStringLiteral("LC_NUMERIC"), locale },
+            { QStringLiteral("LANG"), locale },
+            { QString::fromLatin1(ExpectedDecimalPointVariable),
+                QString::fromStdString(ExpectedPoint) } },
+        Filter);
 }
 
 // The decimal separator the parent asked for, or the empty text outside a child.

@@ -74,12 +74,30 @@ void FitIntoWorkArea(int& X, int& Y, int Width, int Height)
     FitIntoWorkArea(workArea, X, Y, Width, Height);
 }
 
+QSize FitSizeIntoWorkArea(const QWidget* Form, const QRect& WorkArea, QSize Size)
+{
+    // The frame as far as it is known: before a window is first shown it may be none yet,
+    // and the distances from the edges leave room for it.
+    const QSize frame = Form->frameGeometry().size() - Form->size();
+    const QSize room(
+        WorkArea.width() - 20 - 20 - frame.width(), WorkArea.height() - 20 - 30 - frame.height());
+    return Size.boundedTo(room).expandedTo(Form->minimumSize());
+}
+
 void FitFormIntoWorkArea(QWidget* Form)
 {
-    const QRect frame = Form->frameGeometry();
+    QRect frame = Form->frameGeometry();
+    const QRect workArea = WorkAreaAt(frame.topLeft());
+    if (workArea.isEmpty())
+        return;
+    const QSize size = FitSizeIntoWorkArea(Form, workArea, Form->size());
+    if (size != Form->size()) {
+        Form->resize(size);
+        frame = Form->frameGeometry();
+    }
     int x = frame.x();
     int y = frame.y();
-    FitIntoWorkArea(x, y, frame.width(), frame.height());
+    FitIntoWorkArea(workArea, x, y, frame.width(), frame.height());
     Form->move(x, y);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -27,7 +28,14 @@ void FitIntoWorkArea(const QRect& WorkArea, int& X, int& Y, int Width, int Heigh
 // The same with the work area of the monitor nearest to (X, Y).
 void FitIntoWorkArea(int& X, int& Y, int Width, int Height);
 
-// Moves the window Form (its frame) into the work area of its monitor.
+// The client size, Size or smaller, at which the frame of the window Form fits into WorkArea
+// with room for the distances that FitIntoWorkArea keeps from the edges (20 px left, right
+// and above, 30 px below), so that a window that had to be moved in is still seen whole. It
+// never goes below Form's minimum size.
+QSize FitSizeIntoWorkArea(const QWidget* Form, const QRect& WorkArea, QSize Size);
+
+// Moves the window Form (its frame) into the work area of its monitor; a window larger than
+// the work area (one that can be resized) is first made as small as FitSizeIntoWorkArea says.
 void FitFormIntoWorkArea(QWidget* Form);
 
 // With a negative coordinate in Position, Form centres itself on the screen when it is shown

@@ -1,10 +1,12 @@
 #include "lib/widgets/MosaikorApplication.h"
 
 #include "lib/widgets/DialogIcons.h"
+#include "lib/widgets/TextInk.h"
 
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -14,9 +16,11 @@
 
 namespace {
 
-// Where Debian's fonts-wine puts its Tahoma-compatible faces; fontconfig does not list them.
-const char* const TahomaFiles[] = { "/usr/share/wine/fonts/tahoma.ttf",
-    "/usr/share/wine/fonts/tahomabd.ttf" };
+// Where Debian's fonts-wine puts its Tahoma-compatible face; fontconfig does not list it. Its
+// bold face (tahomabd.ttf) is left out on purpose: it has the regular outlines with wider
+// advances, so bold text looked regular with a gap after every "/". Without it the bold text
+// is emboldened from the regular face.
+const char* const TahomaFiles[] = { "/usr/share/wine/fonts/tahoma.ttf" };
 
 QString& ChosenFontFamily()
 {
@@ -67,10 +71,15 @@ bool TMosaikorApplication::notify(QObject* Receiver, QEvent* Event)
 QMessageBox* CreateErrorReport(const QString& Text)
 {
     auto* box = new QMessageBox();
-    box->setWindowTitle(QGuiApplication::applicationDisplayName());
+    box->setWindowTitle(ApplicationTitle());
     box->setIconPixmap(MessageIconPixmap(mtError, 32));
     box->setText(Text);
     box->setTextFormat(Qt::PlainText);
+    // Drawn as plain text, not through a text document: a document clips the strokes that
+    // stand above its first line (the dots of an "Ö").
+    box->setTextInteractionFlags(Qt::NoTextInteraction);
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setContentsMargins(InkOverhang(label->fontMetrics(), Text));
     box->setStandardButtons(QMessageBox::Ok);
     box->setDefaultButton(QMessageBox::Ok);
     return box;
@@ -82,9 +91,12 @@ void TMosaikorApplication::ShowException(const std::exception& Error)
     box->exec();
 }
 
+QString ApplicationTitle() { return QStringLiteral("Mosaikor"); }
+
 void SetupMosaikorApplication(QApplication& App)
 {
-    App.setApplicationDisplayName(QStringLiteral("Mosaikor"));
+    // No application display name: Qt would append it to the title of every other window
+    // ("Vorschau – Mosaikor — Mosaikor"); the titles stand as the windows give them.
 
     // The program speaks German, so Qt's own dialogs (file, colour) do too.
     auto* translator = new QTranslator(&App);

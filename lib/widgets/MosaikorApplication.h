@@ -29,7 +29,11 @@ public:
 // the error icon, the text, one OK button. The caller owns it.
 QMessageBox* CreateErrorReport(const QString& Text);
 
-// The start-up set-up: application title "Mosaikor"; Qt's own texts in German (the qtbase
+// The program's title, "Mosaikor": the caption of the error report and of a message without
+// a type of its own.
+QString ApplicationTitle();
+
+// The start-up set-up: Qt's own texts in German (the qtbase
 // translation of Qt's translation folder); the font Tahoma 8 pt when the Tahoma-compatible
 // face of the Wine fonts is there, else the system sans at 8 pt. Call once, after the
 // application object exists. Nothing fails: a missing translation or face is passed over.

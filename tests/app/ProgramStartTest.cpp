@@ -100,51 +100,69 @@ int NumberAfter(const std::string& Text, const char* Label)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-TEST(ProgramStartTest, TheWindowAppearsAtItsDesignedSizeAndClosingItWritesTheSettings)
+// The program on a private X server with a configuration of its own, as at a first start.
+class ProgramStartTest : public testing::Test
 {
-    const struct
+protected:
+    void SetUp() override
     {
-        const char* Program;
-        const char* Package;
-    } tools[] = { { "Xvfb", "xvfb" }, { "xdotool", "xdotool" }, { "xwininfo", "x11-utils" },
-        { "xprop", "x11-utils" } };
-    for (const auto& tool : tools) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool.Program)).isEmpty())
-            GTEST_SKIP() << tool.Program << " is not installed (Debian package " << tool.Package
-                         << ")";
+        const struct
+        {
+            const char* Program;
+            const char* Package;
+        } tools[] = { { "Xvfb", "xvfb" }, { "xdotool", "xdotool" }, { "xwininfo", "x11-utils" },
+            { "xprop", "x11-utils" } };
+        for (const auto& tool : tools) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool.Program)).isEmpty())
+                GTEST_SKIP() << tool.Program << " is not installed (Debian package " << tool.Package
+                             << ")";
+        }
+        std::string error;
+        ASSERT_TRUE(FServer.Start(error)) << error;
+        qputenv("DISPLAY", FServer.Display().toLocal8Bit());
+        ASSERT_TRUE(FHome.isValid());
     }
 
-    TXServer server;
-    std::string error;
-    ASSERT_TRUE(server.Start(error)) << error;
-    qputenv("DISPLAY", server.Display().toLocal8Bit());
+    // Starts the program; the settings file it writes is Settings().
+    void StartProgram()
+    {
+        const QString config = FHome.filePath(QStringLiteral("config"));
+        const QString runtime = FHome.filePath(QStringLiteral("runtime"));
+        ASSERT_TRUE(QDir().mkpath(config));
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    // A first start: an empty configuration folder and a home of its own.
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString config = home.filePath(QStringLiteral("config"));
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkpath(config));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString settings = config + QStringLiteral("/mosaikor.ini");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Whatever scaling the surrounding session asks for stays out: the server has 96 dpi.
+        for (const char* name : { "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                 "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI",
+                 "QT_SCALE_FACTOR_ROUNDING_POLICY" })
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), FServer.Display());
+        environment.insert(QStringLiteral("HOME"), FHome.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        Program.setProcessEnvironment(environment);
+        Program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        Program.start(QStringLiteral(MOSAIKOR_GUI), {});
+        ASSERT_TRUE(Program.waitForStarted(10000)) << Program.errorString().toStdString();
+    }
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Whatever scaling the surrounding session asks for stays out: the server has 96 dpi.
-    for (const char* name : { "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-             "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI",
-             "QT_SCALE_FACTOR_ROUNDING_POLICY" })
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), server.Display());
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(MOSAIKOR_GUI), {});
-    ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+    QString Settings() const { return FHome.filePath(QStringLiteral("config/mosaikor.ini")); }
+
+    QProcess Program;
+
+private:
+    TXServer FServer;
+    QTemporaryDir FHome;
+};
+
+TEST_F(ProgramStartTest, TheWindowAppearsAtItsDesignedSizeAndClosingItWritesTheSettings)
+{
+    const QString settings = Settings();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    QProcess& program = Program;
 
     const std::string window = WaitForWindow("Mosaikor", 20000);
     ASSERT_NE(window, "") << "no window named \"Mosaikor\" appeared";
@@ -170,6 +188,33 @@ TEST(ProgramStartTest, TheWindowAppearsAtItsDesignedSizeAndClosingItWritesTheSet
     const QString text = QString::fromUtf8(written.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("[Config]"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("PrintFile=PPS.PS"))) << text.toStdString();
+}
+
+// The title a desktop shows of Window (_NET_WM_NAME); "" when it has none.
+std::string DesktopTitle(const std::string& Window)
+{
+    const QString line =
+        QString::fromStdString(Tool("xprop", { "-id", Window, "-notype", "_NET_WM_NAME" }));
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("= \"(.*)\"")).match(line);
+    return match.hasMatch() ? match.captured(1).toStdString() : std::string();
+}
+
+// The desktop shows a dialog's title as the dialog gives it, with nothing of Qt's appended.
+TEST_F(ProgramStartTest, ADialogsTitleReachesTheDesktopAsItIs)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const std::string window = WaitForWindow("Mosaikor", 20000);
+    ASSERT_NE(window, "") << "no window named \"Mosaikor\" appeared";
+    EXPECT_EQ(DesktopTitle(window), "Mosaikor");
+    // The about button (195,250, 31 x 31) opens an information without a title of its own.
+    Tool("xdotool", { "mousemove", "--window", window, "210", "265", "click", "1" });
+    const std::string about = WaitForWindow("Informationen", 20000);
+    ASSERT_NE(about, "") << "the information did not appear";
+    EXPECT_EQ(DesktopTitle(about), "Informationen");
+    Tool("xdotool", { "key", "--window", about, "Escape" });
+    Program.kill();
+    Program.waitForFinished(10000);
 }
 
 } // namespace

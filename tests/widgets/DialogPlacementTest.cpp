@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,44 @@ INSTANTIATE_TEST_SUITE_P(Placement, FitIntoWorkAreaTest,
         TFitCase { "NegativeMonitor", QRect(-1280, 0, 1280, 1024), { -100, 1000 }, { 316, 171 },
             { -336, 823 } }),
     [](const testing::TestParamInfo<TFitCase>& Info) { return std::string(Info.param.Name); });
+
+// A window that can be resized, without a frame yet: it is made no larger than the work area
+// less the distances kept from its edges, and never smaller than its minimum size.
+TEST(DialogPlacementTest, FitSizeIntoWorkAreaLeavesTheEdgeDistances)
+{
+    const QRect small(0, 0, 640, 512);
+    const struct
+    {
+        const char* Name;
+        QSize Size;
+        QSize Minimum;
+        QSize Expected;
+    } cases[] = {
+        { "fits", { 408, 406 }, { 0, 0 }, { 408, 406 } },
+        { "just fits", { 600, 462 }, { 0, 0 }, { 600, 462 } },
+        { "too wide", { 801, 406 }, { 0, 0 }, { 600, 406 } },
+        { "too high", { 640, 760 }, { 0, 0 }, { 600, 462 } },
+        { "not below the minimum", { 801, 406 }, { 620, 100 }, { 620, 406 } },
+    };
+    for (const auto& c : cases) {
+        QDialog dialog;
+        dialog.setMinimumSize(c.Minimum);
+        EXPECT_EQ(FitSizeIntoWorkArea(&dialog, small, c.Size), c.Expected) << c.Name;
+    }
+}
+
+TEST(DialogPlacementTest, FitFormIntoWorkAreaMakesALargeWindowSmallerAndMovesItIn)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog dialog;
+    dialog.resize(area.width() + 100, 300);
+    dialog.move(area.topLeft());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    FitFormIntoWorkArea(&dialog);
+    EXPECT_TRUE(area.contains(dialog.frameGeometry()));
+    EXPECT_EQ(dialog.height(), 300);
+}
 
 QRect PrimaryWorkArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 

@@ -11,6 +11,8 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -62,6 +64,18 @@ TEST(MosaikorApplicationTest, EscapedErrorIsShownInTheDefaultErrorReport)
     EXPECT_TRUE(hasIcon);
 }
 
+TEST(MosaikorApplicationTest, TheErrorReportShowsItsTextWhole)
+{
+    std::unique_ptr<QMessageBox> box(CreateErrorReport(
+        QStringLiteral("Fehler beim Öffnen von LPT3\n"
+                       "/dev/lp2: Die Datei oder der Ordner wurde nicht gefunden.")));
+    box->show();
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    widgettest::SaveDialogPicture(box.get(), QStringLiteral("error-report-lpt3"));
+    EXPECT_EQ(widgettest::TextPixelsCutOff(label), 0);
+}
+
 TEST(MosaikorApplicationTest, SetupGivesTheDialogFontAndGermanQtTexts)
 {
     const QFont font = QApplication::font();
@@ -78,6 +92,26 @@ TEST(MosaikorApplicationTest, SetupGivesTheDialogFontAndGermanQtTexts)
     QPushButton* cancel = box->button(QDialogButtonBox::Cancel);
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->text().remove(QLatin1Char('&')), QStringLiteral("Abbrechen"));
+}
+
+// Bold text of the dialogs (the delete question) is drawn in heavier strokes than the regular
+// text and spaced as it: the Wine fonts' bold Tahoma has the regular outlines with wider
+// advances, a gap after every "/" and nothing bold to see.
+TEST(MosaikorApplicationTest, TheBoldDialogFontIsBolderAndSpacedAsTheRegularOne)
+{
+    const QString text = QStringLiteral("Lösche \"/home/anna/Dokumente/eps\"");
+    QFont regular = QApplication::font();
+    QFont bold = regular;
+    bold.setBold(true);
+    const auto ink = [&text](const QFont& Font) {
+        QLabel label(text);
+        label.setFont(Font);
+        label.adjustSize();
+        return widgettest::DarkPixels(label.grab().toImage());
+    };
+    EXPECT_GT(ink(bold), ink(regular) * 11 / 10);
+    EXPECT_LE(QFontMetrics(bold).horizontalAdvance(QLatin1Char('/')),
+        QFontMetrics(regular).horizontalAdvance(QLatin1Char('/')) + 1);
 }
 
 // The other texts of Qt's own that the user meets: the file dialog the main window opens, and

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,6 +35,37 @@ QString SaveDialogPicture(QWidget* Widget, const QString& Name)
         return QString();
     }
     return path;
+}
+
+int DarkPixels(const QImage& Picture)
+{
+    int count = 0;
+    for (int y = 0; y < Picture.height(); ++y)
+        for (int x = 0; x < Picture.width(); ++x)
+            if (qGray(Picture.pixel(x, y)) < 128)
+                ++count;
+    return count;
+}
+
+int TextPixelsCutOff(QLabel* Label)
+{
+    const QImage atItsSize = Label->grab().toImage();
+    // The same label, its text placed as before, with a border of room around it.
+    constexpr int Room = 16;
+    QLabel roomy;
+    roomy.setFont(Label->font());
+    roomy.setTextFormat(Label->textFormat());
+    roomy.setWordWrap(Label->wordWrap());
+    roomy.setAlignment(Label->alignment());
+    roomy.setText(Label->text());
+    roomy.setContentsMargins(Room, Room, Room, Room);
+    // A line that is not wrapped and starts at the left gets room to its right as well: a
+    // text wider than its label is cut off there.
+    const bool growsRight = !Label->wordWrap() && (Label->alignment() & Qt::AlignLeft);
+    roomy.resize(Label->size() + QSize(2 * Room, 2 * Room));
+    if (growsRight)
+        roomy.setContentsMargins(Room, Room, 0, Room);
+    return DarkPixels(roomy.grab().toImage()) - DarkPixels(atItsSize);
 }
 
 QWidget* ShownModalWindow(const std::vector<QWidget*>& Except)

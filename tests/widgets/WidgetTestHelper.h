@@ -15,6 +15,8 @@
 #include <ostream>
 #include <vector>
 
+class QImage;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -26,6 +28,16 @@ QString DialogPictureFolder();
 // Writes Widget as it looks now (QWidget::grab) to <DialogPictureFolder>/<Name>.png and
 // returns the path; an empty string (and a test failure) when it could not be written.
 QString SaveDialogPicture(QWidget* Widget, const QString& Name);
+
+// The pixels of Picture darker than the middle grey: the strokes of black text on a light
+// background.
+int DarkPixels(const QImage& Picture);
+
+// The pixels of Label's text that its own size cuts off: the dark pixels it draws with room
+// to spare on every side less those it draws at its size. 0 when nothing of the text is lost
+// (the dots of an "Ö" above, the descenders of a "g" below, and for a left-aligned line that is
+// not wrapped, a last letter at the right).
+int TextPixelsCutOff(QLabel* Label);
 
 // The modal window that is shown now, unless it is one of Except; nullptr when there is none.
 QWidget* ShownModalWindow(const std::vector<QWidget*>& Except);

@@ -361,8 +361,10 @@ void TShellDirDialog::SetFileView(bool Show)
         if (!text.isEmpty() && IsExistingDirectory(text))
             ShellTreeView->SetPath(text);
     } else {
-        if (PanelRight->isVisibleTo(this) && isVisible())
+        if (PanelRight->isVisibleTo(this) && isVisible()) {
+            FDirWidth = PanelLeft->width();
             FFileWidth = PanelRight->width();
+        }
         width = FDirWidth;
         PanelRight->hide();
         ShellTreeView->SetListView(nullptr);
@@ -371,11 +373,21 @@ void TShellDirDialog::SetFileView(bool Show)
     // the widths they had.
     const int dirWidth = FDirWidth;
     const int fileWidth = FFileWidth;
-    resize(width, height());
+    // On a monitor too small for the width the dialog stays inside the work area, and both
+    // panes give up a share in their proportion.
+    const QSize fitted =
+        FitSizeIntoWorkArea(this, WorkAreaAt(frameGeometry().topLeft()), QSize(width, height()));
+    resize(fitted);
+    if (isVisible())
+        FitFormIntoWorkArea(this);
     FDirWidth = dirWidth;
     FFileWidth = fileWidth;
-    if (Show)
-        Splitter->setSizes({ FDirWidth, FFileWidth });
+    if (Show) {
+        const int panes = FDirWidth + FFileWidth;
+        const int room = std::min(panes, fitted.width() - Splitter->handleWidth());
+        const int dirShare = panes > 0 ? FDirWidth * room / panes : 0;
+        Splitter->setSizes({ dirShare, room - dirShare });
+    }
     cbxSelectedDir->setEditText(ShellTreeView->Path());
     btbOK->setEnabled(IsExistingDirectory(cbxSelectedDir->currentText()));
 }
@@ -546,6 +558,10 @@ void TShellDirDialog::FormResize()
 
 bool TShellDirDialog::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // The panes' widths also change without a move of the splitter (the file list switched on
+    // where there is little room): the columns follow the list itself.
+    if (Event->type() == QEvent::Resize && Watched == ShellListView)
+        FormResize();
     if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(Watched);
         // The form sees every key of its own window first (not those of a menu or another
@@ -625,11 +641,15 @@ void TShellDirDialog::itmDeleteClick()
         return;
     spbUpClick();
     bool failed = false;
+    // Why a delete is refused before it starts; the user is told.
+    QString reason;
     const QString clean = dir.isEmpty() ? dir : QDir::cleanPath(dir);
     // The file system's root and the home folder are never deleted whole.
-    const bool protectedDir =
-        clean == QLatin1String("/") || clean == QDir::cleanPath(QDir::homePath());
-    if (protectedDir) {
+    if (clean == QLatin1String("/"))
+        reason = T(QStringLiteral("Das Wurzelverzeichnis wird nicht gelöscht."));
+    else if (clean == QDir::cleanPath(QDir::homePath()))
+        reason = T(QStringLiteral("Der persönliche Ordner wird nicht gelöscht."));
+    if (!reason.isEmpty()) {
         failed = true;
     } else if (choice == 0) {
         int dirs = 0;
@@ -649,9 +669,13 @@ void TShellDirDialog::itmDeleteClick()
         else
             failed = true;
     }
-    if (failed)
-        ErrorDialog(Q(SafeFormat(
-            S(T(QStringLiteral("Fehler beim Löschen des Verzeichnisses:\r\n%s!"))), { S(dir) })));
+    if (failed) {
+        QString message = Q(SafeFormat(
+            S(T(QStringLiteral("Fehler beim Löschen des Verzeichnisses:\r\n%s!"))), { S(dir) }));
+        if (!reason.isEmpty())
+            message += QStringLiteral("\r\n") + reason;
+        ErrorDialog(message);
+    }
     itmUpdateClick();
 }
 

@@ -85,8 +85,11 @@ void TShellListView::HideRows(int First, int Last)
 {
     const QModelIndex root = rootIndex();
     for (int row = First; row <= Last; ++row) {
-        const bool hide = FFolder.isEmpty()
-            || (!FZipAsFiles && IsZip(FFiles->index(row, 0, root).data().toString()));
+        const QModelIndex index = FFiles->index(row, 0, root);
+        // The model lists the folders it was shown before (the way to every folder set as
+        // its root) whatever its filter says: the list is of files only.
+        const bool hide = FFolder.isEmpty() || FFiles->isDir(index)
+            || (!FZipAsFiles && IsZip(index.data().toString()));
         if (hide != isRowHidden(row, root))
             setRowHidden(row, root, hide);
     }

@@ -45,7 +45,8 @@ public:
     bool Renaming() const { return state() == EditingState; }
 
 private:
-    // Hides the rows that are not to be shown (zip archives, everything for a virtual node).
+    // Hides the rows that are not to be shown (folders, zip archives, everything for a virtual
+    // node).
     void HideRows(int First, int Last);
     void HideAllRows();
 

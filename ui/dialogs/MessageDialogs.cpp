@@ -1,6 +1,8 @@
 #include "ui/dialogs/MessageDialogs.h"
 
 #include "lib/widgets/DialogPlacement.h"
+#include "lib/widgets/MosaikorApplication.h"
+#include "lib/widgets/TextInk.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -50,7 +52,7 @@ QString MessageTypeCaption(TMsgDlgType Type)
     case mtConfirmation:
         return QStringLiteral("Bestätigen");
     default:
-        return QGuiApplication::applicationDisplayName();
+        return ApplicationTitle();
     }
 }
 
@@ -77,8 +79,9 @@ void TMessageForm::LayOut(const QString& Title, const QString& Text, TMsgDlgType
     Message = new QLabel(this);
     Message->setObjectName(QStringLiteral("Message"));
     Message->setTextFormat(Qt::PlainText);
+    // Drawn as plain text, not through a text document: a document clips the strokes that
+    // stand above its first line (the dots of an "Ö"), whatever room the label has.
     Message->setWordWrap(true);
-    Message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const QString lines = LinesOf(Text);
     Message->setText(lines);
 
@@ -89,13 +92,15 @@ void TMessageForm::LayOut(const QString& Title, const QString& Text, TMsgDlgType
     const QRect textRect = lines.isEmpty()
         ? QRect()
         : metrics.boundingRect(QRect(0, 0, wrapWidth, 0), Qt::TextWordWrap, lines);
+    const QMargins overhang = InkOverhang(metrics, lines);
+    Message->setContentsMargins(overhang);
+    const int textHeight = textRect.height() + overhang.top() + overhang.bottom();
     const int textLeft = hasIcon ? Margin + IconSize + Spacing : Margin;
     // A short text stands level with the middle of the icon.
-    const int textTop = hasIcon ? Margin + std::max(0, (IconSize - textRect.height()) / 2) : Margin;
-    Message->setGeometry(textLeft, textTop, textRect.width() + 2, textRect.height());
+    const int textTop = hasIcon ? Margin + std::max(0, (IconSize - textHeight) / 2) : Margin;
+    Message->setGeometry(textLeft, textTop, textRect.width() + 2, textHeight);
 
-    const int contentBottom =
-        std::max(hasIcon ? Margin + IconSize : Margin, textTop + textRect.height());
+    const int contentBottom = std::max(hasIcon ? Margin + IconSize : Margin, textTop + textHeight);
     int clientWidth = std::max(textLeft + textRect.width() + 2 + Margin, ButtonWidth + 2 * Margin);
     if (!Title.isEmpty())
         clientWidth = std::max(clientWidth, metrics.horizontalAdvance(Title) + 50);

@@ -4,12 +4,14 @@
 #include "lib/widgets/DialogPlacement.h"
 #include "lib/widgets/GlyphButtons.h"
 #include "lib/widgets/NumberEd.h"
+#include "lib/widgets/TextInk.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,7 +29,10 @@ QLabel* MakeLabel(QWidget* Parent, const char* Name, const QString& Text, int Le
 {
     auto* label = new QLabel(Text, Parent);
     label->setObjectName(QLatin1String(Name));
-    label->setGeometry(Left, Top, Width, Height);
+    // The designed width is that of the text in the designed face; where the text needs more
+    // in the face here ("cm"), the label grows to the right, as a label sized to its text does.
+    const int textWidth = TextWidthWithInk(label->fontMetrics(), Text);
+    label->setGeometry(Left, Top, std::max(Width, textWidth), Height);
     return label;
 }
 

@@ -8,6 +8,7 @@
 #include "lib/widgets/ComboHistory.h"
 #include "lib/widgets/DialogPlacement.h"
 #include "lib/widgets/MosaikorApplication.h"
+#include "lib/widgets/SpinEdit.h"
 #include "ui/chooser/ShellDirDlg.h"
 #include "ui/dialogs/InpFloat.h"
 #include "ui/dialogs/MessageDialogs.h"
@@ -85,7 +86,7 @@ QComboBox* MakeHistoryBox(QWidget* Parent, const char* Name, const QRect& Geomet
 QSpinBox* MakeSpinEdit(
     QWidget* Parent, const char* Name, const QRect& Geometry, int Min, int Max, int Value)
 {
-    auto* edit = new QSpinBox(Parent);
+    auto* edit = new TSpinEdit(Parent);
     edit->setObjectName(QLatin1String(Name));
     edit->setGeometry(Geometry);
     edit->setRange(Min, Max);

@@ -360,15 +360,16 @@ void TPreviewForm::PlaceWindow()
     FPlaced = true;
     if (FPlacement.Width > 0 && FPlacement.Height > 0) {
         // The place is that of the client area, as Placement gives it; it is moved onto the
-        // nearest monitor when that one is gone, and made no larger than its work area.
+        // nearest monitor when that one is gone, and made small enough to be seen whole there.
         int x = FPlacement.Left;
         int y = FPlacement.Top;
         int width = std::max(FPlacement.Width, MinimumWidth);
         int height = std::max(FPlacement.Height, MinimumHeight);
         const QRect area = WorkAreaAt(QPoint(x, y));
         if (!area.isEmpty()) {
-            width = std::min(width, area.width());
-            height = std::min(height, area.height());
+            const QSize size = FitSizeIntoWorkArea(this, area, QSize(width, height));
+            width = size.width();
+            height = size.height();
             FitIntoWorkArea(area, x, y, width, height);
         }
         setGeometry(x, y, width, height);

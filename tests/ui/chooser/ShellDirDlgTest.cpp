@@ -3,6 +3,7 @@
 #include "FileSystemTraps.h"
 #include "ShellDirTestHome.h"
 #include "lib/IniFile.h"
+#include "lib/widgets/DialogPlacement.h"
 #include "platform/Volumes.h"
 #include "ui/chooser/DirComboBox.h"
 #include "ui/chooser/ShellListView.h"
@@ -165,6 +166,13 @@ protected:
             Dialog->btbCancel->click();
         });
         return deleted;
+    }
+
+    // The designed width with the file list, 801, as far as the work area has room for it.
+    int WithFilesWidth() const
+    {
+        const QRect area = Dialog->screen()->availableGeometry();
+        return FitSizeIntoWorkArea(Dialog.get(), area, QSize(801, Dialog->height())).width();
     }
 
     testutil::TTempHome Home;
@@ -437,6 +445,37 @@ TEST_F(ShellDirDlgTest, HiddenFoldersAreShownOnlyWhenAskedAndZipsAreNeverFolders
         QString(), true, true, true);
 }
 
+TEST_F(ShellDirDlgTest, TheFileListShowsNoFolderEvenOneVisitedBefore)
+{
+    Home.MakeDir(QStringLiteral("eps/alt/tief"));
+    Home.MakeFile(QStringLiteral("eps/haus.eps"));
+    Home.MakeFile(QStringLiteral("eps/alt/stern.eps"));
+    Home.MakeFile(QStringLiteral("eps/alt/tief/mond.eps"));
+    TShellListView* list = Dialog->ShellListView;
+    auto shown = [list] {
+        QStringList names;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            if (!list->isRowHidden(row, list->rootIndex()))
+                names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        return names;
+    };
+    Dialog->cbxFiles->setChecked(true);
+    QString dir = Home.Path(QStringLiteral("eps/alt/tief"));
+    Run(dir, [&] {
+        ASSERT_TRUE(
+            WaitUntil([&] { return shown() == QStringList { QStringLiteral("mond.eps") }; }));
+        // Up twice: the folders on the way down are known to the file model by now.
+        Select(Home.Path(QStringLiteral("eps/alt")));
+        ASSERT_TRUE(WaitUntil([&] { return shown().contains(QStringLiteral("stern.eps")); }));
+        Select(Home.Path(QStringLiteral("eps")));
+        // The folders known before stand in the model from the start, before the files.
+        ASSERT_TRUE(WaitUntil([&] { return shown().contains(QStringLiteral("haus.eps")); }));
+        EXPECT_EQ(shown(), QStringList { QStringLiteral("haus.eps") });
+        EXPECT_EQ(list->FileCount(), 1);
+        Dialog->btbCancel->click();
+    });
+}
+
 TEST_F(ShellDirDlgTest, TheFilePaneSwitchesTheWidth)
 {
     QString dir;
@@ -460,9 +499,15 @@ TEST_F(ShellDirDlgTest, TheFilePaneSwitchesTheWidth)
         EXPECT_EQ(Dialog->width(), 408);
         Dialog->cbxFiles->click();
         EXPECT_TRUE(Dialog->PanelRight->isVisible());
-        EXPECT_EQ(Dialog->width(), 801);
+        EXPECT_EQ(Dialog->width(), WithFilesWidth());
         ASSERT_TRUE(WaitUntil([&] { return Dialog->ShellListView->Folder() == Home.Documents(); }));
-        EXPECT_EQ(Dialog->PanelRight->width(), 390);
+        // The pane's designed 390 where there is room; on a smaller screen both panes share.
+        if (WithFilesWidth() == 801) {
+            EXPECT_EQ(Dialog->PanelRight->width(), 390);
+        } else {
+            EXPECT_LT(Dialog->PanelRight->width(), 390);
+            EXPECT_LT(Dialog->PanelLeft->width(), 408);
+        }
         // The columns in widths of "X": the rest for the names, then 12, 15 and 17.
         TShellListView* list = Dialog->ShellListView;
         const int x = list->XWidth();
@@ -475,11 +520,13 @@ TEST_F(ShellDirDlgTest, TheFilePaneSwitchesTheWidth)
     // The choice holds for the next call.
     Run(dir, [&] {
         EXPECT_TRUE(Dialog->cbxFiles->isChecked());
-        EXPECT_EQ(Dialog->width(), 801);
+        EXPECT_EQ(Dialog->width(), WithFilesWidth());
         widgettest::ProcessEventsFor(100);
         widgettest::SaveDialogPicture(Dialog.get(), QStringLiteral("shell-dir-dialog-files"));
+        // Without the files the dialog is as wide as the tree's panel was.
+        const int treeWidth = Dialog->PanelLeft->width();
         Dialog->cbxFiles->click();
-        EXPECT_EQ(Dialog->width(), 408);
+        EXPECT_EQ(Dialog->width(), treeWidth);
         Dialog->btbCancel->click();
     });
 }
@@ -628,9 +675,10 @@ TEST_F(ShellDirDlgTest, TheHomeFolderIsNeverDeletedWhole)
 {
     Home.MakeFile(QStringLiteral("Dokumente/haus.eps"));
     const TDeleted deleted = DeleteWith(Home.Home(), QStringLiteral("Endgültig"));
+    // The message says why.
     EXPECT_EQ(deleted.Message,
         QStringLiteral("Fehler beim Löschen des Verzeichnisses:\n") + Home.Home()
-            + QLatin1Char('!'));
+            + QStringLiteral("!\nDer persönliche Ordner wird nicht gelöscht."));
     EXPECT_TRUE(QFileInfo::exists(Home.Path(QStringLiteral("Dokumente/haus.eps"))));
 }
 

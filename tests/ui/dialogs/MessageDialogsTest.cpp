@@ -124,6 +124,27 @@ TEST(MessageDialogsTest, LinesAreSplitAtCrLfAndEmptyTextGivesTheMinimumDialog)
     EXPECT_LE(empty.Size.height(), twoLines.Size.height());
 }
 
+TEST(MessageDialogsTest, TheTextIsShownWholeAccentsAndDescendersIncluded)
+{
+    // The window's most common message: dots above the "Ö", descenders in "gefunden", and a
+    // title of its own.
+    const QString text =
+        QStringLiteral("Fehler beim Öffnen von LPT3\r\n"
+                       "/dev/lp2: Die Datei oder der Ordner wurde nicht gefunden.");
+    int cutOff = -1;
+    widgettest::WhenModalShown([&](QWidget* window) {
+        auto* form = dynamic_cast<TMessageForm*>(window);
+        ASSERT_NE(form, nullptr);
+        widgettest::SaveDialogPicture(form, QStringLiteral("error-dialog-lpt3"));
+        cutOff = widgettest::TextPixelsCutOff(form->Message);
+        EXPECT_TRUE(form->rect().contains(form->Message->geometry()));
+        EXPECT_LE(form->Message->geometry().bottom(), form->OKButton->geometry().top());
+        QTest::keyClick(form, Qt::Key_Escape);
+    });
+    ErrorDialog(QStringLiteral("Mosaikor"), text);
+    EXPECT_EQ(cutOff, 0);
+}
+
 TEST(MessageDialogsTest, PositionWithOneNegativeCoordinateIsNotCentred)
 {
     const QRect area = WorkArea();

@@ -74,7 +74,12 @@ TEST_F(RanddlgTest, OpensWithTheDesignedLayoutAndTexts)
         };
         for (const auto& l : labels) {
             EXPECT_EQ(l.Label->text(), QString::fromUtf8(l.Text));
-            EXPECT_EQ(l.Label->geometry(), l.Geometry) << l.Text;
+            // At its designed place, at least its designed size, grown where the text needs
+            // more room than it had in the design.
+            EXPECT_EQ(l.Label->pos(), l.Geometry.topLeft()) << l.Text;
+            EXPECT_GE(l.Label->width(), l.Geometry.width()) << l.Text;
+            EXPECT_EQ(l.Label->height(), l.Geometry.height()) << l.Text;
+            EXPECT_EQ(widgettest::TextPixelsCutOff(l.Label), 0) << l.Text;
             EXPECT_TRUE(l.Label->isVisible()) << l.Text;
         }
         const struct

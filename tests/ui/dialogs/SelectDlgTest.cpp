@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -47,6 +48,34 @@ TEST(SelectDlgTest, LineCountAndMaxLineWidth)
         metrics.horizontalAdvance(wide));
     EXPECT_EQ(
         MaxLineWidth(wide + QStringLiteral("\r\n"), metrics), metrics.horizontalAdvance(wide));
+}
+
+// The chooser's delete question: a bold line with a long path, shown whole and as it is.
+TEST(SelectDlgTest, TheDeleteQuestionIsBoldAndItsPathWhole)
+{
+    const QString question =
+        QStringLiteral("Lösche \"/home/anna/Dokumente/Zeichnungen/eps/alt/Entwürfe\"");
+    bool bold = false;
+    int cutOff = -1;
+    int lines = 0;
+    widgettest::WhenModalShown([&](QWidget* Window) {
+        auto* dialog = dynamic_cast<TSelectDialog*>(Window);
+        ASSERT_NE(dialog, nullptr);
+        widgettest::SaveDialogPicture(dialog, QStringLiteral("select-dialog-delete"));
+        QLabel* label = dialog->lbCaption;
+        bold = QFontInfo(label->font()).bold();
+        cutOff = widgettest::TextPixelsCutOff(label);
+        // One line: the label's text fits its width without a break.
+        lines =
+            QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width() ? 1 : 2;
+        dialog->reject();
+    });
+    ShowSelectDialog(QStringLiteral("Verzeichnis löschen"), question, mtConfirmation, fsBold,
+        { QStringLiteral("Endgültig"), QStringLiteral("In Papierkorb") }, QString(), 0, -1,
+        QString());
+    EXPECT_TRUE(bold);
+    EXPECT_EQ(cutOff, 0);
+    EXPECT_EQ(lines, 1);
 }
 
 TEST(SelectDlgTest, LayoutAtDesignResolution)

@@ -323,6 +323,36 @@ TEST_F(MosaikorMainTest, ChoosingTheFileTargetShowsItsNameBesideTheItem)
     EXPECT_EQ(f->PrtFileEdit->text(), QStringLiteral("bogen.ps"));
 }
 
+// The copies and the thumbnails per row say their range where they refuse a value.
+TEST_F(MosaikorMainTest, TheNumberBoxesSayTheRangeOfARefusedValue)
+{
+    THauptForm* f = Start();
+    const struct
+    {
+        QSpinBox* Box;
+        const char* Keys;
+        int Value;
+        const char* Message;
+    } cases[] = {
+        { f->KopEdit, "300", 30, "Fehler bei Bereichsprüfung (1 .. 255)" },
+        { f->ThumbsEdit, "0", 2, "Fehler bei Bereichsprüfung (1 .. 10)" },
+    };
+    for (const auto& c : cases) {
+        // Active again after the message of the case before.
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        widgettest::TModalCollector collector;
+        c.Box->setFocus(Qt::TabFocusReason);
+        c.Box->selectAll();
+        QTest::keyClicks(c.Box, QString::fromLatin1(c.Keys));
+        // Leaving the box: a value below the range is refused then.
+        f->DruckBtn->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !collector.Shown().empty(); }, 5000));
+        EXPECT_EQ(collector.Texts(), QStringList { QString::fromUtf8(c.Message) });
+        EXPECT_EQ(c.Box->value(), c.Value);
+    }
+}
+
 TEST_F(MosaikorMainTest, TabOrderRunsFromTheCopiesToTheFileBox)
 {
     THauptForm* f = Start();

@@ -291,8 +291,9 @@ TEST_F(PreviewFormTest, EscapeClosesAndTheFolderGoesWithTheWindow)
 
 TEST_F(PreviewFormTest, ARememberedPlaceIsUsedAndOneOffTheScreensIsMovedOntoIt)
 {
+    Form->SetPlacement({ 50, 40, 640, 700 });
     ShowAndWait(Current);
-    EXPECT_EQ(Form->geometry(), QRect(50, 40, 640, 760));
+    EXPECT_EQ(Form->geometry(), QRect(50, 40, 640, 700));
     Form->close();
 
     TPreviewForm lost(nullptr, {}, {});
