@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -610,9 +611,20 @@ void TShellDirDialog::itmUpdateClick() { ShellTreeView->RefreshSelected(); }
 void TShellDirDialog::spbNewClick()
 {
     const QString path = ShellTreeView->Path();
-    bool confirmed = false;
-    const QString name = QInputDialog::getText(this, path,
-        T(QStringLiteral("Neues Unterverzeichnis:")), QLineEdit::Normal, QString(), &confirmed);
+    QInputDialog input(this);
+    input.setWindowTitle(path);
+    input.setLabelText(T(QStringLiteral("Neues Unterverzeichnis:")));
+    // The dialog makes its buttons when it is laid out; they get the glyphs of every other
+    // dialog of the program, not the style's (which shows none or others).
+    input.minimumSizeHint();
+    if (auto* buttons = input.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setIcon(OkButtonIcon());
+        if (QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel))
+            cancel->setIcon(CancelButtonIcon());
+    }
+    const bool confirmed = input.exec() == QDialog::Accepted;
+    const QString name = input.textValue();
     if (confirmed) {
         const QString created = Q(AddPathDelimiter(S(path))) + name;
         // A virtual node has no folder to create anything in: a name alone would land in the

@@ -3,6 +3,7 @@
 #include "FileSystemTraps.h"
 #include "ShellDirTestHome.h"
 #include "lib/IniFile.h"
+#include "lib/widgets/DialogIcons.h"
 #include "lib/widgets/DialogPlacement.h"
 #include "platform/Volumes.h"
 #include "ui/chooser/DirComboBox.h"
@@ -567,6 +568,15 @@ TEST_F(ShellDirDlgTest, NewDirectoryOfTwoLevelsIsCreatedAndSelected)
                 caption = input->windowTitle();
                 prompt = input->labelText();
                 EXPECT_EQ(ButtonCaptioned(input, QStringLiteral("Abbrechen")) != nullptr, true);
+                // Its buttons show the glyphs of the program's other dialogs.
+                const auto showsGlyph = [](QPushButton* Button, const QIcon& Glyph) {
+                    return Button && !Button->icon().isNull()
+                        && Button->icon().pixmap(16).toImage() == Glyph.pixmap(16).toImage();
+                };
+                EXPECT_TRUE(
+                    showsGlyph(ButtonCaptioned(input, QStringLiteral("OK")), OkButtonIcon()));
+                EXPECT_TRUE(showsGlyph(
+                    ButtonCaptioned(input, QStringLiteral("Abbrechen")), CancelButtonIcon()));
                 input->setTextValue(QStringLiteral("eins/zwei"));
                 input->accept();
             },
