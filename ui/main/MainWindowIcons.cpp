@@ -13,6 +13,7 @@ namespace {
 const QColor Ink(0x30, 0x30, 0x30);
 const QColor Paper(Qt::white);
 const QColor Accent(0x20, 0x60, 0xC0);
+const QColor ChosenField(0xB8, 0xD0, 0xF0);
 
 using TDraw = void (*)(QPainter&, qreal);
 
@@ -27,6 +28,29 @@ QIcon Drawn(TDraw Draw)
         Draw(painter, size);
         painter.end();
         icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// A picture of a choice: drawn plain while off, and on a field of the accent colour with its
+// frame while on, so that the chosen one of two such buttons shows at a glance (a pressed tool
+// button alone differs from a raised one by a shade).
+QIcon DrawnChoice(TDraw Draw)
+{
+    QIcon icon = Drawn(Draw);
+    for (int size : { 16, 22, 24, 32, 48 }) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Accent, size / 16.0));
+        painter.setBrush(ChosenField);
+        const qreal inset = size / 32.0;
+        painter.drawRoundedRect(
+            QRectF(inset, inset, size - 2 * inset, size - 2 * inset), size / 8.0, size / 8.0);
+        Draw(painter, size);
+        painter.end();
+        icon.addPixmap(pixmap, QIcon::Normal, QIcon::On);
     }
     return icon;
 }
@@ -164,8 +188,8 @@ void DrawExit(QPainter& P, qreal S)
 QIcon DirectoryButtonIcon() { return ThemedOrDrawn("folder-open", DrawFolder); }
 QIcon FileButtonIcon() { return ThemedOrDrawn("document-open", DrawFiles); }
 QIcon PreviewIcon() { return ThemedOrDrawn("document-print-preview", DrawPreview); }
-QIcon PortraitIcon() { return Drawn(DrawPortrait); }
-QIcon LandscapeIcon() { return Drawn(DrawLandscape); }
+QIcon PortraitIcon() { return DrawnChoice(DrawPortrait); }
+QIcon LandscapeIcon() { return DrawnChoice(DrawLandscape); }
 QIcon MarginsIcon() { return ThemedOrDrawn("document-page-setup", DrawMargins); }
 QIcon DistanceIcon() { return Drawn(DrawDistance); }
 QIcon CaptionFontIcon() { return ThemedOrDrawn("preferences-desktop-font", DrawFont); }

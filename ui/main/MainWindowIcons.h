@@ -9,8 +9,8 @@ class QIcon;
 QIcon DirectoryButtonIcon(); // choose a directory
 QIcon FileButtonIcon(); // pick files
 QIcon PreviewIcon(); // a page under a magnifying glass
-QIcon PortraitIcon(); // an upright page
-QIcon LandscapeIcon(); // a page on its side
+QIcon PortraitIcon(); // an upright page; on a coloured field while chosen (QIcon::On)
+QIcon LandscapeIcon(); // a page on its side; the same
 QIcon MarginsIcon(); // a page with its margins
 QIcon DistanceIcon(); // four cells with gaps between them
 QIcon CaptionFontIcon(); // the caption font

@@ -610,6 +610,30 @@ TEST_F(MosaikorMainTest, OrientationButtonsAndTheStatusPanels)
     EXPECT_EQ(f->StatusText(0), QStringLiteral("Hochformat"));
 }
 
+// The chosen orientation shows at a glance: its picture stands on a coloured field, the other
+// has hardly a pixel of that colour.
+TEST_F(MosaikorMainTest, TheChosenOrientationStandsOutFromTheOther)
+{
+    THauptForm* f = Start();
+    const auto fieldShare = [](QWidget* Button) {
+        const QImage image = Button->grab().toImage();
+        int field = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                field += c.blue() > 200 && c.red() < 200 && c.blue() - c.red() > 40 ? 1 : 0;
+            }
+        }
+        return static_cast<double>(field) / (image.width() * image.height());
+    };
+    for (QToolButton* chosen : { f->QuerBtn, f->HochBtn }) {
+        QTest::mouseClick(chosen, Qt::LeftButton);
+        QToolButton* other = chosen == f->HochBtn ? f->QuerBtn : f->HochBtn;
+        EXPECT_GT(fieldShare(chosen), 0.08) << chosen->objectName().toStdString();
+        EXPECT_LT(fieldShare(other), 0.02) << other->objectName().toStdString();
+    }
+}
+
 TEST_F(MosaikorMainTest, TheProgressPathIsShortenedToFitItsPanel)
 {
     THauptForm* f = Start();
