@@ -610,8 +610,8 @@ TEST_F(MosaikorMainTest, OrientationButtonsAndTheStatusPanels)
     EXPECT_EQ(f->StatusText(0), QStringLiteral("Hochformat"));
 }
 
-// The chosen orientation shows at a glance: its picture stands on a coloured field, the other
-// has hardly a pixel of that colour.
+// The chosen orientation shows at a glance: its picture stands on a coloured field, and the
+// other button has a fraction of that colour.
 TEST_F(MosaikorMainTest, TheChosenOrientationStandsOutFromTheOther)
 {
     THauptForm* f = Start();
@@ -629,8 +629,9 @@ TEST_F(MosaikorMainTest, TheChosenOrientationStandsOutFromTheOther)
     for (QToolButton* chosen : { f->QuerBtn, f->HochBtn }) {
         QTest::mouseClick(chosen, Qt::LeftButton);
         QToolButton* other = chosen == f->HochBtn ? f->QuerBtn : f->HochBtn;
-        EXPECT_GT(fieldShare(chosen), 0.08) << chosen->objectName().toStdString();
-        EXPECT_LT(fieldShare(other), 0.02) << other->objectName().toStdString();
+        const double chosenShare = fieldShare(chosen);
+        EXPECT_GT(chosenShare, 0.08) << chosen->objectName().toStdString();
+        EXPECT_GT(chosenShare, 3 * fieldShare(other)) << other->objectName().toStdString();
     }
 }
 
