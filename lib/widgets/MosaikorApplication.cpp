@@ -85,6 +85,8 @@ void TMosaikorApplication::ShowException(const std::exception& Error)
 void SetupMosaikorApplication(QApplication& App)
 {
     App.setApplicationDisplayName(QStringLiteral("Mosaikor"));
+    // The desktop entry's name, by which Wayland compositors find the window's entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(MOSAIKOR_APP_ID));
 
     // The program speaks German, so Qt's own dialogs (file, colour) do too.
     auto* translator = new QTranslator(&App);
