@@ -70,8 +70,10 @@ void ExpectValidMetainfo(const QString& File)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty())
         << "appstreamcli (appstream) is not installed";
-    const testutil::TProcessResult check = testutil::RunProcess(
-        "appstreamcli", { "validate", "--pedantic", "--no-net", "--explain", File.toStdString() });
+    // In English whatever the test's locale, so that its verdict reads the same everywhere.
+    const testutil::TProcessResult check = testutil::RunProcess("env",
+        { "LC_ALL=C.UTF-8", "appstreamcli", "validate", "--pedantic", "--no-net", "--explain",
+            File.toStdString() });
     EXPECT_EQ(check.ExitCode, 0) << check.Out << check.Err;
     EXPECT_EQ(check.Out.find("pedantic:"), std::string::npos) << check.Out;
     EXPECT_NE(check.Out.find("Validation was successful."), std::string::npos) << check.Out;
