@@ -81,9 +81,9 @@ case "$mode" in
     cmake --build --preset asan
     ctest --preset asan -j "$(nproc)" --output-on-failure || status=1
 
-    echo "== Debian-Pakete (scripts/build-packages.sh, DEB_BUILD_OPTIONS=nocheck)"
+    echo "== Debian-Pakete (scripts/build-packages.sh, DEB_BUILD_OPTIONS=\"nocheck terse\")"
     packages_built=true
-    DEB_BUILD_OPTIONS="nocheck${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}" scripts/build-packages.sh \
+    DEB_BUILD_OPTIONS="nocheck terse${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}" scripts/build-packages.sh \
       || { packages_built=false; status=1; }
 
     echo "== lintian (Fehler und Warnungen)"
