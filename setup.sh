@@ -6,7 +6,10 @@
 #   ./setup.sh --sample   ... and write build/ci/samples.ps from samples/
 #   ./setup.sh --test     ... and run all tests: the formatting check, each fuzz target for
 #                         20 s, the whole suite built with AddressSanitizer and
-#                         UndefinedBehaviorSanitizer, and last the whole suite of the build
+#                         UndefinedBehaviorSanitizer, the Debian packages built (without
+#                         their test run: the suite runs here anyway) and checked by lintian,
+#                         as root their install-and-remove round, and last the whole suite of
+#                         the build
 #
 # Safe to run again: packages already installed are not touched, and the build is incremental.
 set -euo pipefail
@@ -77,6 +80,28 @@ case "$mode" in
     cmake --preset asan >/dev/null
     cmake --build --preset asan
     ctest --preset asan -j "$(nproc)" --output-on-failure || status=1
+
+    echo "== Debian-Pakete (scripts/build-packages.sh, DEB_BUILD_OPTIONS=\"nocheck terse\")"
+    packages_built=true
+    DEB_BUILD_OPTIONS="nocheck terse${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}" scripts/build-packages.sh \
+      || { packages_built=false; status=1; }
+
+    echo "== lintian (Fehler und Warnungen)"
+    if $packages_built; then
+      # The .changes file names both packages (and their debug symbols): lintian checks them all.
+      lintian --fail-on error,warning build/packages/mosaikor_*.changes || status=1
+    else
+      echo "übersprungen: die Pakete wurden nicht gebaut"; status=1
+    fi
+
+    echo "== Pakete installieren, benutzen und entfernen (apt, scripts/try-packages.sh)"
+    if ! $packages_built; then
+      echo "übersprungen: die Pakete wurden nicht gebaut"
+    elif [ "$(id -u)" -ne 0 ]; then
+      echo "übersprungen: nur als root"
+    else
+      scripts/try-packages.sh || status=1
+    fi
 
     echo "== Alle Tests"
     ctest --preset "$preset" -j "$(nproc)" || status=1

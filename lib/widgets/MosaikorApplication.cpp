@@ -97,6 +97,8 @@ void SetupMosaikorApplication(QApplication& App)
 {
     // No application display name: Qt would append it to the title of every other window
     // ("Vorschau – Mosaikor — Mosaikor"); the titles stand as the windows give them.
+    // The desktop entry's name, by which Wayland compositors find the window's entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(MOSAIKOR_APP_ID));
 
     // The program speaks German, so Qt's own dialogs (file, colour) do too.
     auto* translator = new QTranslator(&App);

@@ -1,11 +1,14 @@
-// The desktop entry and the icon of the window program: the entry passes the freedesktop.org
-// check, speaks German, opens PostScript and EPS files, and "cmake --install" puts the
-// program, the entry and the icon where a desktop finds them.
+// The desktop entry, the AppStream data and the icon of the window program: the entry passes
+// the freedesktop.org check, speaks English with German beside it, opens PostScript and EPS
+// files; the metainfo file passes appstreamcli's pedantic check under the id that names the
+// entry; and "cmake --install" puts the program, the entry, the metainfo file and the icon (SVG
+// and PNG) where a desktop and a software centre find them.
 #include "testutil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,7 +18,11 @@
 
 namespace {
 
-const QString SourceEntry = QStringLiteral(MOSAIKOR_SOURCE_DIR "/app/mosaikor.desktop");
+// The program's reverse-DNS id, the name of its desktop entry and of its metainfo file.
+const QString AppId = QStringLiteral("de.mosaikor.mosaikor");
+const QString SourceEntry = QStringLiteral(MOSAIKOR_SOURCE_DIR "/app/") + AppId + ".desktop";
+const QString SourceMetainfo =
+    QStringLiteral(MOSAIKOR_SOURCE_DIR "/app/") + AppId + ".metainfo.xml";
 
 // desktop-file-validate on Entry: no error, no warning.
 void ExpectValidEntry(const QString& Entry)
@@ -46,7 +53,9 @@ TEST(DesktopEntryTest, PassesTheFreedesktopCheckAndOpensPostScriptAndEps)
     ExpectValidEntry(SourceEntry);
     EXPECT_EQ(Key(SourceEntry, "Type"), "Application");
     EXPECT_EQ(Key(SourceEntry, "Name"), "Mosaikor");
-    EXPECT_EQ(Key(SourceEntry, "Comment"), "Kontaktbögen von EPS-Dateien drucken");
+    EXPECT_EQ(Key(SourceEntry, "Comment"), "Print contact sheets of EPS files");
+    EXPECT_EQ(Key(SourceEntry, "Comment[de]"), "Kontaktbögen von EPS-Dateien drucken");
+    EXPECT_EQ(Key(SourceEntry, "GenericName[de]"), "Kontaktbogen");
     EXPECT_EQ(Key(SourceEntry, "Icon"), "mosaikor");
     // Any number of files, as "mosaikor FILE..." takes them.
     EXPECT_EQ(Key(SourceEntry, "Exec"), "mosaikor %F");
@@ -54,6 +63,65 @@ TEST(DesktopEntryTest, PassesTheFreedesktopCheckAndOpensPostScriptAndEps)
                                   .split(QLatin1Char(';'), Qt::SkipEmptyParts);
     EXPECT_TRUE(types.contains(QStringLiteral("application/postscript")));
     EXPECT_TRUE(types.contains(QStringLiteral("image/x-eps")));
+}
+
+// appstreamcli validate --pedantic on File, offline: no issue at all, not even a pedantic one.
+void ExpectValidMetainfo(const QString& File)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty())
+        << "appstreamcli (appstream) is not installed";
+    // In English whatever the test's locale, so that its verdict reads the same everywhere.
+    const testutil::TProcessResult check = testutil::RunProcess("env",
+        { "LC_ALL=C.UTF-8", "appstreamcli", "validate", "--pedantic", "--no-net", "--explain",
+            File.toStdString() });
+    EXPECT_EQ(check.ExitCode, 0) << check.Out << check.Err;
+    EXPECT_EQ(check.Out.find("pedantic:"), std::string::npos) << check.Out;
+    EXPECT_NE(check.Out.find("Validation was successful."), std::string::npos) << check.Out;
+}
+
+// The text of the first element Name in Xml whose xml:lang is Language ("" for none).
+QString ElementText(const QString& Xml, const QString& Name, const QString& Language = {})
+{
+    QFile file(Xml);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == Name
+            && xml.attributes().value(QStringLiteral("xml:lang")) == Language)
+            return xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+    }
+    return {};
+}
+
+TEST(DesktopEntryTest, MetainfoPassesTheAppStreamCheckUnderTheIdOfTheEntry)
+{
+    ExpectValidMetainfo(SourceMetainfo);
+    EXPECT_EQ(ElementText(SourceMetainfo, QStringLiteral("id")), AppId);
+    EXPECT_EQ(ElementText(SourceMetainfo, QStringLiteral("launchable")), AppId + ".desktop");
+    // The same names as the entry, in both languages.
+    EXPECT_EQ(ElementText(SourceMetainfo, QStringLiteral("summary")).toStdString(),
+        Key(SourceEntry, "Comment"));
+    EXPECT_EQ(
+        ElementText(SourceMetainfo, QStringLiteral("summary"), QStringLiteral("de")).toStdString(),
+        Key(SourceEntry, "Comment[de]"));
+    EXPECT_EQ(ElementText(SourceMetainfo, QStringLiteral("name"), QStringLiteral("de")),
+        QStringLiteral("Mosaikor"));
+    EXPECT_FALSE(ElementText(SourceMetainfo, QStringLiteral("p"), QStringLiteral("de")).isEmpty());
+    // The screenshot is the window's picture in the repository.
+    const QString screenshot = ElementText(SourceMetainfo, QStringLiteral("image"));
+    EXPECT_TRUE(screenshot.endsWith(QStringLiteral("/mosaikor-window.png")))
+        << screenshot.toStdString();
+    const QImage window(QStringLiteral(MOSAIKOR_SOURCE_DIR "/app/mosaikor-window.png"));
+    EXPECT_FALSE(window.isNull());
+    // Every type the entry opens is a media type the metainfo provides.
+    QFile file(SourceMetainfo);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString& type : QString::fromStdString(Key(SourceEntry, "MimeType"))
+                                   .split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("<mediatype>") + type + QStringLiteral("</mediatype>")))
+            << type.toStdString();
 }
 
 TEST(DesktopEntryTest, IconIsAnSvgOfItsOwn)
@@ -82,11 +150,24 @@ TEST(DesktopEntryTest, InstallPutsProgramEntryAndIconWhereTheDesktopLooks)
         const QFileInfo installed(root.filePath(QLatin1String(program)));
         EXPECT_TRUE(installed.isFile() && installed.isExecutable()) << program;
     }
-    const QString entry = root.filePath(QStringLiteral("share/applications/mosaikor.desktop"));
+    const QString entry = root.filePath(QStringLiteral("share/applications/") + AppId + ".desktop");
     ASSERT_TRUE(QFile::exists(entry));
     ExpectValidEntry(entry);
+    const QString metainfo =
+        root.filePath(QStringLiteral("share/metainfo/") + AppId + ".metainfo.xml");
+    ASSERT_TRUE(QFile::exists(metainfo));
+    ExpectValidMetainfo(metainfo);
     EXPECT_TRUE(QFile::exists(
         root.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/mosaikor.svg"))));
+    // The PNG icons, each a picture of its own size drawn from the SVG.
+    for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
+        const QString png =
+            root.filePath(QStringLiteral("share/icons/hicolor/%1x%1/apps/mosaikor.png").arg(size));
+        const QImage image(png);
+        EXPECT_FALSE(image.isNull()) << png.toStdString();
+        EXPECT_EQ(image.size(), QSize(size, size)) << png.toStdString();
+        EXPECT_GT(image.pixelColor(size / 2, size / 2).alpha(), 0) << png.toStdString();
+    }
 }
 
 } // namespace

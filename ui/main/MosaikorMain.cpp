@@ -607,7 +607,12 @@ void THauptForm::QuerBtnClick()
     ShowStatus();
 }
 
-void THauptForm::InfoBtnClick() { InfoDialog(QStringLiteral("Mosaikor - Vers. 2.1")); }
+// The version is the build's own (the CMake project's), the same that mosaikor-cli --version and
+// the packages show.
+void THauptForm::InfoBtnClick()
+{
+    InfoDialog(QStringLiteral("Mosaikor - Vers. ") + QStringLiteral(MOSAIKOR_VERSION));
+}
 
 void THauptForm::EndeBtnClick() { close(); }
 

@@ -831,7 +831,7 @@ TEST_F(MosaikorMainTest, AboutShowsTheVersionEscapeKeepsTheWindowAndEndeEndsIt)
             QTest::keyClick(Dialog, Qt::Key_Return);
         });
     EXPECT_EQ(caption, QStringLiteral("Informationen"));
-    EXPECT_EQ(text, QStringLiteral("Mosaikor - Vers. 2.1"));
+    EXPECT_EQ(text, QStringLiteral("Mosaikor - Vers. " MOSAIKOR_VERSION));
 
     // Without a job Escape does nothing: the window is no dialog to be dismissed.
     f->activateWindow();
