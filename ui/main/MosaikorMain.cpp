@@ -150,6 +150,10 @@ THauptForm::THauptForm(QWidget* Parent)
     connect(FRunner.get(), &TJobRunner::Finished, this, &THauptForm::JobFinished);
     connect(FRunner.get(), &TJobRunner::Progress, this, &THauptForm::ShowProgress);
     connect(FRunner.get(), &TJobRunner::Result, StatusPanel1, &QLabel::setText);
+    connect(FRunner.get(), &TJobRunner::Result, this, [this](const QString& Text) {
+        if (FPreview)
+            FPreview->PrintEnded(Text);
+    });
 
     FormCreate();
 }

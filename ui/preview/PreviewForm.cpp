@@ -212,9 +212,23 @@ void TPreviewForm::Refresh()
 
 void TPreviewForm::Print()
 {
-    if (FPrint && !FPrint(FShown))
+    if (!FPrint)
+        return;
+    if (FPrint(FShown)) {
+        FPrinting = true;
+        StatusLabel->setText(QStringLiteral("Der Kontaktbogen wird gedruckt …"));
+    } else {
         StatusLabel->setText(QStringLiteral("Es läuft noch ein Auftrag; „Drucken“ geht erst, "
                                             "wenn er beendet ist."));
+    }
+}
+
+void TPreviewForm::PrintEnded(const QString& Result)
+{
+    if (!FPrinting)
+        return;
+    FPrinting = false;
+    StatusLabel->setText(QStringLiteral("Gedruckt: ") + Result);
 }
 
 void TPreviewForm::StartRendering(const JobSettings& Settings)

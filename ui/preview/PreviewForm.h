@@ -49,9 +49,12 @@ public:
     void ShowPreview(const JobSettings& Settings);
     // Renders again with CurrentSettings (F5), staying on the page shown where it still exists.
     void Refresh();
-    // Hands the settings shown to Print ("Drucken"); when it cannot start, the status line
-    // says why.
+    // Hands the settings shown to Print ("Drucken"); the status line says that the sheet is
+    // being printed, or why it cannot start.
     void Print();
+    // The result of the job that ended ("12 Dateien verarbeitet", "Abgebrochen"): shown in the
+    // status line when this window's "Drucken" started it, so the window tells how it went.
+    void PrintEnded(const QString& Result);
 
     // Page Index (0 is the first) once it is there; a page still to come is shown as soon as
     // it arrives.
@@ -109,6 +112,7 @@ private:
 
     TSettingsSource FCurrentSettings;
     TPrintAction FPrint;
+    bool FPrinting = false; // "Drucken" started a job that has not ended yet
     JobSettings FShown;
     std::unique_ptr<TPreviewRenderer> FRenderer;
     std::unique_ptr<TPreviewPages> FPages;

@@ -124,10 +124,19 @@ TEST_F(PreviewMainWindowTest, DruckenInThePreviewWritesWhatDruckenInTheWindowWri
     // The window's settings change; "Drucken" in the preview prints what it shows.
     f->ThumbsEdit->setValue(4);
     QTest::mouseClick(preview->DruckBtn, Qt::LeftButton);
+    // The preview says that it prints, and then how it went.
+    EXPECT_EQ(preview->StatusLabel->text(), QStringLiteral("Der Kontaktbogen wird gedruckt …"));
     ASSERT_TRUE(WaitForJob());
     const std::string fromPreview = testutil::ReadFileBytes(Output().toStdString());
     EXPECT_TRUE(fromPreview == window) << "the preview's print differs from the window's";
     EXPECT_EQ(f->StatusText(1), QStringLiteral("12 Dateien verarbeitet"));
+    EXPECT_EQ(preview->StatusLabel->text(), QStringLiteral("Gedruckt: 12 Dateien verarbeitet"));
+
+    // A job of the window's own "Drucken" leaves the preview's line alone.
+    preview->StatusLabel->clear();
+    QTest::mouseClick(f->DruckBtn, Qt::LeftButton);
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_TRUE(preview->StatusLabel->text().isEmpty());
 }
 
 TEST_F(PreviewMainWindowTest, F5ShowsTheLayoutTheWindowHasNow)
