@@ -78,7 +78,15 @@ QToolButton* MakeRootButton(
 {
     auto* button = new QToolButton(Parent);
     button->setObjectName(QLatin1String(Name));
-    button->setText(Caption);
+    // A caption that would reach the button's edges ("Eigene Dokumente" in the dialog font)
+    // goes onto two lines at its blank; its name stays the caption.
+    constexpr int Width = 94;
+    constexpr int Room = Width - 12;
+    QString shown = Caption;
+    if (button->fontMetrics().horizontalAdvance(Caption) > Room && Caption.contains(u' '))
+        shown.replace(Caption.lastIndexOf(u' '), 1, u'\n');
+    button->setText(shown);
+    button->setAccessibleName(Caption);
     // Themes without these pictures give small ones from the style: shown at the size of the
     // others all the same.
     QPixmap picture = Icon.pixmap(32, 32);
@@ -88,7 +96,7 @@ QToolButton* MakeRootButton(
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    button->setFixedSize(94, 71);
+    button->setFixedSize(Width, 71);
     return button;
 }
 

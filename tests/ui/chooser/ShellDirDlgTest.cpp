@@ -363,6 +363,30 @@ TEST_F(ShellDirDlgTest, UpFromEachLevel)
     });
 }
 
+// Every caption of the root buttons keeps a margin to its button's edges, a long one on two
+// lines; the button's name is the caption as designed.
+TEST_F(ShellDirDlgTest, RootButtonCaptionsKeepClearOfTheButtonsEdges)
+{
+    QString dir;
+    Run(dir, [&] {
+        const std::pair<QToolButton*, QString> buttons[] = {
+            { Dialog->spbDesktop, QStringLiteral("Desktop") },
+            { Dialog->spbMyFiles, QStringLiteral("Eigene Dokumente") },
+            { Dialog->spbComputer, QStringLiteral("Computer") },
+            { Dialog->spbNetwork, QStringLiteral("Netzwerk") },
+        };
+        for (const auto& [button, caption] : buttons) {
+            EXPECT_EQ(button->accessibleName(), caption);
+            EXPECT_EQ(QString(button->text()).replace(u'\n', u' '), caption);
+            for (const QString& line : button->text().split(u'\n')) {
+                EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width() - 12)
+                    << line.toStdString();
+            }
+        }
+        Dialog->btbCancel->click();
+    });
+}
+
 TEST_F(ShellDirDlgTest, RootButtonsAndComputerAgainDoesNotRebuild)
 {
     QString dir;
