@@ -48,6 +48,10 @@ public:
     {
         FTarget.CancelRequested = [this]() { return FFeedback.CancelRequested(); };
     }
+    // The target's cancel check holds this job: a copy or a moved job would ask the one it
+    // came from.
+    TJob(const TJob&) = delete;
+    TJob& operator=(const TJob&) = delete;
 
     TJobResult Run();
 
