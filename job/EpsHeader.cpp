@@ -177,9 +177,7 @@ bool ReadBoundingBox(
     if (!in.Open(FileName)) {
         if (in.ErrorCode() == ENOENT || in.ErrorCode() == ENOTDIR)
             return false;
-        throw EFOpenError(
-            "Datei \"" + FileName + "\" kann nicht geöffnet werden. " + in.ErrorString(),
-            in.ErrorString());
+        throw EFOpenError(FileName, in.ErrorString());
     }
     return ReadBoundingBox(in, PapSize, Origin, Extent);
 }

@@ -10,7 +10,6 @@
 #include "job/SheetLayout.h"
 #include "job/Thumbnail.h"
 #include "job/targets/ByteSink.h"
-#include "job/targets/TargetFailure.h"
 #include "lib/Errors.h"
 #include "lib/PathTexts.h"
 #include "platform/PlatformFile.h"
@@ -49,6 +48,10 @@ public:
     {
         FTarget.CancelRequested = [this]() { return FFeedback.CancelRequested(); };
     }
+    // The target's cancel check holds this job: a copy or a moved job would ask the one it
+    // came from.
+    TJob(const TJob&) = delete;
+    TJob& operator=(const TJob&) = delete;
 
     TJobResult Run();
 
@@ -131,10 +134,8 @@ TJobResult TJob::Run()
             FFeedback.ShowResult("Abgebrochen");
             return FResult;
         } catch (const EWriteError& failure) {
-            // A print queue or Ghostscript says why; its reason goes on a second line.
-            const bool ownWords = dynamic_cast<const ETargetFailure*>(&failure) != nullptr;
-            FFeedback.ShowWriteError("Fehler beim Schreiben nach " + FTargetName
-                + (ownWords ? "\n" + std::string(failure.what()) : std::string()));
+            // The message names the target; a print queue or Ghostscript adds why.
+            FFeedback.ShowWriteError(failure.what());
             CloseAfterFailure();
             FResult.Failed = true;
             return FResult;
@@ -155,14 +156,15 @@ bool TJob::OpenOutput()
 {
     try {
         FOut = OpenTarget(FSettings, FTarget);
+    } catch (const EFOpenError& failure) {
+        // The message names the target, with the reason on a second line.
+        FFeedback.ShowError(JobTitle, failure.what());
+        return false;
     } catch (const EJobCancelled&) {
         throw;
-    } catch (const std::exception& failure) {
-        // The system's reason goes on a second line.
-        const auto* open = dynamic_cast<const EFOpenError*>(&failure);
-        const std::string reason = open != nullptr ? open->Reason() : std::string();
-        FFeedback.ShowError(JobTitle,
-            "Fehler beim Öffnen von " + FTargetName + (reason.empty() ? "" : "\n" + reason));
+    } catch (const std::exception&) {
+        // A failure without a reason of its own (memory) still says which target failed.
+        FFeedback.ShowError(JobTitle, EFOpenError(FTargetName, {}).what());
         return false;
     }
     FLines.emplace(*FOut);

@@ -15,21 +15,31 @@ public:
     }
 };
 
-// A file could not be opened. Reason is the system's reason alone (empty when not known), for
-// messages that name the file in their own words.
+// The one form of the message of a failure that names what failed: the headline with the name
+// ("Fehler beim Öffnen von LPT3"), and the detail, the reason alone, on a second line when there
+// is one to show. Every failure class below builds its message here and nowhere else.
+inline std::string FailureMessage(
+    const std::string& Headline, const std::string& Name, const std::string& Detail)
+{
+    return Headline + Name + (Detail.empty() ? std::string() : "\n" + Detail);
+}
+
+// A file or a target could not be opened: "Fehler beim Öffnen von NAME", and on a second line
+// the reason alone (Detail(), empty when not known).
 class EFOpenError : public EMosaikorError
 {
 public:
+    // A message of its own words, for a file that no target names.
     using EMosaikorError::EMosaikorError;
-    EFOpenError(const std::string& Message, std::string Reason)
-        : EMosaikorError(Message)
-        , FReason(std::move(Reason))
+    EFOpenError(const std::string& Name, std::string Detail)
+        : EMosaikorError(FailureMessage("Fehler beim Öffnen von ", Name, Detail))
+        , FDetail(std::move(Detail))
     {
     }
-    const std::string& Reason() const { return FReason; }
+    const std::string& Detail() const { return FDetail; }
 
 private:
-    std::string FReason;
+    std::string FDetail;
 };
 
 // A file could not be created or emptied.
@@ -47,40 +57,67 @@ public:
 };
 
 // A read or write of a named file failed: which file, what was being done ("lesen",
-// "schreiben"), and the system's error number (0 when the file was merely short).
+// "schreiben", "beenden"), the system's error number (0 when the file was merely short or the
+// target says why in words of its own) and the reason alone (Detail()).
 class EFileInOutError : public EInOutError
 {
 public:
-    EFileInOutError(
-        const std::string& Message, std::string FileName, std::string Operation, int ErrorCode)
+    const std::string& FileName() const { return FFileName; }
+    const std::string& Operation() const { return FOperation; }
+    int ErrorCode() const { return FErrorCode; }
+    const std::string& Detail() const { return FDetail; }
+
+protected:
+    EFileInOutError(const std::string& Message, std::string FileName, std::string Operation,
+        int ErrorCode, std::string Detail)
         : EInOutError(Message)
         , FFileName(std::move(FileName))
         , FOperation(std::move(Operation))
         , FErrorCode(ErrorCode)
+        , FDetail(std::move(Detail))
     {
     }
-    const std::string& FileName() const { return FFileName; }
-    const std::string& Operation() const { return FOperation; }
-    int ErrorCode() const { return FErrorCode; }
 
 private:
     std::string FFileName;
     std::string FOperation;
     int FErrorCode = 0;
+    std::string FDetail;
 };
 
-// A read of a named file failed, or the file ended early.
+// A read of a named file failed, or the file ended early: "Fehler beim Lesen von \"NAME\": "
+// and the reason, in one line.
 class EReadError : public EFileInOutError
 {
 public:
-    using EFileInOutError::EFileInOutError;
+    EReadError(const std::string& FileName, int ErrorCode, const std::string& Detail)
+        : EFileInOutError("Fehler beim Lesen von \"" + FileName + "\": " + Detail, FileName,
+            "lesen", ErrorCode, Detail)
+    {
+    }
 };
 
-// A write to a named target failed, took fewer bytes, or the target could not be ended.
+// A write to a named target failed, took fewer bytes, or the target could not be ended. The
+// message names the target alone ("Fehler beim Schreiben nach LPT1"), as a file, a port or
+// standard output always said; the system's reason is Detail().
 class EWriteError : public EFileInOutError
 {
 public:
-    using EFileInOutError::EFileInOutError;
+    EWriteError(const std::string& TargetName, std::string Operation, int ErrorCode,
+        const std::string& Detail)
+        : EWriteError(TargetName, std::move(Operation), ErrorCode, Detail, false)
+    {
+    }
+
+protected:
+    // DetailShown: the detail goes on the message's second line.
+    EWriteError(const std::string& TargetName, std::string Operation, int ErrorCode,
+        const std::string& Detail, bool DetailShown)
+        : EFileInOutError(FailureMessage("Fehler beim Schreiben nach ", TargetName,
+                              DetailShown ? Detail : std::string()),
+            TargetName, std::move(Operation), ErrorCode, Detail)
+    {
+    }
 };
 
 // The user cancelled the running job; it is no failure and shows no message.

@@ -8,14 +8,12 @@ void ThrowSourceReadError(const std::string& SourceName, int ErrorCode)
 {
     const std::string reason =
         ErrorCode == 0 ? std::string("Die Datei ist kürzer geworden.") : ReasonText(ErrorCode);
-    throw EReadError(
-        "Fehler beim Lesen von \"" + SourceName + "\": " + reason, SourceName, "lesen", ErrorCode);
+    throw EReadError(SourceName, ErrorCode, reason);
 }
 
 void ThrowTargetWriteError(const std::string& TargetName, const std::string& Reason, int ErrorCode)
 {
-    throw EWriteError("Fehler beim Schreiben nach \"" + TargetName + "\": " + Reason, TargetName,
-        "schreiben", ErrorCode);
+    throw EWriteError(TargetName, "schreiben", ErrorCode, Reason);
 }
 
 void CopyRangeInBlocks(int Fd, std::int64_t Offset, std::int64_t Length,

@@ -73,8 +73,7 @@ private:
     TByteSink& FSink;
 };
 
-// The EWriteError of a sink: "Fehler beim Schreiben nach \"NAME\": " and the reason; ErrorCode is
-// the system's error number.
+// The EWriteError of a sink for TargetName, with the system's Reason and error number.
 [[noreturn]] void ThrowTargetWriteError(
     const std::string& TargetName, const std::string& Reason, int ErrorCode);
 

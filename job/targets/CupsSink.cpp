@@ -12,9 +12,6 @@
 
 namespace {
 
-// The reason is the message too: the job puts it on the second line of its own.
-[[noreturn]] void ThrowOpenFailure(const std::string& Reason) { throw EFOpenError(Reason, Reason); }
-
 constexpr int CancelTimeoutMs = 3000;
 
 // The scheduler's words for its last answer, for the second line of a message.
@@ -141,7 +138,7 @@ private:
     void CheckOpen() const override
     {
         if (!FOpen)
-            throw EWriteError("Der Auftrag ist schon beendet.", FName, "schreiben", 0);
+            throw EWriteError(MessageName(), "schreiben", 0, "Der Auftrag ist schon beendet.");
     }
 
     void Send(const char* Data, std::size_t Size) override
@@ -190,7 +187,16 @@ private:
     [[noreturn]] void Fail(const std::string& Reason, const char* Operation)
     {
         CancelJob();
-        throw ETargetFailure(Reason, FName, Operation);
+        throw ETargetFailure(Reason, MessageName(), Operation);
+    }
+
+    // The name the messages give the queue, as the job knows it: the default queue is
+    // "Standarddrucker", whichever queue that turns out to be.
+    std::string MessageName() const { return QueueDisplayName(FTarget.Queue); }
+
+    [[noreturn]] void ThrowOpenFailure(const std::string& Reason) const
+    {
+        throw EFOpenError(MessageName(), Reason);
     }
 
     // The job's connection may stand in the middle of its document, so it is closed and the

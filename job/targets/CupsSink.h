@@ -26,9 +26,9 @@ std::string CupsJobName(const std::string& Directory);
  * size. The client reaches the scheduler that CUPS_SERVER or the client configuration names.
  *
  * Opening creates the job and starts its document; a queue that does not exist, a scheduler
- * that does not answer, and a job the scheduler refuses throw EFOpenError whose message is the
+ * that does not answer, and a job the scheduler refuses throw EFOpenError whose Detail() is the
  * reason (the scheduler's own words included). A refused or failed write, and a job the
- * scheduler does not accept at the end or aborts, throw EWriteError with the reason; nothing
+ * scheduler does not accept at the end or aborts, throw ETargetFailure with the reason; nothing
  * counts as printed before Finish returns. Abort cancels the job. Waits throw EJobCancelled
  * once CancelRequested says so, within about 100 ms. No wait for the scheduler, to connect,
  * for an answer or to take a block of the document, lasts longer than TimeoutMs: then it

@@ -18,9 +18,6 @@
 
 namespace {
 
-// The reason is the message too: the job puts it on the second line of its own.
-[[noreturn]] void ThrowOpenFailure(const std::string& Reason) { throw EFOpenError(Reason, Reason); }
-
 constexpr const char* GhostscriptProgram = "gs";
 
 std::string Points(double Cm) { return FormatFixed(Cm * CmToPt, 10, 2, '.'); }
@@ -131,15 +128,14 @@ public:
     {
         if (FTarget.Path.empty()) {
             FFile = std::make_unique<TPlatformFile>();
-            FCurrentName = FTarget.Name;
             if (!FFile->AttachStandardOutput())
-                ThrowOpenFailure(FFile->ErrorString());
+                throw EFOpenError(FTarget.Name, FFile->ErrorString());
             SetCancelCheck(*FFile);
             return;
         }
         std::string reason;
         if (!OpenPage(reason))
-            throw EFCreateError(reason, reason);
+            throw EFCreateError(FTarget.Name, reason);
     }
 
     // Takes what Ghostscript wrote; false on a failure, with the reason in FailureReason(), or
@@ -205,6 +201,13 @@ private:
         TFileStatus Status;
     };
 
+    // The reason of a failure of the file at Path, for the second line under the target's name:
+    // a page has a name of its own, which the reason names.
+    std::string FileReason(const std::string& Path, const std::string& Reason) const
+    {
+        return Path.empty() || Path == FTarget.Path ? Reason : Path + ": " + Reason;
+    }
+
     bool Failed(const std::string& Reason)
     {
         FFailure = Reason;
@@ -224,15 +227,14 @@ private:
             : PngPageName(FTarget.Path, FPage + 1);
         auto file = std::make_unique<TPlatformFile>();
         if (!file->CreateOutput(path)) {
-            // A page has a name of its own, which the reason names.
-            Reason = path == FTarget.Path ? file->ErrorString() : path + ": " + file->ErrorString();
+            Reason = FileReason(path, file->ErrorString());
             return false;
         }
         SetCancelCheck(*file);
         if (file->CreatedHere())
             FMade.push_back({ path, file->Status() });
         FFile = std::move(file);
-        FCurrentName = FTarget.Device == TGhostscriptDevice::Pdf ? FTarget.Name : path;
+        FCurrentPath = path;
         ++FPage;
         FPageBytes = 0;
         FPageComplete = false;
@@ -248,8 +250,7 @@ private:
             return true;
         if (!FFile->Write(Data, Size)) {
             FCancelled = FFile->WasCancelled();
-            return Failed(
-                "Fehler beim Schreiben nach \"" + FCurrentName + "\": " + FFile->ErrorString());
+            return Failed(FileReason(FCurrentPath, FFile->ErrorString()));
         }
         FPageBytes += Size;
         return true;
@@ -266,7 +267,7 @@ private:
         const std::string reason = FFile->ErrorString();
         FFile.reset();
         if (!closed)
-            return Failed("Fehler beim Schreiben nach \"" + FCurrentName + "\": " + reason);
+            return Failed(FileReason(FCurrentPath, reason));
         return true;
     }
 
@@ -278,8 +279,7 @@ private:
         const std::string reason = FFirst->ErrorString();
         FFirst.reset();
         if (!closed)
-            return Failed(
-                "Fehler beim Schreiben nach \"" + PngPageName(FTarget.Path, 1) + "\": " + reason);
+            return Failed(FileReason(PngPageName(FTarget.Path, 1), reason));
         return true;
     }
 
@@ -401,7 +401,7 @@ private:
     std::unique_ptr<TPlatformFile> FFile;
     std::unique_ptr<TPlatformFile> FFirst; // the first PNG page, held for its lock
     std::vector<TMadeFile> FMade; // every file made or emptied here, in order
-    std::string FCurrentName; // the current file's name in messages
+    std::string FCurrentPath; // the current file's path, empty for standard output
     std::string FFailure;
     bool FCancelled = false;
     int FPage = 0; // pages begun
@@ -504,7 +504,7 @@ private:
     void CheckOpen() const override
     {
         if (!FOpen)
-            throw EWriteError("Die Ausgabe ist schon geschlossen.", FTarget.Name, "schreiben", 0);
+            throw EWriteError(FTarget.Name, "schreiben", 0, "Die Ausgabe ist schon geschlossen.");
     }
 
     void Send(const char* Data, std::size_t Size) override
@@ -598,6 +598,11 @@ private:
         else if (FProcess.ExitStatus() > 0)
             reason += " (Exit-Status " + std::to_string(FProcess.ExitStatus()) + ")";
         return reason;
+    }
+
+    [[noreturn]] void ThrowOpenFailure(const std::string& Reason) const
+    {
+        throw EFOpenError(FTarget.Name, Reason);
     }
 
     [[noreturn]] void Fail(const std::string& Reason, const char* Operation)

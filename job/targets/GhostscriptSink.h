@@ -41,9 +41,10 @@ std::string PngPageName(const std::string& Path, int Page);
  *
  * Finish waits for Ghostscript and checks its exit status, what it wrote to standard error,
  * that it read the document to its end and made the pages told by ExpectPages (the PNG files
- * among them); a Ghostscript that fails or ends early throws EWriteError whose message is the
- * reason ("Ghostscript meldet: ...", "Ghostscript hat vor dem Ende des Dokuments aufgehört,
- * beim Lesen von FILE"), and the files it made are removed, since a cut-off PDF or page is no
+ * among them); a Ghostscript that fails or ends early, and a failed write of the files, throw
+ * ETargetFailure whose Detail() is the reason ("Ghostscript meldet: ...", "Ghostscript hat vor
+ * dem Ende des Dokuments aufgehört, beim Lesen von FILE", a page's name and the system's
+ * reason), and the files it made are removed, since a cut-off PDF or page is no
  * sheet; only regular files this sink made or emptied, and only while their names still lead
  * to them. Abort kills Ghostscript and removes the files as well. Waits throw EJobCancelled
  * once CancelRequested says so.
@@ -54,7 +55,7 @@ std::string PngPageName(const std::string& Path, int Page);
  *
  * Opening throws EFCreateError when the first output file cannot be made, EFOpenError when
  * Ghostscript cannot be started (its message names the package "ghostscript" when it is not
- * installed); the message is the reason alone.
+ * installed), naming Target.Name, with the reason alone as Detail().
  *
  *     auto sink = OpenGhostscriptSink({ TGhostscriptDevice::Pdf, "sheet.pdf", "sheet.pdf" });
  *     sink->Write(document.data(), document.size());

@@ -16,16 +16,6 @@ namespace {
 constexpr const char* StandardOutputName = "Standardausgabe";
 constexpr const char* NoSuchPort = "Diesen Anschluss gibt es nicht.";
 
-std::string OpenMessage(const std::string& Name, const std::string& Reason)
-{
-    return "Datei \"" + Name + "\" kann nicht geöffnet werden. " + Reason;
-}
-
-std::string CreateMessage(const std::string& Name, const std::string& Reason)
-{
-    return "Datei \"" + Name + "\" kann nicht erstellt werden. " + Reason;
-}
-
 // What stands behind the port of Settings: nothing for a file or standard output, or a port
 // number outside 1..4.
 const std::string* PortOf(const JobSettings& Settings, const TTargetOptions& Options)
@@ -107,27 +97,27 @@ std::unique_ptr<TByteSink> OpenTarget(const JobSettings& Settings, const TTarget
     std::string removable; // the file that a cancelled job removes again
     if (Options.StandardOutput) {
         if (!file->AttachStandardOutput())
-            throw EFOpenError(OpenMessage(name, file->ErrorString()), file->ErrorString());
+            throw EFOpenError(name, file->ErrorString());
     } else if (Settings.Printer >= 1
         && Settings.Printer <= static_cast<int>(Options.Ports.size())) {
         const std::string& device = Options.Ports[static_cast<std::size_t>(Settings.Printer - 1)];
         if (const auto problem = PortDeviceProblem(device))
-            throw EFOpenError(OpenMessage(name, *problem), *problem);
+            throw EFOpenError(name, *problem);
         // The reason names the device: "LPT3" alone does not say which one was tried.
         if (!file->OpenDevice(device)) {
             const std::string reason = device + ": " + file->ErrorString();
-            throw EFOpenError(OpenMessage(name, reason), reason);
+            throw EFOpenError(name, reason);
         }
         // Asked of the open handle, so that what is refused is what was opened; the open
         // itself changes nothing.
         if (const auto problem = PortDeviceProblem(device, file->Status().Kind))
-            throw EFOpenError(OpenMessage(name, *problem), *problem);
+            throw EFOpenError(name, *problem);
     } else if (Settings.Printer != 0) {
-        throw EFOpenError(OpenMessage(name, NoSuchPort), NoSuchPort);
+        throw EFOpenError(name, NoSuchPort);
     } else {
         // Nobody else may write the file while the job runs (an exclusive lock).
         if (!file->CreateOutput(name))
-            throw EFCreateError(CreateMessage(name, file->ErrorString()), file->ErrorString());
+            throw EFCreateError(name, file->ErrorString());
         removable = name;
     }
     if (Options.CancelRequested)

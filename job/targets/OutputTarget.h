@@ -57,9 +57,8 @@ bool TargetKeepsCutShortDocument(const JobSettings& Settings, const TTargetOptio
  * (TargetFormat) gets the document through Ghostscript, PNG one file per page (NAME-1.png, ...)
  * at Settings.Resolution. A named pipe, as a port's device or as the output file, is opened without
  * waiting: one that nobody reads fails at once. Writes to a pipe or a device that takes no data
- * wait, asking Options.CancelRequested every 100 ms at most. Throws EFOpenError or EFCreateError,
- * whose Reason() is the system's reason; the job reports "Fehler beim Öffnen von " +
- * TargetDisplayName with that reason on a second line.
+ * wait, asking Options.CancelRequested every 100 ms at most. Throws EFOpenError or EFCreateError
+ * naming TargetDisplayName ("Fehler beim Öffnen von NAME"), whose Detail() is the reason.
  *
  *     std::unique_ptr<TByteSink> out = OpenTarget(settings, { ports, false, cancelled });
  */

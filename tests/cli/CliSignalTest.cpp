@@ -111,8 +111,8 @@ TEST(CliStandardOutputTest, APdfOnAFullDeviceIsAWriteFailure)
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cli.exitCode(), 1);
     EXPECT_EQ(cli.readAllStandardError().toStdString(),
-        "mosaikor-cli: Fehler beim Schreiben nach Standardausgabe\nFehler beim Schreiben nach "
-        "\"Standardausgabe\": Auf dem Datenträger ist nicht genug Speicherplatz.\n");
+        "mosaikor-cli: Fehler beim Schreiben nach Standardausgabe\nAuf dem Datenträger ist nicht "
+        "genug Speicherplatz.\n");
     EXPECT_TRUE(fs::exists(full));
 }
 

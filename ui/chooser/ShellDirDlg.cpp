@@ -53,6 +53,8 @@ constexpr int DesignClientHeight = 406;
 constexpr int RootPanelWidth = 96;
 constexpr int BottomPanelHeight = 91;
 constexpr int HistoryReadLimit = 15;
+// How long typing pauses before the typed path is checked.
+constexpr int PathCheckDelayMs = 150;
 
 QString T(const QString& Text) { return TranslateDomainText(Dialogs, Text); }
 
@@ -124,6 +126,15 @@ TShellDirDialog::TShellDirDialog(QWidget* Parent)
     setSizeGripEnabled(true);
     CreateControls();
     resize(DesignClientWidth, DesignClientHeight);
+    FPathCheck = new QTimer(this);
+    FPathCheck->setSingleShot(true);
+    FPathCheck->setInterval(PathCheckDelayMs);
+    connect(FPathCheck, &QTimer::timeout, this, [this] {
+        const QString text = cbxSelectedDir->currentText();
+        if (!text.isEmpty())
+            FPathProbe->Ask(S(text));
+    });
+    SetPathQuestion(IsDirectory);
 
     TranslateFormTexts(this, Dialogs);
     FDefaultDir.clear();
@@ -427,9 +438,32 @@ void TShellDirDialog::ShellTreeViewChange()
     cbxSelectedDir->setEditText(text);
 }
 
+void TShellDirDialog::SetPathQuestion(TPathProbe::TQuestion Question)
+{
+    // The answer comes on the probe's thread and is taken on the dialog's; one that comes
+    // after the dialog is gone is dropped with its other events.
+    FPathProbe = std::make_unique<TPathProbe>(
+        [this](const std::string& Path, bool IsDirectory) {
+            QMetaObject::invokeMethod(
+                this, [this, Path, IsDirectory] { PathAnswered(Path, IsDirectory); },
+                Qt::QueuedConnection);
+        },
+        std::move(Question));
+}
+
 void TShellDirDialog::cbxSelectedDirChange()
 {
-    btbOK->setEnabled(IsExistingDirectory(cbxSelectedDir->currentText()));
+    // Until the answer comes the path counts as no directory, as one on a file system that
+    // does not answer.
+    btbOK->setEnabled(false);
+    FPathCheck->start();
+}
+
+void TShellDirDialog::PathAnswered(const std::string& Path, bool IsDirectory)
+{
+    // An answer for a path the box no longer holds is stale.
+    if (S(cbxSelectedDir->currentText()) == Path)
+        btbOK->setEnabled(IsDirectory);
 }
 
 void TShellDirDialog::cbxSelectedDirCloseUp(int Index)

@@ -7,9 +7,13 @@
 // position and sizes in a section of a settings file. Made once and reused: root, selection,
 // history, the file-list choice, position and size carry over from one Execute to the next.
 
+#include "platform/PathProbe.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 class QCheckBox;
 class QFrame;
@@ -18,6 +22,7 @@ class QMenu;
 class QAction;
 class QPushButton;
 class QSplitter;
+class QTimer;
 class QToolButton;
 class QWidget;
 class TDirComboBox;
@@ -49,6 +54,10 @@ public:
 
     // Moves the dialog's top left corner to (50, 50).
     void ResetPosition();
+
+    // The question behind the check of the typed path, for tests that need a file system that
+    // never answers; the system's stat otherwise.
+    void SetPathQuestion(TPathProbe::TQuestion Question);
 
     // The controls, by the names their handlers use.
     QWidget* PanelLeft = nullptr;
@@ -113,6 +122,7 @@ private:
     void ShellTreeViewChange();
     void cbxFilesClick();
     void cbxSelectedDirChange();
+    void PathAnswered(const std::string& Path, bool IsDirectory);
     void cbxSelectedDirCloseUp(int Index);
     void btbOKClick();
     void PopupMenuPopup(const QPoint& Position);
@@ -126,6 +136,10 @@ private:
     // the file list pane.
     int FDirWidth = 408;
     int FFileWidth = 390;
+    // The typed path is checked once typing pauses, on the probe's thread: a file system that
+    // does not answer never holds up a key.
+    QTimer* FPathCheck = nullptr;
+    std::unique_ptr<TPathProbe> FPathProbe;
     // The key press seen last and where: a key passed on to the parents is seen once.
     const QEvent* FLastKey = nullptr;
     QPointer<QObject> FLastKeyReceiver;

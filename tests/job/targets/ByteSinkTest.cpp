@@ -254,13 +254,13 @@ TEST(ByteSinkTest, ANamedPipeWithoutReaderIsNotOpened)
         OpenTarget(FileTarget(dir.File("fifo")), {});
         FAIL() << "opened a pipe without reader";
     } catch (const EFOpenError& error) {
-        EXPECT_EQ(error.Reason(), reason);
+        EXPECT_EQ(error.Detail(), reason);
     }
     try {
         OpenTarget(PortTarget(1), Ports(dir.File("fifo")));
         FAIL() << "opened a pipe without reader";
     } catch (const EFOpenError& error) {
-        EXPECT_EQ(error.Reason(), dir.File("fifo") + ": " + reason);
+        EXPECT_EQ(error.Detail(), dir.File("fifo") + ": " + reason);
     }
     // A device that is missing keeps the general reason.
     try {
@@ -268,7 +268,7 @@ TEST(ByteSinkTest, ANamedPipeWithoutReaderIsNotOpened)
         FAIL() << "opened a missing device";
     } catch (const EFOpenError& error) {
         EXPECT_EQ(
-            error.Reason(), dir.File("lp0") + ": Die Datei oder der Ordner wurde nicht gefunden.");
+            error.Detail(), dir.File("lp0") + ": Die Datei oder der Ordner wurde nicht gefunden.");
     }
     EXPECT_FALSE(fs::exists(dir.File("lp0")));
 }

@@ -100,7 +100,7 @@ TEST_F(CupsSinkTest, QueuesThatCannotTakeTheJobFailTheOpenWithTheSchedulersReaso
             OpenCupsSink(Target(c.Queue));
             ADD_FAILURE() << c.Queue << " opened";
         } catch (const EFOpenError& failure) {
-            const std::string text = failure.what();
+            const std::string text = failure.Detail();
             EXPECT_TRUE(text.starts_with(c.Reason)) << text;
             // The scheduler's own words follow.
             EXPECT_GT(text.size(), c.Reason.size()) << text;
@@ -179,8 +179,8 @@ TEST(CupsSchedulerTest, ASchedulerThatIsNotRunningFailsTheOpenAndTheList)
         ADD_FAILURE() << "opened without a scheduler";
     } catch (const EFOpenError& failure) {
         EXPECT_TRUE(
-            std::string(failure.what()).starts_with("Der Druckdienst (CUPS) antwortet nicht: "))
-            << failure.what();
+            std::string(failure.Detail()).starts_with("Der Druckdienst (CUPS) antwortet nicht: "))
+            << failure.Detail();
     }
     std::vector<TPrintQueue> queues;
     std::string error;
@@ -210,7 +210,7 @@ TEST(CupsSchedulerTest, AStoppedSchedulerFailsTheOpenTheListAndTheWritesAtTheBou
         sink->Finish();
         ADD_FAILURE() << "a stopped scheduler took the whole document";
     } catch (const ETargetFailure& failure) {
-        EXPECT_EQ(failure.what(), notAnswering);
+        EXPECT_EQ(failure.Detail(), notAnswering);
     }
     sink.reset();
 
@@ -221,7 +221,7 @@ TEST(CupsSchedulerTest, AStoppedSchedulerFailsTheOpenTheListAndTheWritesAtTheBou
             OpenCupsSink(target);
             ADD_FAILURE() << "„" << queue << "“ opened";
         } catch (const EFOpenError& failure) {
-            EXPECT_EQ(failure.what(), notAnswering) << "„" << queue << "“";
+            EXPECT_EQ(failure.Detail(), notAnswering) << "„" << queue << "“";
         }
     }
     std::vector<TPrintQueue> queues;

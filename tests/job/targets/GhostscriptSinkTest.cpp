@@ -194,10 +194,9 @@ TEST_F(GhostscriptSinkTest, AGhostscriptErrorFailsTheFinishWithItsReasonAndLeave
             ADD_FAILURE() << "no failure for " << path;
         } catch (const EWriteError& failure) {
             EXPECT_EQ(failure.FileName(), path);
-            EXPECT_NE(std::string(failure.what()).find("Ghostscript meldet: "), std::string::npos)
-                << failure.what();
-            EXPECT_NE(std::string(failure.what()).find("syntaxerror"), std::string::npos)
-                << failure.what();
+            EXPECT_NE(failure.Detail().find("Ghostscript meldet: "), std::string::npos)
+                << failure.Detail();
+            EXPECT_NE(failure.Detail().find("syntaxerror"), std::string::npos) << failure.Detail();
         }
         EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << path;
     }
@@ -236,8 +235,8 @@ TEST_F(GhostscriptSinkTest, AMissingGhostscriptNamesThePackage)
         OpenGhostscriptSink(Target(TGhostscriptDevice::Pdf, dir.File("a.pdf")));
         ADD_FAILURE() << "opened without Ghostscript";
     } catch (const EFOpenError& failure) {
-        EXPECT_NE(std::string(failure.what()).find("Paket „ghostscript“"), std::string::npos)
-            << failure.what();
+        EXPECT_NE(failure.Detail().find("Paket „ghostscript“"), std::string::npos)
+            << failure.Detail();
     }
     ::setenv("PATH", saved.c_str(), 1);
     EXPECT_FALSE(std::filesystem::exists(dir.File("a.pdf")));

@@ -122,7 +122,7 @@ TEST(OutputTargetTest, APortOpensItsDeviceAndNeverCreatesIt)
     } catch (const EFOpenError& error) {
         EXPECT_NE(std::string(error.what()).find("LPT3"), std::string::npos) << error.what();
         EXPECT_EQ(
-            error.Reason(), dir.File("lp2") + ": Die Datei oder der Ordner wurde nicht gefunden.");
+            error.Detail(), dir.File("lp2") + ": Die Datei oder der Ordner wurde nicht gefunden.");
     }
     EXPECT_FALSE(fs::exists(dir.File("lp2")));
     EXPECT_THROW(OpenTarget(Target(5, dir.Path(), "ignored.ps"), ports), EFOpenError);
@@ -153,7 +153,7 @@ TEST(OutputTargetTest, APortIsNeverARegularFileOrARelativeName)
             OpenTarget(Target(1, dir.Path(), "ignored.ps"), ports);
             ADD_FAILURE() << c.Device << " opened as a port";
         } catch (const EFOpenError& error) {
-            EXPECT_EQ(error.Reason(), c.Reason);
+            EXPECT_EQ(error.Detail(), c.Reason);
         }
     }
     EXPECT_EQ(ReadFileBytes(notes), text);
@@ -166,7 +166,7 @@ TEST(OutputTargetTest, AMissingOutputDirectoryIsACreateError)
         OpenTarget(Target(0, dir.File("missing"), "out.ps"), {});
         FAIL() << "created a file in a missing folder";
     } catch (const EFCreateError& error) {
-        EXPECT_EQ(error.Reason(), "Die Datei oder der Ordner wurde nicht gefunden.");
+        EXPECT_EQ(error.Detail(), "Die Datei oder der Ordner wurde nicht gefunden.");
     }
     EXPECT_FALSE(fs::exists(dir.File("missing")));
 }

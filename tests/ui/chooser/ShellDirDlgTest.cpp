@@ -36,12 +36,17 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -304,7 +309,7 @@ TEST_F(ShellDirDlgTest, TypingDecidesOkAndEnterClosesWithOkEvenWhileOkIsDisabled
     const bool ok = Run(dir, [&] {
         QLineEdit* edit = Dialog->cbxSelectedDir->lineEdit();
         widgettest::TypeInto(edit, Home.Home());
-        EXPECT_TRUE(Dialog->btbOK->isEnabled());
+        EXPECT_TRUE(WaitUntil([&] { return Dialog->btbOK->isEnabled(); }));
         widgettest::TypeOver(edit, typed);
         EXPECT_FALSE(Dialog->btbOK->isEnabled());
         QTest::keyClick(edit, Qt::Key_Return);
@@ -313,6 +318,56 @@ TEST_F(ShellDirDlgTest, TypingDecidesOkAndEnterClosesWithOkEvenWhileOkIsDisabled
     EXPECT_EQ(dir, typed + QLatin1Char('/'));
     // The disabled OK button was not pressed: nothing entered the history.
     EXPECT_EQ(Dialog->cbxSelectedDir->count(), 0);
+}
+
+// A file system that never answers (a hanging mount): no key waits for it, the typed path is
+// asked on the dialog's own probe thread once typing pauses, OK stays off meanwhile, and the
+// dialog ends without waiting for the answer.
+TEST_F(ShellDirDlgTest, TypingNeverWaitsForAFileSystemThatDoesNotAnswer)
+{
+    struct THangingMount
+    {
+        std::mutex Lock;
+        std::condition_variable Released;
+        bool Answers = false;
+        std::atomic<int> Asked = 0;
+        std::atomic<int> AskedOnTheWindowThread = 0;
+    };
+    const auto mount = std::make_shared<THangingMount>();
+    const QThread* windowThread = QThread::currentThread();
+    Dialog->SetPathQuestion([mount, windowThread](const std::string&) {
+        // Asked where the keys are handled it answers at once, so that the test can say so
+        // instead of hanging with the window.
+        if (QThread::currentThread() == windowThread) {
+            ++mount->AskedOnTheWindowThread;
+            return false;
+        }
+        ++mount->Asked;
+        std::unique_lock<std::mutex> guard(mount->Lock);
+        mount->Released.wait(guard, [&] { return mount->Answers; });
+        return true;
+    });
+    QString dir;
+    Run(dir, [&] {
+        QLineEdit* edit = Dialog->cbxSelectedDir->lineEdit();
+        // The keys go in without a turn of the event loop: none of them asks.
+        widgettest::TypeInto(edit, Home.Path(QStringLiteral("netz")));
+        EXPECT_EQ(mount->Asked.load() + mount->AskedOnTheWindowThread.load(), 0)
+            << "a key asked the file system";
+        EXPECT_TRUE(WaitUntil([&] { return mount->Asked.load() == 1; }));
+        // A second path while the first question hangs: typing goes on all the same.
+        widgettest::TypeOver(edit, Home.Path(QStringLiteral("netz2")));
+        EXPECT_EQ(mount->AskedOnTheWindowThread.load(), 0);
+        EXPECT_FALSE(Dialog->btbOK->isEnabled());
+        QTest::keyClick(edit, Qt::Key_Escape);
+    });
+    Dialog.reset();
+    EXPECT_EQ(mount->AskedOnTheWindowThread.load(), 0);
+    {
+        const std::lock_guard<std::mutex> guard(mount->Lock);
+        mount->Answers = true;
+    }
+    mount->Released.notify_all();
 }
 
 TEST_F(ShellDirDlgTest, TheComputerNodeIsNoFolderAndDisablesOk)
