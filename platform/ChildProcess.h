@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileRange.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,8 +36,6 @@ class TChildProcess
 public:
     // Bytes the child wrote to its standard output, in order.
     using TOutputHandler = std::function<bool(const char* Data, std::size_t Size)>;
-    // Asked between wait slices; true ends the wait at once.
-    using TCancelCheck = std::function<bool()>;
 
     enum class TWaitResult {
         Done,

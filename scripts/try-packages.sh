@@ -29,8 +29,10 @@ debs=("$out/mosaikor_${version}_${arch}.deb" "$out/mosaikor-cli_${version}_${arc
 for deb in "${debs[@]}"; do
   [ -f "$deb" ] || fail "$deb fehlt (erst scripts/build-packages.sh)"
 done
+# Whether dpkg knows PACKAGE in any state but "not installed".
+known() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null | grep -qv '^not-installed$'; }
 for package in mosaikor mosaikor-cli; do
-  if dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qv '^not-installed$'; then
+  if known "$package"; then
     fail "$package ist schon installiert; dieser Lauf entfernt nur, was er selbst installiert"
   fi
 done
@@ -121,9 +123,7 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/ru
 # Away again, and nothing left behind.
 purge
 for package in mosaikor mosaikor-cli; do
-  if dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qv '^not-installed$'; then
-    fail "$package ist nach apt purge noch da"
-  fi
+  if known "$package"; then fail "$package ist nach apt purge noch da"; fi
 done
 left=()
 while IFS= read -r path; do
