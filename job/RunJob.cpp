@@ -1,6 +1,7 @@
 #include "job/RunJob.h"
 
 #include "job/Caption.h"
+#include "job/ContentKind.h"
 #include "job/EpsHeader.h"
 #include "job/EpsSource.h"
 #include "job/FileList.h"
@@ -36,6 +37,13 @@ std::string WholePoints(double Cm)
     return FormatInteger(static_cast<long long>(points));
 }
 
+// Where a file's drawing lies, in cm: the lower-left corner and the width and height.
+struct TCellBox
+{
+    TFPoint Origin;
+    TFPoint Extent;
+};
+
 class TJob
 {
 public:
@@ -63,6 +71,13 @@ private:
     void WriteTrailer();
     void PlaceCopy();
     void PlaceName(const std::string& ItemDir, const std::string& Name);
+    static TContentKind ContentKindOf(TEpsFile& File);
+    void PlaceEps(TEpsFile& Eps, const std::string& Name);
+    // Places a file whose box (in cm) is known: the checks of its scale, the caption, then
+    // WriteCell(OX, OY, S, Cell) for the cell's own PostScript, and the move to the next cell.
+    template <typename TWriteCell>
+    void PlaceCell(const std::string& FullPath, const std::string& Name, const TCellBox& Box,
+        TWriteCell&& WriteCell);
     void ReportNothingFound(const std::string& Item);
     void MoveOn();
     void CheckCancel() const;
@@ -264,18 +279,50 @@ void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
     if (FOwnFile && eps.Status().SameFile(*FOwnFile))
         return;
 
-    TFPoint origin;
-    TFPoint extent;
-    if (!ReadBoundingBox(eps, FSettings.PapSize, origin, extent)) {
+    switch (ContentKindOf(eps)) {
+    case TContentKind::PostScript:
+    case TContentKind::DosBinaryEps:
+        PlaceEps(eps, Name);
+        return;
+    default:
+        // A kind the sheet does not take is a file it cannot read.
         FFeedback.ShowError("", "Fehler beim Lesen von " + fullPath);
         ++FResult.PassedOver;
         return;
     }
+}
+
+TContentKind TJob::ContentKindOf(TEpsFile& File)
+{
+    if (File.Size() == 0)
+        return TContentKind::Unknown;
+    std::int64_t start = 0;
+    return DetectContentKind(File.BlockAt(0, start));
+}
+
+void TJob::PlaceEps(TEpsFile& Eps, const std::string& Name)
+{
+    TCellBox box;
+    if (!ReadBoundingBox(Eps, FSettings.PapSize, box.Origin, box.Extent)) {
+        FFeedback.ShowError("", "Fehler beim Lesen von " + Eps.FileName());
+        ++FResult.PassedOver;
+        return;
+    }
+    PlaceCell(
+        Eps.FileName(), Name, box, [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
+            WriteThumbnail(*FOut, Eps, OX, OY, S, Cell);
+        });
+}
+
+template <typename TWriteCell>
+void TJob::PlaceCell(const std::string& FullPath, const std::string& Name, const TCellBox& Box,
+    TWriteCell&& WriteCell)
+{
     // The longer side fills the cell; equal sides use the height.
-    const double side = extent.X > extent.Y ? extent.X : extent.Y;
+    const double side = Box.Extent.X > Box.Extent.Y ? Box.Extent.X : Box.Extent.Y;
     if (side == 0.0) {
         // A box without width and height has no scale; the file takes no cell.
-        FFeedback.ShowError("", "Begrenzungsrahmen ohne Breite und Höhe in " + fullPath);
+        FFeedback.ShowError("", "Begrenzungsrahmen ohne Breite und Höhe in " + FullPath);
         ++FResult.PassedOver;
         return;
     }
@@ -284,7 +331,7 @@ void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
     if (FormatFixed(s, 6, 4, '.') == FormatFixed(0.0, 6, 4, '.')) {
         // The document's scale has four decimals: a box this large would be drawn with the
         // scale 0, so nothing of it would show, and the cell would blame the file for it.
-        FFeedback.ShowError("", "Begrenzungsrahmen zu groß für die Zelle in " + fullPath);
+        FFeedback.ShowError("", "Begrenzungsrahmen zu groß für die Zelle in " + FullPath);
         ++FResult.PassedOver;
         return;
     }
@@ -293,15 +340,15 @@ void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
     const double d = FSettings.Distance;
     WriteCaption(*FOut, Name, cell.X, cell.Y - d / 2, FSettings.TextFont);
 
-    const double ox = cell.X - origin.X * s;
-    const double oy = cell.Y - origin.Y * s;
+    const double ox = cell.X - Box.Origin.X * s;
+    const double oy = cell.Y - Box.Origin.Y * s;
     FSettings.Scale = s;
 
-    FFeedback.ShowProgress(fullPath);
+    FFeedback.ShowProgress(FullPath);
     FFeedback.ProcessEvents();
     ++FResult.Placed;
 
-    WriteThumbnail(*FOut, eps, ox, oy, s, { cell.X, cell.Y, FLayout.C, FSettings.TextFont });
+    WriteCell(ox, oy, s, TThumbnailCell { cell.X, cell.Y, FLayout.C, FSettings.TextFont });
 
     MoveOn();
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// What a file holds, told from its first bytes and never from its name: a photo named
+// "bild.eps" is a JPEG, and a drawing named "scan" is still PostScript.
+enum class TContentKind {
+    PostScript, // "%!": EPS and plain PostScript
+    DosBinaryEps, // C5 D0 D3 C6: a PostScript section beside its previews
+    Jpeg,
+    Png,
+    Tiff, // either byte order
+    Pdf,
+    Svg, // SVG text, or gzip data (SVGZ) that the renderer unpacks and checks
+    Unknown,
+};
+
+// The number of first bytes that DetectContentKind needs to see to tell every kind; fewer (a short
+// file) are fine.
+inline constexpr std::size_t ContentKindProbeSize = 1024;
+
+// The kind of a file that begins with Head (its first bytes, up to ContentKindProbeSize of them).
+// A PDF's "%PDF-" may follow up to 1 KiB of other bytes, as readers accept; an SVG may begin
+// with a byte order mark, blanks, an XML declaration, comments or a DOCTYPE before "<svg".
+TContentKind DetectContentKind(std::string_view Head);
+
+// The kind's name for messages and the file lists ("JPEG-Bild").
+std::string_view ContentKindName(TContentKind Kind);
