@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers shared by the tests: temporary folders, whole-file reads and writes, running
-// programs (mosaikor-cli, Ghostscript), rendered pages, and a feedback that records.
+// programs (mosaikor-cli, Ghostscript), rendered pages, a feedback that records, the one wait
+// for a condition, and the assertions on thrown exceptions.
 
 #include "StringSink.h"
 #include "job/JobFeedback.h"
@@ -14,10 +15,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +28,42 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+// Statement throws an ExceptionType whose message (what()) is Expected: a text, which must be
+// the whole message, or a matcher of strings. Fails when it throws nothing or something else.
+//
+//     EXPECT_THROW_MESSAGE(ParseCliOptions(args), ECliUsageError, "ungültiger Wert ...");
+//     EXPECT_THROW_MESSAGE(Open(), EFOpenError, testing::HasSubstr("LPT3"));
+#define EXPECT_THROW_MESSAGE(Statement, ExceptionType, Expected)                                   \
+    EXPECT_THAT([&]() { Statement; }, ::testing::ThrowsMessage<ExceptionType>(Expected))
+
+// Statement throws an ExceptionType that Matcher accepts: for what an exception carries beside
+// its message (the reason alone, the file, the error number).
+//
+//     EXPECT_THROW_THAT(Open(), EFOpenError, testing::Property(&EFOpenError::Detail, reason));
+#define EXPECT_THROW_THAT(Statement, ExceptionType, Matcher)                                       \
+    EXPECT_THAT([&]() { Statement; }, ::testing::Throws<ExceptionType>(Matcher))
+
 namespace testutil {
+
+// Asks Condition until it holds, for at most Timeout; whether it came to hold. The one way a
+// test waits for what another process or thread does: it goes on as soon as the condition
+// holds, and the timeout only bounds the case that it never does.
+template <class TCondition>
+bool WaitUntil(TCondition&& Condition, std::chrono::milliseconds Timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + Timeout;
+    for (;;) {
+        if (Condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 // A temporary folder, removed with everything in it when the object goes.
 class TTempDir

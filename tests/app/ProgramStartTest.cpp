@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -79,16 +78,16 @@ std::string Tool(const std::string& Program, const std::vector<std::string>& Arg
 // The visible top-level window named exactly Title, polled for up to TimeoutMs; "" if none.
 std::string WaitForWindow(const std::string& Title, int TimeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        const std::string found =
-            Tool("xdotool", { "search", "--onlyvisible", "--name", "^" + Title + "$" });
-        if (!found.empty())
-            return QString::fromStdString(found).split(QLatin1Char('\n')).first().toStdString();
-        QThread::msleep(50);
-    } while (clock.elapsed() < TimeoutMs);
-    return {};
+    std::string found;
+    const bool shown = testutil::WaitUntil(
+        [&]() {
+            found = Tool("xdotool", { "search", "--onlyvisible", "--name", "^" + Title + "$" });
+            return !found.empty();
+        },
+        std::chrono::milliseconds(TimeoutMs));
+    if (!shown)
+        return {};
+    return QString::fromStdString(found).split(QLatin1Char('\n')).first().toStdString();
 }
 
 // The first number after Label in Text ("Width: 349"); -1 if there is none.
