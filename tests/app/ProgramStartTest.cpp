@@ -13,12 +13,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
 
+using testing::HasSubstr;
 // An X server of its own on the first free display number, which it chooses itself (so that
 // tests running beside it never clash), at 96 dpi: the window's design resolution.
 class TXServer
@@ -171,8 +173,8 @@ TEST_F(ProgramStartTest, TheWindowAppearsAtItsDesignedSizeAndClosingItWritesTheS
     EXPECT_EQ(NumberAfter(info, "Width:"), 349) << info;
     EXPECT_EQ(NumberAfter(info, "Height:"), 311) << info;
     const std::string hints = Tool("xprop", { "-id", window, "WM_NORMAL_HINTS" });
-    EXPECT_NE(hints.find("program specified minimum size: 349 by 311"), std::string::npos) << hints;
-    EXPECT_NE(hints.find("program specified maximum size: 349 by 311"), std::string::npos) << hints;
+    EXPECT_THAT(hints, HasSubstr("program specified minimum size: 349 by 311"));
+    EXPECT_THAT(hints, HasSubstr("program specified maximum size: 349 by 311"));
     // Reading the settings at the start writes nothing.
     EXPECT_FALSE(QFile::exists(settings));
 
