@@ -178,8 +178,9 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
     TFileHandle report[2];
     int pipeError = 0;
     for (TFileHandle* pair : { input, output, error, report }) {
-        if (pipeError == 0)
-            pipeError = TFileHandle::OpenPipe(pair[0], pair[1], O_CLOEXEC);
+        pipeError = TFileHandle::OpenPipe(pair[0], pair[1], O_CLOEXEC);
+        if (pipeError != 0)
+            break;
     }
     if (pipeError != 0) {
         RemoveTemporaryFolder();
