@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testing::Not;
+using testing::StartsWith;
 using testutil::PdfInfo;
 using testutil::ReadFileBytes;
 using testutil::RunProcess;
@@ -126,7 +127,7 @@ TEST_F(CliPrintTest, AQueueThatCannotTakeTheJobEndsWithTheSchedulersReason)
         const std::size_t before = Cupsd->Jobs().size();
         const TProcessResult run = Cli({ "-P", c.Queue, "-d", Dir.Path(), "a.eps" });
         EXPECT_EQ(run.ExitCode, 1) << c.Queue;
-        EXPECT_TRUE(run.Err.starts_with(c.Err)) << run.Err;
+        EXPECT_THAT(run.Err, StartsWith(c.Err));
         EXPECT_EQ(Cupsd->Jobs().size(), before);
     }
 }
@@ -152,13 +153,12 @@ TEST(CliSchedulerTest, ASchedulerThatIsNotRunningIsSaid)
     WriteFileBytes(dir.File("a.eps"), Eps("10 10 80 80 rectfill"));
     const TProcessResult print = Cli({ "-P", "roh", "-d", dir.Path(), "a.eps" });
     EXPECT_EQ(print.ExitCode, 1);
-    EXPECT_TRUE(print.Err.starts_with(
-        "mosaikor-cli: Fehler beim Öffnen von roh\nDer Druckdienst (CUPS) antwortet nicht: "))
-        << print.Err;
+    EXPECT_THAT(print.Err,
+        StartsWith(
+            "mosaikor-cli: Fehler beim Öffnen von roh\nDer Druckdienst (CUPS) antwortet nicht: "));
     const TProcessResult list = Cli({ "--list-printers" });
     EXPECT_EQ(list.ExitCode, 1);
-    EXPECT_TRUE(list.Err.starts_with("mosaikor-cli: Der Druckdienst (CUPS) antwortet nicht: "))
-        << list.Err;
+    EXPECT_THAT(list.Err, StartsWith("mosaikor-cli: Der Druckdienst (CUPS) antwortet nicht: "));
     EXPECT_EQ(list.Out, "");
 }
 
@@ -184,7 +184,7 @@ TEST_F(CliGhostscriptOutputTest, APdfPassesTheChecksAndHoldsEveryCaptionAsText)
     const TProcessResult check = RunProcess("qpdf", { "--check", pdf });
     EXPECT_EQ(check.ExitCode, 0) << check.Out << check.Err;
     EXPECT_EQ(PdfInfo(pdf, "Pages"), std::to_string(CaptionNames.size() + 1));
-    EXPECT_TRUE(PdfInfo(pdf, "Page size").starts_with("595.35 x 842")) << PdfInfo(pdf, "Page size");
+    EXPECT_THAT(PdfInfo(pdf, "Page size"), StartsWith("595.35 x 842"));
     const TProcessResult text = RunProcess("pdftotext", { "-enc", "UTF-8", pdf, "-" });
     for (const std::string& name : CaptionNames)
         EXPECT_THAT(text.Out, HasSubstr(name));

@@ -188,7 +188,7 @@ TEST(CupsSchedulerTest, ASchedulerThatIsNotRunningFailsTheOpenAndTheList)
     std::vector<TPrintQueue> queues;
     std::string error;
     EXPECT_FALSE(ListPrintQueues(queues, error));
-    EXPECT_TRUE(error.starts_with("Der Druckdienst (CUPS) antwortet nicht: ")) << error;
+    EXPECT_THAT(error, StartsWith("Der Druckdienst (CUPS) antwortet nicht: "));
 }
 
 // A scheduler that has stopped (SIGSTOP) still takes connections but answers nothing: every
