@@ -1,5 +1,6 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/NoPipeSignal.h"
 #include "platform/PlatformFile.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -30,36 +30,12 @@ namespace {
 constexpr int SliceMs = 100;
 constexpr std::size_t ErrorOutputLimit = 64 * 1024;
 
-// A write to a pipe whose reader has gone raises SIGPIPE, which would end the whole program.
-// The signal is held back for this thread during the write, and a SIGPIPE that the write
-// raised is taken from the pending ones before it is let through again; the write then fails
-// with EPIPE.
+// A write to a pipe whose reader has gone fails with EPIPE instead of raising SIGPIPE, which
+// would end the whole program.
 ssize_t WriteToPipe(int Fd, const void* Data, std::size_t Size)
 {
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    const ssize_t written = ::write(Fd, Data, Size);
-    const int saved = errno;
-    if (written < 0 && saved == EPIPE && !pendingBefore) {
-        const timespec now { 0, 0 };
-        while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) { }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    errno = saved;
-    return written;
-}
-
-void CloseFd(int& Fd)
-{
-    if (Fd >= 0)
-        ::close(Fd);
-    Fd = -1;
+    const TNoPipeSignal noSignal;
+    return ::write(Fd, Data, Size);
 }
 
 bool SetNonBlocking(int Fd)
@@ -196,66 +172,63 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
     // The child's input is a pipe, so that it can also open it by name (/dev/stdin) and read it
     // as a file; a write to a child that has gone is kept from raising SIGPIPE (WriteToPipe).
     // input[0] is the child's read end, input[1] ours; report carries a failed exec's errno.
-    int input[2] = { -1, -1 };
-    int output[2] = { -1, -1 };
-    int error[2] = { -1, -1 };
-    int report[2] = { -1, -1 };
-    const auto closeAll = [&]() {
-        for (int* pair : { input, output, error, report }) {
-            CloseFd(pair[0]);
-            CloseFd(pair[1]);
-        }
-    };
-    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0
-        || ::pipe2(error, O_CLOEXEC) != 0 || ::pipe2(report, O_CLOEXEC) != 0) {
-        const int saved = errno;
-        closeAll();
+    TFileHandle input[2];
+    TFileHandle output[2];
+    TFileHandle error[2];
+    TFileHandle report[2];
+    int pipeError = 0;
+    for (TFileHandle* pair : { input, output, error, report }) {
+        pipeError = TFileHandle::OpenPipe(pair[0], pair[1], O_CLOEXEC);
+        if (pipeError != 0)
+            break;
+    }
+    if (pipeError != 0) {
         RemoveTemporaryFolder();
-        return Fail(ReasonText(saved));
+        return Fail(ReasonText(pipeError));
     }
 
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0)
-        RunChild(parent, input[0], output[1], error[1], report[1], path.c_str(), argv.data(),
-            envp.data());
+        RunChild(parent, input[0].Get(), output[1].Get(), error[1].Get(), report[1].Get(),
+            path.c_str(), argv.data(), envp.data());
     const int forkError = errno;
-    CloseFd(output[1]);
-    CloseFd(error[1]);
-    CloseFd(report[1]);
+    output[1].Reset();
+    error[1].Reset();
+    report[1].Reset();
     int execError = 0;
     if (pid > 0) {
         // The report pipe closes at the exec; a failed exec sends its errno first.
         ssize_t got;
         do
-            got = ::read(report[0], &execError, sizeof execError);
+            got = ::read(report[0].Get(), &execError, sizeof execError);
         while (got < 0 && errno == EINTR);
         if (got != static_cast<ssize_t>(sizeof execError))
             execError = 0;
     }
-    CloseFd(report[0]);
+    report[0].Reset();
     if (pid < 0 || execError != 0) {
         if (pid > 0) {
             int status = 0;
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
         }
-        closeAll();
         RemoveTemporaryFolder();
         FProgramMissing = execError == ENOENT;
         return Fail(ReasonText(pid < 0 ? forkError : execError));
     }
 
     FPid = pid;
-    FInput = input[1];
-    FInputReader = input[0];
-    FOutput = output[0];
-    FError = error[0];
+    FInput = std::move(input[1]);
+    FInputReader = std::move(input[0]);
+    FOutput = std::move(output[0]);
+    FError = std::move(error[0]);
     FInputSent = 0;
     FInputTaken = 0;
     FErrorOutput.clear();
     FExitStatus = -1;
     FTermSignal = 0;
-    if (!SetNonBlocking(FInput) || !SetNonBlocking(FOutput) || !SetNonBlocking(FError)) {
+    if (!SetNonBlocking(FInput.Get()) || !SetNonBlocking(FOutput.Get())
+        || !SetNonBlocking(FError.Get())) {
         const int saved = errno;
         Kill();
         return Fail(ReasonText(saved));
@@ -285,11 +258,11 @@ void TChildProcess::RemoveTemporaryFolder() noexcept
     FTemporaryFolder.clear();
 }
 
-bool TChildProcess::ReadAvailable(int& Fd, bool IsStdout)
+bool TChildProcess::ReadAvailable(TFileHandle& Fd, bool IsStdout)
 {
     char block[65536];
     for (;;) {
-        const ssize_t got = ::read(Fd, block, sizeof block);
+        const ssize_t got = ::read(Fd.Get(), block, sizeof block);
         if (got > 0) {
             const auto size = static_cast<std::size_t>(got);
             if (IsStdout) {
@@ -301,7 +274,7 @@ bool TChildProcess::ReadAvailable(int& Fd, bool IsStdout)
             continue;
         }
         if (got == 0) {
-            CloseFd(Fd);
+            Fd.Reset();
             return true;
         }
         if (errno == EINTR)
@@ -309,7 +282,7 @@ bool TChildProcess::ReadAvailable(int& Fd, bool IsStdout)
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return true;
         const int saved = errno;
-        CloseFd(Fd);
+        Fd.Reset();
         return Fail(ReasonText(saved));
     }
 }
@@ -322,17 +295,17 @@ bool TChildProcess::PollOnce(bool WantWrite, bool& CanWrite, int TimeoutMs)
     int outputIndex = -1;
     int errorIndex = -1;
     int inputIndex = -1;
-    if (FOutput >= 0) {
+    if (FOutput.IsOpen()) {
         outputIndex = static_cast<int>(count);
-        fds[count++] = { FOutput, POLLIN, 0 };
+        fds[count++] = { FOutput.Get(), POLLIN, 0 };
     }
-    if (FError >= 0) {
+    if (FError.IsOpen()) {
         errorIndex = static_cast<int>(count);
-        fds[count++] = { FError, POLLIN, 0 };
+        fds[count++] = { FError.Get(), POLLIN, 0 };
     }
-    if (WantWrite && FInput >= 0) {
+    if (WantWrite && FInput.IsOpen()) {
         inputIndex = static_cast<int>(count);
-        fds[count++] = { FInput, POLLOUT, 0 };
+        fds[count++] = { FInput.Get(), POLLOUT, 0 };
     }
     if (count == 0)
         return true;
@@ -352,11 +325,11 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
 {
     const char* bytes = static_cast<const char*>(Data);
     while (Size > 0) {
-        if (FInput < 0) {
+        if (!FInput.IsOpen()) {
             Fail("Das Programm nimmt keine Daten mehr an.");
             return TWaitResult::Failed;
         }
-        const ssize_t sent = WriteToPipe(FInput, bytes, Size);
+        const ssize_t sent = WriteToPipe(FInput.Get(), bytes, Size);
         if (sent > 0) {
             bytes += sent;
             Size -= static_cast<std::size_t>(sent);
@@ -375,7 +348,7 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
                 return TWaitResult::Failed;
             // Our own read end keeps the pipe from breaking when the child goes, so its end
             // shows as the end of its outputs.
-            if (FOutput < 0 && FError < 0 && ChildEnded()) {
+            if (!FOutput.IsOpen() && !FError.IsOpen() && ChildEnded()) {
                 CloseInput();
                 Fail("Das Programm nimmt keine Daten mehr an.");
                 return TWaitResult::Failed;
@@ -392,12 +365,12 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
     return TWaitResult::Done;
 }
 
-void TChildProcess::CloseInput() { CloseFd(FInput); }
+void TChildProcess::CloseInput() { FInput.Reset(); }
 
 TChildProcess::TWaitResult TChildProcess::Finish()
 {
     CloseInput();
-    while (FOutput >= 0 || FError >= 0) {
+    while (FOutput.IsOpen() || FError.IsOpen()) {
         bool ignored = false;
         if (!PollOnce(false, ignored, SliceMs))
             return TWaitResult::Failed;
@@ -433,12 +406,12 @@ bool TChildProcess::Reap(bool Block)
     FPid = -1;
     // Nobody reads the pipe any more: what is still in it the child never took.
     int unread = 0;
-    if (FInputReader >= 0 && ::ioctl(FInputReader, FIONREAD, &unread) == 0 && unread >= 0)
+    if (FInputReader.IsOpen() && ::ioctl(FInputReader.Get(), FIONREAD, &unread) == 0 && unread >= 0)
         FInputTaken =
             FInputSent - std::min<std::uint64_t>(FInputSent, static_cast<unsigned>(unread));
     else
         FInputTaken = FInputSent;
-    CloseFd(FInputReader);
+    FInputReader.Reset();
     if (WIFEXITED(status))
         FExitStatus = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
@@ -458,9 +431,9 @@ bool TChildProcess::ChildEnded()
 
 void TChildProcess::CloseAll()
 {
-    CloseFd(FInput);
-    CloseFd(FOutput);
-    CloseFd(FError);
+    FInput.Reset();
+    FOutput.Reset();
+    FError.Reset();
 }
 
 void TChildProcess::Kill() noexcept
@@ -470,6 +443,6 @@ void TChildProcess::Kill() noexcept
         ::kill(FPid, SIGKILL);
         Reap(true);
     }
-    CloseFd(FInputReader);
+    FInputReader.Reset();
     RemoveTemporaryFolder();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileHandle.h"
 #include "platform/FileRange.h"
 
 #include <cstddef>
@@ -91,7 +92,7 @@ private:
     // One wait of at most TimeoutMs: reads what the child wrote and, when WantWrite, waits for
     // room in its input. False on a failure (ErrorString set).
     bool PollOnce(bool WantWrite, bool& CanWrite, int TimeoutMs);
-    bool ReadAvailable(int& Fd, bool IsStdout);
+    bool ReadAvailable(TFileHandle& Fd, bool IsStdout);
     void CloseInput();
     void CloseAll();
     bool Reap(bool Block);
@@ -100,14 +101,14 @@ private:
     void RemoveTemporaryFolder() noexcept;
 
     pid_t FPid = -1;
-    int FInput = -1; // our end of the child's standard input, a pipe
+    TFileHandle FInput; // our end of the child's standard input, a pipe
     // A read end of that pipe kept open, so that what the child left unread can be counted
     // after its end.
-    int FInputReader = -1;
+    TFileHandle FInputReader;
     std::uint64_t FInputSent = 0;
     std::uint64_t FInputTaken = 0;
-    int FOutput = -1; // read end of its standard output
-    int FError = -1; // read end of its standard error
+    TFileHandle FOutput; // read end of its standard output
+    TFileHandle FError; // read end of its standard error
     TOutputHandler FOnOutput;
     TCancelCheck FCancelCheck;
     std::string FErrorOutput;

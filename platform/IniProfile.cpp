@@ -1,5 +1,6 @@
 #include "platform/IniProfile.h"
 
+#include "platform/FileHandle.h"
 #include "platform/PlatformFile.h"
 
 #include <QSaveFile>
@@ -87,17 +88,13 @@ std::optional<std::string> ReadSmallRegularFile(
     const std::string& Path, std::int64_t Limit, std::string& Reason, bool& Missing)
 {
     Missing = false;
-    const int handle = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (handle < 0) {
+    const TFileHandle file(::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.IsOpen()) {
         Missing = errno == ENOENT;
         Reason = ReasonText(errno);
         return std::nullopt;
     }
-    struct TCloser
-    {
-        int Handle;
-        ~TCloser() { ::close(Handle); }
-    } closer { handle };
+    const int handle = file.Get();
     struct stat info
     {
     };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -41,42 +42,35 @@ bool CopiesOnServer(int TargetHandle)
     }
 }
 
-void CloseQuietly(int Handle)
-{
-    if (Handle >= 0)
-        static_cast<void>(::close(Handle));
-}
-
 } // namespace
 
 std::unique_ptr<TPipeStage> TPipeStage::Open(int TargetHandle)
 {
     if (TargetHandle < 0 || CopiesOnServer(TargetHandle))
         return nullptr;
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+    TFileHandle readEnd;
+    TFileHandle writeEnd;
+    if (TFileHandle::OpenPipe(readEnd, writeEnd, O_CLOEXEC | O_NONBLOCK) != 0)
         return nullptr;
-    static_cast<void>(::fcntl(ends[1], F_SETPIPE_SZ, WantedPipeSize));
+    static_cast<void>(::fcntl(writeEnd.Get(), F_SETPIPE_SZ, WantedPipeSize));
     const off_t position = ::lseek(TargetHandle, 0, SEEK_CUR);
-    auto* stage = new TPipeStage(ends[0], ends[1], TargetHandle, position < 0 ? 0 : position);
+    auto* stage = new TPipeStage(
+        std::move(readEnd), std::move(writeEnd), TargetHandle, position < 0 ? 0 : position);
     return std::unique_ptr<TPipeStage>(stage);
 }
 
-TPipeStage::TPipeStage(int ReadEnd, int WriteEnd, int TargetHandle, std::int64_t Position)
-    : FReadEnd(ReadEnd)
-    , FWriteEnd(WriteEnd)
+TPipeStage::TPipeStage(
+    TFileHandle ReadEnd, TFileHandle WriteEnd, int TargetHandle, std::int64_t Position)
+    : FReadEnd(std::move(ReadEnd))
+    , FWriteEnd(std::move(WriteEnd))
     , FTarget(TargetHandle)
     , FPosition(Position)
 {
-    const int capacity = ::fcntl(WriteEnd, F_GETPIPE_SZ);
+    const int capacity = ::fcntl(FWriteEnd.Get(), F_GETPIPE_SZ);
     FBoundary = static_cast<std::size_t>(capacity > 0 ? capacity : 65536) / 4;
 }
 
-TPipeStage::~TPipeStage()
-{
-    CloseQuietly(FWriteEnd);
-    CloseQuietly(FReadEnd);
-}
+TPipeStage::~TPipeStage() = default;
 
 bool TPipeStage::Fail(int ErrorNumber)
 {
@@ -89,7 +83,7 @@ bool TPipeStage::Put(const void* Data, std::size_t Count)
     const auto* bytes = static_cast<const char*>(Data);
     bool drained = false;
     while (Count > 0) {
-        const ssize_t written = ::write(FWriteEnd, bytes, Count);
+        const ssize_t written = ::write(FWriteEnd.Get(), bytes, Count);
         if (written > 0) {
             bytes += written;
             Count -= static_cast<std::size_t>(written);
@@ -121,7 +115,7 @@ TCopyOutcome TPipeStage::PutRange(int SourceHandle, std::int64_t SourceOffset, s
         loff_t from = SourceOffset + done;
         const auto want = static_cast<std::size_t>(std::min(Length - done, LargestPiece));
         const ssize_t moved =
-            ::splice(SourceHandle, &from, FWriteEnd, nullptr, want, SPLICE_F_NONBLOCK);
+            ::splice(SourceHandle, &from, FWriteEnd.Get(), nullptr, want, SPLICE_F_NONBLOCK);
         if (moved < 0 && errno == EINTR)
             continue;
         const bool full = (moved > 0 && static_cast<std::size_t>(moved) < want)
@@ -179,7 +173,7 @@ bool TPipeStage::DrainBytes(std::size_t Count)
     while (Count > 0) {
         if (!FSpliceOut)
             return DrainByReading(Count);
-        const ssize_t moved = ::splice(FReadEnd, nullptr, FTarget, nullptr, Count, 0);
+        const ssize_t moved = ::splice(FReadEnd.Get(), nullptr, FTarget, nullptr, Count, 0);
         if (moved > 0) {
             Count -= static_cast<std::size_t>(moved);
             FHeld -= static_cast<std::size_t>(moved);
@@ -202,7 +196,7 @@ bool TPipeStage::DrainByReading(std::size_t Count)
 {
     char block[ReadOutBlock];
     while (Count > 0) {
-        const ssize_t got = ::read(FReadEnd, block, std::min(Count, sizeof block));
+        const ssize_t got = ::read(FReadEnd.Get(), block, std::min(Count, sizeof block));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

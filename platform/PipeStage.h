@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileHandle.h"
 #include "platform/FileRange.h"
 
 #include <cstddef>
@@ -50,7 +51,7 @@ public:
     int ErrorCode() const { return FErrorCode; }
 
 private:
-    TPipeStage(int ReadEnd, int WriteEnd, int TargetHandle, std::int64_t Position);
+    TPipeStage(TFileHandle ReadEnd, TFileHandle WriteEnd, int TargetHandle, std::int64_t Position);
     // Empties the pipe into the file: everything, or (Everything false) up to the last
     // boundary in the file that leaves at most half of the held bytes behind.
     bool Drain(bool Everything);
@@ -59,8 +60,8 @@ private:
     bool DrainByReading(std::size_t Count);
     bool Fail(int ErrorNumber);
 
-    int FReadEnd;
-    int FWriteEnd;
+    TFileHandle FReadEnd;
+    TFileHandle FWriteEnd;
     int FTarget;
     std::int64_t FPosition; // where in the file the next drained byte goes
     std::size_t FHeld = 0; // bytes in the pipe

@@ -1,15 +1,15 @@
 #include "platform/PlatformFile.h"
 
 #include "platform/FileRange.h"
+#include "platform/NoPipeSignal.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -66,47 +66,6 @@ TFileStatus StatusOf(const struct stat& Info)
     return status;
 }
 
-// A write into a pipe whose reader has gone raises SIGPIPE, which ends the whole process (the
-// window with it). While this object lives the signal is held back on this thread, so the write
-// fails with EPIPE instead and is reported like any failed write; a signal raised meanwhile is
-// taken off again.
-class TNoPipeSignal
-{
-public:
-    explicit TNoPipeSignal(bool Active)
-        : FActive(Active)
-    {
-        if (!FActive)
-            return;
-        sigemptyset(&FSet);
-        sigaddset(&FSet, SIGPIPE);
-        sigset_t pending;
-        FWasPending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-        ::pthread_sigmask(SIG_BLOCK, &FSet, &FOld);
-    }
-    ~TNoPipeSignal()
-    {
-        if (!FActive)
-            return;
-        const int error = errno;
-        sigset_t pending;
-        if (!FWasPending && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec now {};
-            while (::sigtimedwait(&FSet, nullptr, &now) < 0 && errno == EINTR) { }
-        }
-        ::pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
-        errno = error;
-    }
-    TNoPipeSignal(const TNoPipeSignal&) = delete;
-    TNoPipeSignal& operator=(const TNoPipeSignal&) = delete;
-
-private:
-    bool FActive;
-    bool FWasPending = false;
-    sigset_t FSet {};
-    sigset_t FOld {};
-};
-
 bool RaisesPipeSignal(TFileKind Kind)
 {
     return Kind == TFileKind::Pipe || Kind == TFileKind::Socket;
@@ -121,18 +80,13 @@ bool IsRefusal(int ErrorNumber)
         || ErrorNumber == EPERM || ErrorNumber == ESPIPE;
 }
 
-int CloseHandle(int Handle)
-{
-    // close() must not be repeated after EINTR on Linux: the descriptor is gone either way.
-    return ::close(Handle);
-}
-
 } // namespace
 
 TPlatformFile::~TPlatformFile()
 {
-    if (FHandle >= 0 && FOwnsHandle)
-        CloseHandle(FHandle);
+    // Standard output is only borrowed.
+    if (!FOwnsHandle)
+        FHandle.Release();
 }
 
 std::string ReasonText(int ErrorNumber)
@@ -199,35 +153,31 @@ bool TPlatformFile::FailOpen(int ErrorNumber, const std::string& Path)
 
 bool TPlatformFile::OpenHandle(const std::string& Path, int Flags, TFileShare Share, bool Truncate)
 {
-    if (FHandle >= 0)
+    if (FHandle.IsOpen())
         return Fail(EBUSY);
-    int handle;
+    int opened;
     do
-        handle = ::open(Path.c_str(), Flags | O_CLOEXEC | O_NOCTTY, 0666);
-    while (handle < 0 && errno == EINTR);
-    if (handle < 0)
+        opened = ::open(Path.c_str(), Flags | O_CLOEXEC | O_NOCTTY, 0666);
+    while (opened < 0 && errno == EINTR);
+    if (opened < 0)
         return FailOpen(errno, Path);
+    // Closed again on every way out below, until it is ours.
+    TFileHandle handle(opened);
 
     struct stat info
     {
     };
-    if (::fstat(handle, &info) != 0) {
-        const int error = errno;
-        CloseHandle(handle);
-        return Fail(error);
-    }
-    if (S_ISDIR(info.st_mode)) {
-        CloseHandle(handle);
+    if (::fstat(handle.Get(), &info) != 0)
+        return Fail(errno);
+    if (S_ISDIR(info.st_mode))
         return Fail(EISDIR);
-    }
     if (NeedsLock(Share)) {
         int locked;
         do
-            locked = ::flock(handle, LOCK_EX | LOCK_NB);
+            locked = ::flock(handle.Get(), LOCK_EX | LOCK_NB);
         while (locked != 0 && errno == EINTR);
         if (locked != 0) {
             const int error = errno;
-            CloseHandle(handle);
             if (error == EWOULDBLOCK)
                 return Fail(error, LockedReason);
             return Fail(error);
@@ -236,14 +186,11 @@ bool TPlatformFile::OpenHandle(const std::string& Path, int Flags, TFileShare Sh
     // Emptied only now, under the lock: opening with O_TRUNC would have wiped a file that
     // another job is still writing.
     if (Truncate && S_ISREG(info.st_mode) && info.st_size != 0) {
-        if (::ftruncate(handle, 0) != 0) {
-            const int error = errno;
-            CloseHandle(handle);
-            return Fail(error);
-        }
+        if (::ftruncate(handle.Get(), 0) != 0)
+            return Fail(errno);
         info.st_size = 0;
     }
-    FHandle = handle;
+    FHandle = std::move(handle);
     FOwnsHandle = true;
     FStatus = StatusOf(info);
     FCreatedHere = Truncate && S_ISREG(info.st_mode);
@@ -284,14 +231,14 @@ bool TPlatformFile::OpenDevice(const std::string& Path)
 
 bool TPlatformFile::AttachStandardOutput()
 {
-    if (FHandle >= 0)
+    if (FHandle.IsOpen())
         return Fail(EBUSY);
     struct stat info
     {
     };
     if (::fstat(STDOUT_FILENO, &info) != 0)
         return Fail(errno);
-    FHandle = STDOUT_FILENO;
+    FHandle.Reset(STDOUT_FILENO);
     FOwnsHandle = false;
     FCreatedHere = false;
     FStatus = StatusOf(info);
@@ -302,7 +249,7 @@ bool TPlatformFile::AttachStandardOutput()
 
 std::optional<std::size_t> TPlatformFile::Read(void* Buffer, std::size_t Count)
 {
-    if (FHandle < 0) {
+    if (!FHandle.IsOpen()) {
         Fail(EBADF);
         return std::nullopt;
     }
@@ -310,7 +257,7 @@ std::optional<std::size_t> TPlatformFile::Read(void* Buffer, std::size_t Count)
     std::size_t done = 0;
     // A pipe or terminal may hand out less than asked without being at its end; only 0 is.
     while (done < Count) {
-        const ssize_t got = ::read(FHandle, bytes + done, Count - done);
+        const ssize_t got = ::read(FHandle.Get(), bytes + done, Count - done);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -327,12 +274,13 @@ std::optional<std::size_t> TPlatformFile::Read(void* Buffer, std::size_t Count)
 std::optional<std::size_t> TPlatformFile::ReadAt(
     void* Buffer, std::size_t Count, std::int64_t Offset)
 {
-    if (FHandle < 0) {
+    if (!FHandle.IsOpen()) {
         Fail(EBADF);
         return std::nullopt;
     }
     int error = 0;
-    const std::optional<std::size_t> got = ReadFileRange(FHandle, Offset, Buffer, Count, error);
+    const std::optional<std::size_t> got =
+        ReadFileRange(FHandle.Get(), Offset, Buffer, Count, error);
     if (!got)
         Fail(error);
     return got;
@@ -356,7 +304,7 @@ bool TPlatformFile::WaitWritable(int Attempt)
             FCancelled = true;
             return Fail(ECANCELED);
         }
-        pollfd target { FHandle, POLLOUT, 0 };
+        pollfd target { FHandle.Get(), POLLOUT, 0 };
         const int ready = ::poll(&target, 1, WaitSliceMs);
         if (ready < 0) {
             if (errno == EINTR)
@@ -383,7 +331,7 @@ bool TPlatformFile::WaitWritable(int Attempt)
 bool TPlatformFile::Write(const void* Buffer, std::size_t Count)
 {
     FCancelled = false;
-    if (FHandle < 0)
+    if (!FHandle.IsOpen())
         return Fail(EBADF);
     const TNoPipeSignal noSignal(RaisesPipeSignal(FStatus.Kind));
     const auto* bytes = static_cast<const char*>(Buffer);
@@ -392,7 +340,7 @@ bool TPlatformFile::Write(const void* Buffer, std::size_t Count)
     // A partial write is retried with the rest; the retry then either goes on or reports the
     // reason (a full disk says ENOSPC on the second call). A write of nothing is a failure.
     while (done < Count) {
-        const ssize_t put = ::write(FHandle, bytes + done, Count - done);
+        const ssize_t put = ::write(FHandle.Get(), bytes + done, Count - done);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -415,7 +363,7 @@ TCopyOutcome TPlatformFile::CopyFrom(int SourceHandle, std::int64_t SourceOffset
     std::int64_t Length, void* Scratch, std::size_t ScratchSize)
 {
     FCancelled = false;
-    if (FHandle < 0) {
+    if (!FHandle.IsOpen()) {
         Fail(EBADF);
         return TCopyOutcome::WriteFailed;
     }
@@ -436,10 +384,10 @@ TCopyOutcome TPlatformFile::CopyFrom(int SourceHandle, std::int64_t SourceOffset
         ssize_t copied;
         if (useCopyRange) {
             loff_t from = SourceOffset + done;
-            copied = ::copy_file_range(SourceHandle, &from, FHandle, nullptr, piece, 0);
+            copied = ::copy_file_range(SourceHandle, &from, FHandle.Get(), nullptr, piece, 0);
         } else {
             off_t from = SourceOffset + done;
-            copied = ::sendfile(FHandle, SourceHandle, &from, piece);
+            copied = ::sendfile(FHandle.Get(), SourceHandle, &from, piece);
         }
         if (copied > 0) {
             done += copied;
@@ -495,32 +443,32 @@ TCopyOutcome TPlatformFile::CopyFrom(int SourceHandle, std::int64_t SourceOffset
 
 bool TPlatformFile::Seek(std::int64_t Position)
 {
-    if (FHandle < 0)
+    if (!FHandle.IsOpen())
         return Fail(EBADF);
-    if (::lseek(FHandle, static_cast<off_t>(Position), SEEK_SET) < 0)
+    if (::lseek(FHandle.Get(), static_cast<off_t>(Position), SEEK_SET) < 0)
         return Fail(errno);
     return true;
 }
 
 bool TPlatformFile::SeekToEnd()
 {
-    if (FHandle < 0)
+    if (!FHandle.IsOpen())
         return Fail(EBADF);
-    if (::lseek(FHandle, 0, SEEK_END) < 0)
+    if (::lseek(FHandle.Get(), 0, SEEK_END) < 0)
         return Fail(errno);
     return true;
 }
 
 std::optional<std::int64_t> TPlatformFile::Size()
 {
-    if (FHandle < 0) {
+    if (!FHandle.IsOpen()) {
         Fail(EBADF);
         return std::nullopt;
     }
     struct stat info
     {
     };
-    if (::fstat(FHandle, &info) != 0) {
+    if (::fstat(FHandle.Get(), &info) != 0) {
         Fail(errno);
         return std::nullopt;
     }
@@ -529,35 +477,36 @@ std::optional<std::int64_t> TPlatformFile::Size()
 
 void TPlatformFile::Sync()
 {
-    if (FHandle < 0)
+    if (!FHandle.IsOpen())
         return;
     // A regular file gets its write-back started without waiting for the disk: the document
     // can be made again at any time, and waiting would double the time of a whole job on
     // large sheets. Devices get the full fsync. Pipes and terminals refuse both; that is no
     // failure of the data.
     if (FStatus.Kind == TFileKind::Regular)
-        static_cast<void>(::sync_file_range(FHandle, 0, 0, SYNC_FILE_RANGE_WRITE));
+        static_cast<void>(::sync_file_range(FHandle.Get(), 0, 0, SYNC_FILE_RANGE_WRITE));
     else
-        static_cast<void>(::fsync(FHandle));
+        static_cast<void>(::fsync(FHandle.Get()));
 }
 
 bool TPlatformFile::Close()
 {
-    if (FHandle < 0)
+    if (!FOwnsHandle) {
+        FHandle.Release();
         return true;
-    const int handle = FHandle;
-    FHandle = -1;
-    if (!FOwnsHandle)
-        return true;
-    if (CloseHandle(handle) != 0 && errno != EINTR)
-        return Fail(errno);
+    }
+    // After EINTR the descriptor is gone all the same, and nothing tells whether the data
+    // went: counted as closed, as before.
+    const int error = FHandle.Close();
+    if (error != 0 && error != EINTR)
+        return Fail(error);
     return true;
 }
 
 void TPlatformFile::RemoveAndClose(const std::string& Path)
 {
     // Removed while the lock is still held.
-    if (FHandle >= 0 && FOwnsHandle)
+    if (FHandle.IsOpen() && FOwnsHandle)
         RemoveIfSameFile(Path, FStatus);
     Close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileHandle.h"
 #include "platform/FileRange.h"
 
 #include <cstddef>
@@ -94,9 +95,9 @@ public:
     // The process's standard output. Close() leaves the descriptor itself open.
     bool AttachStandardOutput();
 
-    bool IsOpen() const { return FHandle >= 0; }
+    bool IsOpen() const { return FHandle.IsOpen(); }
     // The system's handle, for copies inside the kernel; -1 when closed.
-    int Handle() const { return FHandle; }
+    int Handle() const { return FHandle.Get(); }
     // The status taken when the file was opened.
     const TFileStatus& Status() const { return FStatus; }
     bool CreatedHere() const { return FCreatedHere; }
@@ -145,7 +146,8 @@ private:
     // A failed write that only means "not now": the target is full or its device not ready.
     bool MustWait(int ErrorNumber) const;
 
-    int FHandle = -1;
+    TFileHandle FHandle;
+    // False for standard output, which is only borrowed: it stays open when this closes.
     bool FOwnsHandle = true;
     bool FCreatedHere = false;
     bool FCancelled = false;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -85,7 +86,7 @@ inline void ExpectPassesUnderCAndGerman(const std::string& Filter)
     for (const auto& l : locales) {
         const TLocaleChildResult run = RunTestsUnderLocale(l.Locale, l.Point, Filter);
         EXPECT_EQ(run.ExitCode, 0) << "under " << l.Locale << ":\n" << run.Output;
-        EXPECT_EQ(run.Output.find("[  PASSED  ] 0 tests"), std::string::npos)
+        EXPECT_THAT(run.Output, testing::Not(testing::HasSubstr("[  PASSED  ] 0 tests")))
             << "no test matched " << Filter;
     }
 }

@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <grp.h>
@@ -53,15 +52,18 @@ public:
             FSkipReason = "cupsd startet nicht (Paket cups-daemon)";
             return;
         }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!Answers()) {
-            if (FProcess.state() != QProcess::Running || std::chrono::steady_clock::now() > until) {
-                FSkipReason = "cupsd startet nicht (Paket cups-daemon): " + Log();
-                FProcess.kill();
-                FProcess.waitForFinished(5000);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        bool answers = false;
+        WaitUntil(
+            [this, &answers]() {
+                answers = Answers();
+                return answers || FProcess.state() != QProcess::Running;
+            },
+            std::chrono::seconds(20));
+        if (!answers) {
+            FSkipReason = "cupsd startet nicht (Paket cups-daemon): " + Log();
+            FProcess.kill();
+            FProcess.waitForFinished(5000);
+            return;
         }
         const char* old = std::getenv("CUPS_SERVER");
         FHadServer = old != nullptr;
@@ -126,13 +128,8 @@ public:
     // Waits until Count jobs have arrived (at most 30 s); false if they did not.
     bool WaitForJobs(std::size_t Count) const
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Jobs().size() < Count) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return WaitUntil(
+            [this, Count]() { return Jobs().size() >= Count; }, std::chrono::seconds(30));
     }
 
     std::string JobData(int Job) const { return Part(Job, "data"); }

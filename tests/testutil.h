@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers shared by the tests: temporary folders, whole-file reads and writes, running
-// programs (mosaikor-cli, Ghostscript), rendered pages, and a feedback that records.
+// programs (mosaikor-cli, Ghostscript), rendered pages, a feedback that records, the one wait
+// for a condition, and the assertions on thrown exceptions.
 
 #include "StringSink.h"
 #include "job/JobFeedback.h"
@@ -14,21 +15,79 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+// Statement throws an ExceptionType whose message (what()) is Expected: a text, which must be
+// the whole message, or a matcher of strings. Fails when it throws nothing or something else.
+//
+//     EXPECT_THROW_MESSAGE(ParseCliOptions(args), ECliUsageError, "ungültiger Wert ...");
+//     EXPECT_THROW_MESSAGE(Open(), EFOpenError, testing::HasSubstr("LPT3"));
+#define EXPECT_THROW_MESSAGE(Statement, ExceptionType, Expected)                                   \
+    do {                                                                                           \
+        const ::testutil::TStatement throwingStatement { [&]() { Statement; }, #Statement };       \
+        EXPECT_THAT(throwingStatement, ::testing::ThrowsMessage<ExceptionType>(Expected));         \
+    } while (false)
+
+// Statement throws an ExceptionType that Matcher accepts: for what an exception carries beside
+// its message (the reason alone, the file, the error number).
+//
+//     EXPECT_THROW_THAT(Open(), EFOpenError,
+//         testing::Property("Detail", &EFOpenError::Detail, reason));
+#define EXPECT_THROW_THAT(Statement, ExceptionType, Matcher)                                       \
+    do {                                                                                           \
+        const ::testutil::TStatement throwingStatement { [&]() { Statement; }, #Statement };       \
+        EXPECT_THAT(throwingStatement, ::testing::Throws<ExceptionType>(Matcher));                 \
+    } while (false)
+
 namespace testutil {
+
+// The statement of the two assertions above, which their failure messages show as its text.
+struct TStatement
+{
+    std::function<void()> Run;
+    const char* Text;
+
+    void operator()() const { Run(); }
+    friend void PrintTo(const TStatement& Statement, std::ostream* Out) { *Out << Statement.Text; }
+};
+
+// Asks Condition until it holds, for at most Timeout; whether it came to hold. The one way a
+// test waits for what another process or thread does: it goes on as soon as the condition
+// holds, and the timeout only bounds the case that it never does.
+template <class TCondition>
+bool WaitUntil(TCondition&& Condition, std::chrono::milliseconds Timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + Timeout;
+    for (;;) {
+        if (Condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 // A temporary folder, removed with everything in it when the object goes.
 class TTempDir
@@ -42,6 +101,33 @@ public:
 private:
     QTemporaryDir FDir;
 };
+
+// A character device of the test's own: a node (mknod) named Name in Dir, so that no test
+// writes into or reads from the system's /dev. The kernel's memory devices are the ones tests
+// want: NullDevice takes everything, FullDevice refuses every write (ENOSPC), ZeroDevice never
+// ends. The node's path, or empty when no node can be made or opened here (not root, a folder
+// on a file system mounted "nodev"); the test skips then.
+struct TDeviceNumber
+{
+    unsigned Major;
+    unsigned Minor;
+};
+inline constexpr TDeviceNumber NullDevice { 1, 3 };
+inline constexpr TDeviceNumber ZeroDevice { 1, 5 };
+inline constexpr TDeviceNumber FullDevice { 1, 7 };
+
+inline std::string MakeCharDevice(
+    const TTempDir& Dir, const std::string& Name, TDeviceNumber Number)
+{
+    const std::string path = Dir.File(Name);
+    if (::mknod(path.c_str(), S_IFCHR | 0600, ::makedev(Number.Major, Number.Minor)) != 0)
+        return {};
+    const int probe = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (probe < 0)
+        return {};
+    ::close(probe);
+    return path;
+}
 
 inline std::string ReadFileBytes(const std::string& Path)
 {

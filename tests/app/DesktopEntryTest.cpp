@@ -14,10 +14,13 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
 
+using testing::HasSubstr;
+using testing::Not;
 // The program's reverse-DNS id, the name of its desktop entry and of its metainfo file.
 const QString AppId = QStringLiteral("de.mosaikor.mosaikor");
 const QString SourceEntry = QStringLiteral(MOSAIKOR_SOURCE_DIR "/app/") + AppId + ".desktop";
@@ -75,8 +78,8 @@ void ExpectValidMetainfo(const QString& File)
         { "LC_ALL=C.UTF-8", "appstreamcli", "validate", "--pedantic", "--no-net", "--explain",
             File.toStdString() });
     EXPECT_EQ(check.ExitCode, 0) << check.Out << check.Err;
-    EXPECT_EQ(check.Out.find("pedantic:"), std::string::npos) << check.Out;
-    EXPECT_NE(check.Out.find("Validation was successful."), std::string::npos) << check.Out;
+    EXPECT_THAT(check.Out, Not(HasSubstr("pedantic:")));
+    EXPECT_THAT(check.Out, HasSubstr("Validation was successful."));
 }
 
 // The text of the first element Name in Xml whose xml:lang is Language ("" for none).

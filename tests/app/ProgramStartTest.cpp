@@ -12,14 +12,15 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
 
+using testing::HasSubstr;
 // An X server of its own on the first free display number, which it chooses itself (so that
 // tests running beside it never clash), at 96 dpi: the window's design resolution.
 class TXServer
@@ -79,16 +80,16 @@ std::string Tool(const std::string& Program, const std::vector<std::string>& Arg
 // The visible top-level window named exactly Title, polled for up to TimeoutMs; "" if none.
 std::string WaitForWindow(const std::string& Title, int TimeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        const std::string found =
-            Tool("xdotool", { "search", "--onlyvisible", "--name", "^" + Title + "$" });
-        if (!found.empty())
-            return QString::fromStdString(found).split(QLatin1Char('\n')).first().toStdString();
-        QThread::msleep(50);
-    } while (clock.elapsed() < TimeoutMs);
-    return {};
+    std::string found;
+    const bool shown = testutil::WaitUntil(
+        [&]() {
+            found = Tool("xdotool", { "search", "--onlyvisible", "--name", "^" + Title + "$" });
+            return !found.empty();
+        },
+        std::chrono::milliseconds(TimeoutMs));
+    if (!shown)
+        return {};
+    return QString::fromStdString(found).split(QLatin1Char('\n')).first().toStdString();
 }
 
 // The first number after Label in Text ("Width: 349"); -1 if there is none.
@@ -172,8 +173,8 @@ TEST_F(ProgramStartTest, TheWindowAppearsAtItsDesignedSizeAndClosingItWritesTheS
     EXPECT_EQ(NumberAfter(info, "Width:"), 349) << info;
     EXPECT_EQ(NumberAfter(info, "Height:"), 311) << info;
     const std::string hints = Tool("xprop", { "-id", window, "WM_NORMAL_HINTS" });
-    EXPECT_NE(hints.find("program specified minimum size: 349 by 311"), std::string::npos) << hints;
-    EXPECT_NE(hints.find("program specified maximum size: 349 by 311"), std::string::npos) << hints;
+    EXPECT_THAT(hints, HasSubstr("program specified minimum size: 349 by 311"));
+    EXPECT_THAT(hints, HasSubstr("program specified maximum size: 349 by 311"));
     // Reading the settings at the start writes nothing.
     EXPECT_FALSE(QFile::exists(settings));
 

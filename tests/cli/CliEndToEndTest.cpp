@@ -3,6 +3,7 @@
 
 #include <QProcess>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,6 +16,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 using testutil::SplitCrLf;
 using testutil::TProcessResult;
 using testutil::TTempDir;
@@ -283,7 +287,7 @@ TEST(CliEndToEndTest, AnEmptyNameLeavesAnOldDocumentAndADanglingLinkIsNamed)
     EXPECT_EQ(link.ExitCode, 3);
     EXPECT_EQ(link.Err,
         "mosaikor-cli: Warnung: keine Datei gefunden für „link.eps“\n1 Dateien verarbeitet\n");
-    EXPECT_NE(testutil::ReadFileBytes(dir.File("old.ps")).find("%%EOF"), std::string::npos);
+    EXPECT_THAT(testutil::ReadFileBytes(dir.File("old.ps")), HasSubstr("%%EOF"));
 }
 
 // The print system's library (and the two dozen behind it) is loaded only for a print queue: a
@@ -301,8 +305,8 @@ TEST(CliEndToEndTest, AFileJobDoesNotLoadThePrintSystem)
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0);
     const std::string loaded = process.readAllStandardError().toStdString();
-    EXPECT_NE(loaded.find("libc.so.6"), std::string::npos) << "the loader said nothing";
-    EXPECT_EQ(loaded.find("libcups"), std::string::npos);
+    EXPECT_THAT(loaded, HasSubstr("libc.so.6")) << "the loader said nothing";
+    EXPECT_THAT(loaded, Not(HasSubstr("libcups")));
     EXPECT_TRUE(Exists(dir.File("out.ps")));
 }
 
@@ -310,8 +314,7 @@ TEST(CliEndToEndTest, HelpAndVersionGoToStandardOutput)
 {
     const TProcessResult help = Cli({ "-h" });
     EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_EQ(help.Out.rfind("Aufruf: mosaikor-cli [Optionen] NAME-ODER-MUSTER...\n", 0), 0u)
-        << help.Out;
+    EXPECT_THAT(help.Out, StartsWith("Aufruf: mosaikor-cli [Optionen] NAME-ODER-MUSTER...\n"));
     const TProcessResult version = Cli({ "--version" });
     EXPECT_EQ(version.Out, "mosaikor-cli " MOSAIKOR_VERSION "\n");
 }
@@ -370,15 +373,23 @@ TEST(CliEndToEndTest, ProgressShowsOnlyOnATerminal)
     testutil::WriteFileBytes(dir.File("b.eps"), Eps("0 0 100 100"));
     const std::string command =
         std::string(MOSAIKOR_CLI) + " -d '" + dir.Path() + "' -o out.ps '*.eps'";
-    for (const bool quiet : { false, true }) {
-        const TProcessResult run = testutil::RunProcess(script.toStdString(),
-            { "-qec", command + (quiet ? " -q" : ""), dir.File("typescript") });
+    const std::string progress = "\r\x1b[K1 " + dir.File("a.eps") + "\r\x1b[K2 " + dir.File("b.eps")
+        + "\r\x1b[K2 Dateien verarbeitet";
+    struct TCase
+    {
+        const char* Name;
+        const char* Option;
+        testing::Matcher<const std::string&> Progress;
+    };
+    for (const TCase& c : { TCase { "with progress", "", HasSubstr(progress) },
+             TCase { "quiet", " -q", Not(HasSubstr(progress)) } }) {
+        SCOPED_TRACE(c.Name);
+        const TProcessResult run = testutil::RunProcess(
+            script.toStdString(), { "-qec", command + c.Option, dir.File("typescript") });
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
         const std::string screen = testutil::ReadFileBytes(dir.File("typescript"));
-        const std::string progress = "\r\x1b[K1 " + dir.File("a.eps") + "\r\x1b[K2 "
-            + dir.File("b.eps") + "\r\x1b[K2 Dateien verarbeitet";
-        EXPECT_EQ(screen.find(progress) != std::string::npos, !quiet) << screen;
-        EXPECT_NE(screen.find("2 Dateien verarbeitet"), std::string::npos) << screen;
+        EXPECT_THAT(screen, c.Progress);
+        EXPECT_THAT(screen, HasSubstr("2 Dateien verarbeitet"));
     }
 }
 
@@ -399,12 +410,11 @@ TEST(CliEndToEndTest, ControlCharactersOfNamesDoNotReachTheTerminal)
         testutil::RunProcess(script.toStdString(), { "-qec", command, dir.File("typescript") });
     EXPECT_EQ(run.ExitCode, 3) << run.Err;
     const std::string screen = testutil::ReadFileBytes(dir.File("typescript"));
-    EXPECT_NE(screen.find("\r\x1b[K1 " + dir.File("a?[2J?]0;x?.eps")), std::string::npos) << screen;
-    EXPECT_NE(screen.find("mosaikor-cli: Fehler beim Lesen von " + dir.File("text?[31m.eps")),
-        std::string::npos)
-        << screen;
-    EXPECT_EQ(screen.find("\x1b[2J"), std::string::npos) << screen;
-    EXPECT_EQ(screen.find("\x1b[31m"), std::string::npos) << screen;
+    EXPECT_THAT(screen, HasSubstr("\r\x1b[K1 " + dir.File("a?[2J?]0;x?.eps")));
+    EXPECT_THAT(
+        screen, HasSubstr("mosaikor-cli: Fehler beim Lesen von " + dir.File("text?[31m.eps")));
+    EXPECT_THAT(screen, Not(HasSubstr("\x1b[2J")));
+    EXPECT_THAT(screen, Not(HasSubstr("\x1b[31m")));
 
     const TProcessResult piped = Cli({ "-d", dir.Path(), "-o", "out.ps", "*.eps" });
     EXPECT_EQ(piped.Err,
@@ -414,13 +424,14 @@ TEST(CliEndToEndTest, ControlCharactersOfNamesDoNotReachTheTerminal)
 
 TEST(CliEndToEndTest, AFailedWriteEndsWithTheTargetName)
 {
-    if (!Exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
     TTempDir dir;
+    const std::string full = testutil::MakeCharDevice(dir, "full", testutil::FullDevice);
+    if (full.empty())
+        GTEST_SKIP() << "no device node can be made here (mknod)";
     testutil::WriteFileBytes(dir.File("a.eps"), Eps("0 0 100 100"));
-    const TProcessResult run = Cli({ "-d", dir.Path(), "-o", "/dev/full", "a.eps" });
+    const TProcessResult run = Cli({ "-d", dir.Path(), "-o", full, "a.eps" });
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, "mosaikor-cli: Fehler beim Schreiben nach /dev/full\n");
+    EXPECT_EQ(run.Err, "mosaikor-cli: Fehler beim Schreiben nach " + full + "\n");
 }
 
 TEST(CliEndToEndTest, APortWithoutItsDeviceIsNotOpened)

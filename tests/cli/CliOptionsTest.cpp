@@ -1,5 +1,8 @@
 #include "cli/CliOptions.h"
 
+#include "testutil.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -8,6 +11,7 @@
 
 namespace {
 
+using testing::HasSubstr;
 using TArgs = std::vector<std::string>;
 
 TEST(CliOptionsTest, DefaultsAreThoseOfTheSettingsFile)
@@ -92,7 +96,7 @@ TEST(CliOptionsTest, HelpAndVersionNeedNothingElse)
     EXPECT_EQ(ParseCliOptions({ "--help" }).Action, TCliAction::Help);
     EXPECT_EQ(ParseCliOptions({ "-h" }).Action, TCliAction::Help);
     EXPECT_EQ(ParseCliOptions({ "--version" }).Action, TCliAction::Version);
-    EXPECT_NE(CliUsageText().find("--font-size PT"), std::string::npos);
+    EXPECT_THAT(CliUsageText(), HasSubstr("--font-size PT"));
 }
 
 // The usage line of each numeric option names the range its check enforces.
@@ -165,12 +169,7 @@ class CliUsageErrorTest : public testing::TestWithParam<TUsageCase>
 TEST_P(CliUsageErrorTest, NamesTheOptionAndWhatItAllows)
 {
     const TUsageCase& c = GetParam();
-    try {
-        ParseCliOptions(c.Args);
-        FAIL() << "accepted";
-    } catch (const ECliUsageError& error) {
-        EXPECT_STREQ(error.what(), c.Message);
-    }
+    EXPECT_THROW_MESSAGE(ParseCliOptions(c.Args), ECliUsageError, c.Message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, CliUsageErrorTest,

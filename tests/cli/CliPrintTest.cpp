@@ -4,6 +4,7 @@
 #include "PrivateCupsd.h"
 #include "testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 using testutil::PdfInfo;
 using testutil::ReadFileBytes;
 using testutil::RunProcess;
@@ -58,7 +62,17 @@ protected:
 
 TEST_F(CliPrintTest, AJobArrivesByteForByteAsTheSameSettingsWriteToAFile)
 {
-    for (const bool duplex : { false, true }) {
+    const testing::Matcher<const std::string&> twoSided = HasSubstr("sides=two-sided-long-edge");
+    struct TCase
+    {
+        const char* Name;
+        bool Duplex;
+        testing::Matcher<const std::string&> Options;
+    };
+    for (const TCase& c :
+        { TCase { "one-sided", false, Not(twoSided) }, TCase { "two-sided", true, twoSided } }) {
+        SCOPED_TRACE(c.Name);
+        const bool duplex = c.Duplex;
         const std::size_t before = Cupsd->Jobs().size();
         TArgs common { "-d", Dir.Path(), "--columns", "3", "--copies", "2", "a.eps;b.eps" };
         if (duplex)
@@ -78,9 +92,7 @@ TEST_F(CliPrintTest, AJobArrivesByteForByteAsTheSameSettingsWriteToAFile)
         ASSERT_FALSE(document.empty());
         EXPECT_TRUE(Cupsd->JobData(job) == document) << "the queue's job differs from the file";
         EXPECT_EQ(Cupsd->JobTitle(job), "Mosaikor: " + Dir.Path());
-        EXPECT_EQ(
-            Cupsd->JobOptions(job).find("sides=two-sided-long-edge") != std::string::npos, duplex)
-            << Cupsd->JobOptions(job);
+        EXPECT_THAT(Cupsd->JobOptions(job), c.Options);
     }
 }
 
@@ -115,7 +127,7 @@ TEST_F(CliPrintTest, AQueueThatCannotTakeTheJobEndsWithTheSchedulersReason)
         const std::size_t before = Cupsd->Jobs().size();
         const TProcessResult run = Cli({ "-P", c.Queue, "-d", Dir.Path(), "a.eps" });
         EXPECT_EQ(run.ExitCode, 1) << c.Queue;
-        EXPECT_TRUE(run.Err.starts_with(c.Err)) << run.Err;
+        EXPECT_THAT(run.Err, StartsWith(c.Err));
         EXPECT_EQ(Cupsd->Jobs().size(), before);
     }
 }
@@ -141,13 +153,12 @@ TEST(CliSchedulerTest, ASchedulerThatIsNotRunningIsSaid)
     WriteFileBytes(dir.File("a.eps"), Eps("10 10 80 80 rectfill"));
     const TProcessResult print = Cli({ "-P", "roh", "-d", dir.Path(), "a.eps" });
     EXPECT_EQ(print.ExitCode, 1);
-    EXPECT_TRUE(print.Err.starts_with(
-        "mosaikor-cli: Fehler beim Öffnen von roh\nDer Druckdienst (CUPS) antwortet nicht: "))
-        << print.Err;
+    EXPECT_THAT(print.Err,
+        StartsWith(
+            "mosaikor-cli: Fehler beim Öffnen von roh\nDer Druckdienst (CUPS) antwortet nicht: "));
     const TProcessResult list = Cli({ "--list-printers" });
     EXPECT_EQ(list.ExitCode, 1);
-    EXPECT_TRUE(list.Err.starts_with("mosaikor-cli: Der Druckdienst (CUPS) antwortet nicht: "))
-        << list.Err;
+    EXPECT_THAT(list.Err, StartsWith("mosaikor-cli: Der Druckdienst (CUPS) antwortet nicht: "));
     EXPECT_EQ(list.Out, "");
 }
 
@@ -173,10 +184,10 @@ TEST_F(CliGhostscriptOutputTest, APdfPassesTheChecksAndHoldsEveryCaptionAsText)
     const TProcessResult check = RunProcess("qpdf", { "--check", pdf });
     EXPECT_EQ(check.ExitCode, 0) << check.Out << check.Err;
     EXPECT_EQ(PdfInfo(pdf, "Pages"), std::to_string(CaptionNames.size() + 1));
-    EXPECT_TRUE(PdfInfo(pdf, "Page size").starts_with("595.35 x 842")) << PdfInfo(pdf, "Page size");
+    EXPECT_THAT(PdfInfo(pdf, "Page size"), StartsWith("595.35 x 842"));
     const TProcessResult text = RunProcess("pdftotext", { "-enc", "UTF-8", pdf, "-" });
     for (const std::string& name : CaptionNames)
-        EXPECT_NE(text.Out.find(name), std::string::npos) << name << " in\n" << text.Out;
+        EXPECT_THAT(text.Out, HasSubstr(name));
     // No PostScript file was made on the way.
     for (const auto& entry : fs::directory_iterator(Dir.Path()))
         EXPECT_NE(entry.path().extension(), ".ps") << entry.path();
@@ -191,8 +202,8 @@ TEST_F(CliGhostscriptOutputTest, AFileWithAnErrorOfItsOwnIsMarkedInItsCellOfTheP
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const TProcessResult text =
         RunProcess("pdftotext", { "-enc", "UTF-8", dir.File("e.pdf"), "-" });
-    EXPECT_NE(text.Out.find("PostScript-Fehler"), std::string::npos) << text.Out;
-    EXPECT_NE(text.Out.find("good.eps"), std::string::npos) << text.Out;
+    EXPECT_THAT(text.Out, HasSubstr("PostScript-Fehler"));
+    EXPECT_THAT(text.Out, HasSubstr("good.eps"));
 }
 
 TEST_F(CliGhostscriptOutputTest, TheFormatOptionWritesPdfToStandardOutput)
@@ -239,11 +250,10 @@ TEST_F(CliGhostscriptOutputTest, AGhostscriptErrorIsReportedAndEndsWithStatusOne
     const TProcessResult run = Cli({ "-d", Dir.Path(), "-o", "riesig.png", "--paper", "1000x1000",
         "--resolution", "4800", "keine.eps" });
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_NE(run.Err.find("\nmosaikor-cli: Fehler beim Schreiben nach " + Dir.File("riesig.png")
-                  + "\nGhostscript meldet: "),
-        std::string::npos)
-        << run.Err;
-    EXPECT_NE(run.Err.find("(Exit-Status 1)"), std::string::npos) << run.Err;
+    EXPECT_THAT(run.Err,
+        HasSubstr("\nmosaikor-cli: Fehler beim Schreiben nach " + Dir.File("riesig.png")
+            + "\nGhostscript meldet: "));
+    EXPECT_THAT(run.Err, HasSubstr("(Exit-Status 1)"));
     // What Ghostscript had begun is gone.
     for (const auto& entry : fs::directory_iterator(Dir.Path()))
         EXPECT_NE(entry.path().extension(), ".png") << entry.path();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 
 namespace {
 
+using testing::HasSubstr;
 using testutil::ReadFileBytes;
 using testutil::TProcessResult;
 using testutil::TTempDir;
@@ -169,15 +171,25 @@ TEST(SettingsOptionTest, AMissingFileGivesTheWindowsDefaults)
 
 TEST(SettingsOptionTest, AFileThatIsNoRegularFileIsNotReadButWarnedOf)
 {
-    // A FIFO hung the program; /dev/zero made it grow without bound. Neither is read now: the
-    // window's defaults stand, with a warning, and the options still count.
+    // A FIFO hung the program; a device like /dev/zero made it grow without bound. Neither is
+    // read now: the window's defaults stand, with a warning, and the options still count.
     TSetup setup;
     const std::string fifo = setup.Config.File("fifo.ini");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& file : { fifo, std::string("/dev/zero") }) {
+    const std::string zero = testutil::MakeCharDevice(setup.Config, "zero", testutil::ZeroDevice);
+    if (zero.empty())
+        GTEST_SKIP() << "no device node can be made here (mknod)";
+    struct TCase
+    {
+        const char* Name;
+        std::string File;
+    };
+    for (const TCase& c : { TCase { "a named pipe", fifo }, TCase { "an endless device", zero } }) {
+        SCOPED_TRACE(c.Name);
+        const std::string& file = c.File;
         const TProcessResult run = testutil::RunProcess(MOSAIKOR_CLI,
             { "--settings", file, "-d", setup.Eps, "-o", "out.ps", "a.eps" }, {}, 20000);
-        EXPECT_EQ(run.ExitCode, 0) << file;
+        EXPECT_EQ(run.ExitCode, 0);
         EXPECT_EQ(run.Err,
             "mosaikor-cli: Warnung: Die Einstellungsdatei " + file
                 + " wird nicht gelesen: Das ist keine gewöhnliche Datei. Es gelten die "
@@ -292,7 +304,7 @@ TEST(SettingsOptionTest, SettingsOutsideTheOptionsRangesEndTheJobBeforeAnythingI
     WriteFileBytes(setup.Ini, text);
     const TProcessResult wrapped = Cli({ "--settings", setup.Ini });
     EXPECT_EQ(wrapped.ExitCode, 1);
-    EXPECT_NE(wrapped.Err.find("Schriftgröße: 0;"), std::string::npos) << wrapped.Err;
+    EXPECT_THAT(wrapped.Err, HasSubstr("Schriftgröße: 0;"));
     EXPECT_FALSE(Exists(setup.Dir.File("sheet.ps")));
 }
 
@@ -309,7 +321,7 @@ TEST(SettingsOptionTest, WithoutNamesAnywhereItIsAUsageError)
 
     const TProcessResult empty = Cli({ "--settings=", "-o", "x.ps", "a.eps" });
     EXPECT_EQ(empty.ExitCode, 2);
-    EXPECT_NE(empty.Err.find("für --settings"), std::string::npos) << empty.Err;
+    EXPECT_THAT(empty.Err, HasSubstr("für --settings"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "PrivateCupsd.h"
 #include "testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,6 +24,7 @@
 
 namespace {
 
+using testing::StartsWith;
 using testutil::TPrivateCupsd;
 using testutil::TRecordingFeedback;
 using testutil::TTempDir;
@@ -252,7 +254,7 @@ TEST_P(FailureMessageTest, NamesTheTargetWithTheReasonAloneBelow)
     }
     ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
     if (c.Needs == TNeeds::Scheduler) {
-        EXPECT_TRUE(shown[0].starts_with(expected)) << shown[0];
+        EXPECT_THAT(shown[0], StartsWith(expected));
         EXPECT_GT(shown[0].size(), expected.size()) << "the scheduler's own words follow";
     } else {
         EXPECT_EQ(shown[0], expected);

@@ -1,13 +1,17 @@
 #include "job/RunJob.h"
 
+#include "platform/FileHandle.h"
 #include "platform/PlatformFile.h"
 #include "testutil.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,6 +24,8 @@
 
 namespace {
 
+using testing::Contains;
+using testing::Not;
 using testutil::SplitCrLf;
 using testutil::TRecordingFeedback;
 using testutil::TTempDir;
@@ -158,13 +164,10 @@ TEST(RunJobTest, RowsOfTwoPutFiveFilesOnThreePages)
         "%%Page: 3 3", "0.5 cm 16.3 cm translate", "newpage" };
     EXPECT_EQ(Placement(run.Lines), expected);
     EXPECT_EQ(run.Lines[run.Lines.size() - 2], "%%Pages: 3");
-    EXPECT_NE(
-        std::find(run.Lines.begin(), run.Lines.end(), "0.5 cm 15.8 cm moveto"), run.Lines.end());
-    EXPECT_NE(
-        std::find(run.Lines.begin(), run.Lines.end(), "0.5 cm 2.0 cm moveto"), run.Lines.end());
+    EXPECT_THAT(run.Lines, Contains("0.5 cm 15.8 cm moveto"));
+    EXPECT_THAT(run.Lines, Contains("0.5 cm 2.0 cm moveto"));
     // The scale of a 100-point box in a 12.8 cm cell.
-    EXPECT_NE(
-        std::find(run.Lines.begin(), run.Lines.end(), "3.6288 3.6288 scale"), run.Lines.end());
+    EXPECT_THAT(run.Lines, Contains("3.6288 3.6288 scale"));
     EXPECT_EQ(run.Feedback.Results, TLines { "5 Dateien verarbeitet" });
 }
 
@@ -233,7 +236,7 @@ TEST(RunJobTest, LandscapeRotatesEveryPageAndSwapsTheSides)
     const TLines expected { "%%Page: 1 1", "0.5 cm 11.6 cm translate", "10.4 cm 11.6 cm translate",
         "20.2 cm 11.6 cm translate", "0.5 cm 1.8 cm translate", "newpage" };
     EXPECT_EQ(Placement(run.Lines), expected);
-    EXPECT_EQ(std::count(run.Lines.begin(), run.Lines.end(), "21.0 cm 0 translate 90 rotate"), 1);
+    EXPECT_THAT(run.Lines, Contains("21.0 cm 0 translate 90 rotate").Times(1));
     const auto prolog = std::find(run.Lines.begin(), run.Lines.end(), "/cm {28.35 mul} def");
     ASSERT_NE(prolog, run.Lines.end());
     EXPECT_EQ(*(prolog + 1), "21.0 cm 0 translate 90 rotate");
@@ -360,7 +363,7 @@ TEST(RunJobTest, AnUnreadableFileIsReportedAndTheNextTakesItsCell)
     EXPECT_EQ(Placement(run.Lines),
         (TLines {
             "%%Page: 1 1", "0.5 cm 23.1 cm translate", "7.5 cm 23.1 cm translate", "newpage" }));
-    EXPECT_EQ(std::count(run.Lines.begin(), run.Lines.end(), "(b.eps) show"), 0);
+    EXPECT_THAT(run.Lines, Not(Contains("(b.eps) show")));
     EXPECT_EQ(run.Result.Placed, 2u);
     EXPECT_EQ(run.Result.PassedOver, 1u);
     EXPECT_FALSE(run.Result.Failed);
@@ -378,8 +381,8 @@ TEST(RunJobTest, AnItemWithAFolderOfItsOwnIsReadWhereItsNamesWereFound)
     const TRun run = RunDocument(Columns(dir, "sub/*.eps;" + other.File("c.eps")));
     EXPECT_TRUE(run.Feedback.Errors.empty());
     // The captions keep the bare names; the copies come from the folders the names were found in.
-    EXPECT_EQ(std::count(run.Lines.begin(), run.Lines.end(), "(a.eps) show"), 1);
-    EXPECT_EQ(std::count(run.Lines.begin(), run.Lines.end(), "(c.eps) show"), 1);
+    EXPECT_THAT(run.Lines, Contains("(a.eps) show").Times(1));
+    EXPECT_THAT(run.Lines, Contains("(c.eps) show").Times(1));
     EXPECT_EQ(run.Feedback.Progress,
         (TLines { dir.File("sub/a.eps"), dir.File("sub/b.eps"), other.File("c.eps") }));
     EXPECT_EQ(run.Result.Placed, 3u);
@@ -408,38 +411,42 @@ TEST(RunJobTest, ABoxTooLargeForTheScaleIsPassedOverWithAMessage)
 {
     struct TCase
     {
+        const char* Name;
         const char* Box;
-        const char* Message; // empty: placed
     };
     const TCase cases[] = {
-        { "0 0 4000000 4000000", "Begrenzungsrahmen zu groß für die Zelle in " },
-        { "-4000000 -4000000 0 0", "Begrenzungsrahmen zu groß für die Zelle in " },
-        { "0 0 3000000 3000000", "" },
+        { "above and right of the origin", "0 0 4000000 4000000" },
+        { "below and left of the origin", "-4000000 -4000000 0 0" },
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Box);
+        SCOPED_TRACE(c.Name);
         TTempDir dir;
         testutil::WriteFileBytes(dir.File("a.eps"), Eps(c.Box));
         testutil::WriteFileBytes(dir.File("b.eps"), Eps("0 0 100 100"));
         const TRun run = RunDocument(Columns(dir, "*.eps"));
-        if (*c.Message == 0) {
-            EXPECT_TRUE(run.Feedback.Errors.empty());
-            EXPECT_NE(std::find(run.Lines.begin(), run.Lines.end(), "0.0001 0.0001 scale"),
-                run.Lines.end());
-            EXPECT_EQ(run.Result.Placed, 2u);
-            EXPECT_EQ(run.Result.PassedOver, 0u);
-            continue;
-        }
         ASSERT_EQ(run.Feedback.Errors.size(), 1u);
         EXPECT_EQ(run.Feedback.Errors[0].Title, "");
-        EXPECT_EQ(run.Feedback.Errors[0].Text, c.Message + dir.File("a.eps"));
+        EXPECT_EQ(run.Feedback.Errors[0].Text,
+            "Begrenzungsrahmen zu groß für die Zelle in " + dir.File("a.eps"));
         // No caption and no cell for it: the next file takes the first cell.
         EXPECT_EQ(Placement(run.Lines),
             (TLines { "%%Page: 1 1", "0.5 cm 23.1 cm translate", "newpage" }));
-        EXPECT_EQ(std::count(run.Lines.begin(), run.Lines.end(), "(a.eps) show"), 0);
+        EXPECT_THAT(run.Lines, Not(Contains("(a.eps) show")));
         EXPECT_EQ(run.Result.Placed, 1u);
         EXPECT_EQ(run.Result.PassedOver, 1u);
     }
+}
+
+TEST(RunJobTest, ABoxJustBelowTheLimitOfTheScaleIsPlaced)
+{
+    TTempDir dir;
+    testutil::WriteFileBytes(dir.File("a.eps"), Eps("0 0 3000000 3000000"));
+    testutil::WriteFileBytes(dir.File("b.eps"), Eps("0 0 100 100"));
+    const TRun run = RunDocument(Columns(dir, "*.eps"));
+    EXPECT_TRUE(run.Feedback.Errors.empty());
+    EXPECT_THAT(run.Lines, Contains("0.0001 0.0001 scale"));
+    EXPECT_EQ(run.Result.Placed, 2u);
+    EXPECT_EQ(run.Result.PassedOver, 0u);
 }
 
 TEST(RunJobTest, EmptyFilesOpensNothing)
@@ -559,29 +566,37 @@ TEST(RunJobTest, ATargetThatCannotBeOpenedEndsTheJob)
 
 TEST(RunJobTest, AFailedWriteIsReportedWithTheTargetName)
 {
-    if (!QFile::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
-    // /dev/full refuses every write. A small document fails when the buffer goes out at the
+    // A full device refuses every write. A small document fails when the buffer goes out at the
     // close; a large EPS file fails while it is copied, inside the thumbnail.
     TTempDir dir;
+    const std::string full = testutil::MakeCharDevice(dir, "full", testutil::FullDevice);
+    if (full.empty())
+        GTEST_SKIP() << "no device node can be made here (mknod)";
     testutil::WriteFileBytes(dir.File("small.eps"), Eps("0 0 10 10"));
     std::string large = Eps("0 0 10 10");
     for (int i = 0; i < 5000; ++i)
         large += "0 0 moveto 10 10 lineto stroke % a line to fill the buffer\n";
     testutil::WriteFileBytes(dir.File("large.eps"), large);
     TPortDevices ports = DefaultPortDevices();
-    ports[0] = "/dev/full";
+    ports[0] = full;
 
-    for (const char* files : { "small.eps", "large.eps;small.eps" }) {
-        JobSettings s = Defaults(dir, files);
+    struct TCase
+    {
+        const char* Name;
+        const char* Files;
+    };
+    for (const TCase& c : { TCase { "at the close", "small.eps" },
+             TCase { "inside a thumbnail", "large.eps;small.eps" } }) {
+        SCOPED_TRACE(c.Name);
+        JobSettings s = Defaults(dir, c.Files);
         s.Printer = 1;
         TRecordingFeedback feedback;
         const TJobResult result = RunJob(s, feedback, ports);
-        EXPECT_EQ(feedback.WriteErrors, TLines { "Fehler beim Schreiben nach LPT1" }) << files;
-        EXPECT_TRUE(feedback.Errors.empty()) << files;
-        EXPECT_TRUE(result.Failed) << files;
-        EXPECT_TRUE(feedback.Results.empty()) << files;
-        EXPECT_EQ(feedback.BusyChanges, (std::vector<bool> { true, false })) << files;
+        EXPECT_EQ(feedback.WriteErrors, TLines { "Fehler beim Schreiben nach LPT1" });
+        EXPECT_TRUE(feedback.Errors.empty());
+        EXPECT_TRUE(result.Failed);
+        EXPECT_TRUE(feedback.Results.empty());
+        EXPECT_EQ(feedback.BusyChanges, (std::vector<bool> { true, false }));
     }
 }
 
@@ -642,6 +657,14 @@ TEST(RunJobCancelTest, ACancelledJobRemovesTheFileItCutShort)
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.ps")));
 }
 
+// Whether a pipe has no room left: Probe, a writer of the test's own that never writes, would
+// have to wait.
+bool PipeIsFull(const TFileHandle& Probe)
+{
+    pollfd target { Probe.Get(), POLLOUT, 0 };
+    return ::poll(&target, 1, 0) == 0;
+}
+
 // A port whose device is a named pipe that its reader never reads: the job waits for it, and
 // ends within a second once the user cancels.
 TEST(RunJobCancelTest, APortThatTakesNoDataHoldsACancelledJobNoLonger)
@@ -651,6 +674,9 @@ TEST(RunJobCancelTest, APortThatTakesNoDataHoldsACancelledJobNoLonger)
     ASSERT_EQ(::mkfifo(dir.File("lp0").c_str(), 0600), 0);
     TPlatformFile reader;
     ASSERT_TRUE(reader.OpenForReading(dir.File("lp0")));
+    // Without a lock, so that the job's own open of the port is not kept out.
+    const TFileHandle probe(::open(dir.File("lp0").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(probe.IsOpen());
     std::string large = Eps("0 0 100 100");
     while (large.size() < 2000000)
         large += "0 0 moveto 10 10 lineto stroke % more than the pipe holds\n";
@@ -659,14 +685,24 @@ TEST(RunJobCancelTest, APortThatTakesNoDataHoldsACancelledJobNoLonger)
     TPortDevices ports = DefaultPortDevices();
     ports[0] = dir.File("lp0");
 
-    for (const char* files : { "large.eps", "small.eps;small.eps;small.eps" }) {
-        SCOPED_TRACE(files);
-        JobSettings s = Defaults(dir, files);
+    struct TCase
+    {
+        const char* Name;
+        const char* Files;
+    };
+    // With many copies, many small blocks: the job's own lines fill the pipe.
+    for (const TCase& c : { TCase { "a copy of a large file", "large.eps" },
+             TCase { "the job's own lines", "small.eps;small.eps;small.eps" } }) {
+        SCOPED_TRACE(c.Name);
+        JobSettings s = Defaults(dir, c.Files);
         s.Printer = 1;
-        s.Copies = 200; // many small blocks: the job's own lines fill the pipe
+        s.Copies = 200;
         TCancellingFeedback feedback;
         auto job = std::async(std::launch::async, [&]() { return RunJob(s, feedback, ports); });
-        ASSERT_EQ(job.wait_for(500ms), std::future_status::timeout) << "the pipe took it all";
+        // The job has far more to write than the full pipe leaves room for.
+        ASSERT_TRUE(testutil::WaitUntil([&probe]() { return PipeIsFull(probe); }, 10s))
+            << "the pipe never filled";
+        ASSERT_EQ(job.wait_for(0s), std::future_status::timeout) << "the pipe took it all";
         const auto asked = std::chrono::steady_clock::now();
         feedback.Cancel = true;
         if (job.wait_for(5s) != std::future_status::ready) {

@@ -11,12 +11,16 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
 
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 using testutil::ReadFileBytes;
 using testutil::WriteFileBytes;
 using Items = std::vector<std::string>;
@@ -247,14 +251,12 @@ TEST(SettingsFileTest, WritingKeepsWhatTheProgramDoesNotKnow)
     WriteWindowSettings(path, s);
     const std::string text = ReadFileBytes(path);
     // The ports are written where they stand; those the file lacked follow the one it had.
-    EXPECT_EQ(text.rfind("; my notes\n[Ports]\nLPT3=/dev/usb/lp0\nLPT1=/dev/lp0\nLPT2=/dev/lp1\n"
-                         "LPT4=/dev/lp3\n[Config]\n",
-                  0),
-        0u)
-        << text;
-    EXPECT_NE(text.find(Localized("Distance=2,00\nMine=1\n")), std::string::npos) << text;
-    EXPECT_NE(text.find("[Files]\nHistory0=new.eps\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("older.eps"), std::string::npos) << text;
+    EXPECT_THAT(text,
+        StartsWith("; my notes\n[Ports]\nLPT3=/dev/usb/lp0\nLPT1=/dev/lp0\nLPT2=/dev/lp1\n"
+                   "LPT4=/dev/lp3\n[Config]\n"));
+    EXPECT_THAT(text, HasSubstr(Localized("Distance=2,00\nMine=1\n")));
+    EXPECT_THAT(text, HasSubstr("[Files]\nHistory0=new.eps\n"));
+    EXPECT_THAT(text, Not(HasSubstr("older.eps")));
 }
 
 TEST(SettingsFileTest, RewritingTheHistoriesKeepsTheCommentsAfterThem)
@@ -268,10 +270,9 @@ TEST(SettingsFileTest, RewritingTheHistoriesKeepsTheCommentsAfterThem)
     AddToHistory(s.Files, "b.eps");
     WriteWindowSettings(path, s);
     const std::string text = ReadFileBytes(path);
-    EXPECT_NE(text.find("\n; my printer on USB\n[Ports]\nLPT3=/dev/usb/lp0\n"), std::string::npos)
-        << text;
-    EXPECT_NE(text.find("; written by hand\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("[Files]\nHistory0=b.eps\nHistory1=a.eps\n"), std::string::npos) << text;
+    EXPECT_THAT(text, HasSubstr("\n; my printer on USB\n[Ports]\nLPT3=/dev/usb/lp0\n"));
+    EXPECT_THAT(text, HasSubstr("; written by hand\n"));
+    EXPECT_THAT(text, HasSubstr("[Files]\nHistory0=b.eps\nHistory1=a.eps\n"));
     EXPECT_EQ(ReadPortDevices(path)[2], "/dev/usb/lp0");
 }
 
@@ -281,16 +282,14 @@ TEST(SettingsFileTest, ThePreviewsPlaceIsKeptOnceItHasOne)
     const std::string path = dir.File("mosaikor.ini");
     TWindowSettings s;
     WriteWindowSettings(path, s);
-    EXPECT_EQ(ReadFileBytes(path).find("[Preview]"), std::string::npos);
+    EXPECT_THAT(ReadFileBytes(path), Not(HasSubstr("[Preview]")));
     EXPECT_EQ(ReadWindowSettings(path).Preview.Width, 0);
 
     // A monitor left of the primary one has negative coordinates.
     s.Preview = { -1200, 40, 640, 900 };
     WriteWindowSettings(path, s);
     const std::string text = ReadFileBytes(path);
-    EXPECT_NE(
-        text.find("[Preview]\nLeft=-1200\nTop=40\nWidth=640\nHeight=900\n"), std::string::npos)
-        << text;
+    EXPECT_THAT(text, HasSubstr("[Preview]\nLeft=-1200\nTop=40\nWidth=640\nHeight=900\n"));
     const TPreviewPlacement r = ReadWindowSettings(path).Preview;
     EXPECT_EQ(r.Left, -1200);
     EXPECT_EQ(r.Top, 40);
@@ -313,9 +312,8 @@ TEST(SettingsFileTest, PortAssignmentsRoundTrip)
     s.Ports = { "cups:laser", "cups:", "/dev/usb/lp0", "/dev/lp3" };
     WriteWindowSettings(path, s);
     const std::string text = ReadFileBytes(path);
-    EXPECT_NE(text.find("[Ports]\nLPT2=cups:\nLPT1=cups:laser\nLPT3=/dev/usb/lp0\nLPT4=/dev/lp3\n"),
-        std::string::npos)
-        << text;
+    EXPECT_THAT(text,
+        HasSubstr("[Ports]\nLPT2=cups:\nLPT1=cups:laser\nLPT3=/dev/usb/lp0\nLPT4=/dev/lp3\n"));
     EXPECT_EQ(ReadWindowSettings(path).Ports, s.Ports);
     EXPECT_EQ(ReadPortDevices(path), s.Ports);
 }
@@ -369,11 +367,10 @@ TEST_F(SettingsFileLocaleTest, ChangedSettingsReadBack)
     const std::string path = dir.File("mosaikor.ini");
     WriteWindowSettings(path, s);
     const std::string text = ReadFileBytes(path);
-    EXPECT_NE(text.find(Localized("PaperHeight=59,4\nPaperWidth=42,0\nLeftMargin=1,25\n"
-                                  "RightMargin=2,00\nTopMargin=0,75\nBottomMargin=0,05\n"
-                                  "TopPos=-0,30\nDistance=0,80\n")),
-        std::string::npos)
-        << text;
+    EXPECT_THAT(text,
+        HasSubstr(Localized("PaperHeight=59,4\nPaperWidth=42,0\nLeftMargin=1,25\n"
+                            "RightMargin=2,00\nTopMargin=0,75\nBottomMargin=0,05\n"
+                            "TopPos=-0,30\nDistance=0,80\n")));
 
     const TWindowSettings r = ReadWindowSettings(path);
     EXPECT_EQ(r.Layout, 1);
@@ -440,12 +437,8 @@ TEST(SettingsFileTest, AFolderWithoutWriteAccessRaisesAndKeepsTheOldFile)
     testutil::TUnchangeablePath locked(folder);
     if (!locked.Ok())
         GTEST_SKIP() << locked.Reason();
-    try {
-        WriteWindowSettings(path, s);
-        ADD_FAILURE() << "no error raised";
-    } catch (const EIniWriteError& error) {
-        EXPECT_EQ(std::string(error.what()), "In " + path + " kann nicht geschrieben werden");
-    }
+    EXPECT_THROW_MESSAGE(WriteWindowSettings(path, s), EIniWriteError,
+        "In " + path + " kann nicht geschrieben werden");
     EXPECT_EQ(ReadFileBytes(path), old);
 }
 

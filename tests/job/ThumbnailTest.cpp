@@ -4,11 +4,14 @@
 #include "lib/PathTexts.h"
 #include "testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
+using testing::HasSubstr;
+using testing::StartsWith;
 using testutil::CaptureWrites;
 using testutil::TRecordingFeedback;
 using testutil::TTempDir;
@@ -86,9 +89,8 @@ TEST(WriteThumbnailTest, WritesTheBlockAroundTheFile)
     });
     EXPECT_TRUE(feedback.Errors.empty());
     EXPECT_EQ(block, expected);
-    EXPECT_EQ(block.rfind("save\r\nuserdict /MosaikorEPS ", 0), 0u);
-    EXPECT_NE(
-        block.find("%%BeginDocument: (a.eps)\r\n%!PS-Adobe-3.0 EPSF-3.0\n"), std::string::npos);
+    EXPECT_THAT(block, StartsWith("save\r\nuserdict /MosaikorEPS "));
+    EXPECT_THAT(block, HasSubstr("%%BeginDocument: (a.eps)\r\n%!PS-Adobe-3.0 EPSF-3.0\n"));
 }
 
 TEST(WriteThumbnailTest, CopiesEveryByteAndCountsItExactly)

@@ -6,12 +6,14 @@
 
 #include <QLocale>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
 
+using testing::HasSubstr;
 using testutil::ReadFileBytes;
 using testutil::WriteFileBytes;
 
@@ -86,7 +88,7 @@ TEST(IniFileTest, ReadStringCutsLongValuesButTheyAreWrittenWhole)
     // 2046 ASCII characters and then "ü", two UTF-8 bytes but one character, are not cut.
     ini.WriteString("Files", "History2", std::string(2046, 'c') + "\u00FC");
     ini.UpdateFile();
-    EXPECT_NE(ReadFileBytes(path).find("History0=" + longValue + "\n"), std::string::npos);
+    EXPECT_THAT(ReadFileBytes(path), HasSubstr("History0=" + longValue + "\n"));
 
     const TIniFile again(path);
     EXPECT_EQ(again.ReadString("Files", "History0", ""), std::string(2047, 'a'));
@@ -146,12 +148,8 @@ TEST(IniFileTest, FailedUpdateRaisesTheMessageAndKeepsTheOldFile)
     testutil::TUnchangeablePath locked(folder);
     if (!locked.Ok())
         GTEST_SKIP() << locked.Reason();
-    try {
-        ini.UpdateFile();
-        ADD_FAILURE() << "no error raised";
-    } catch (const EIniWriteError& error) {
-        EXPECT_EQ(std::string(error.what()), "In " + path + " kann nicht geschrieben werden");
-    }
+    EXPECT_THROW_MESSAGE(
+        ini.UpdateFile(), EIniWriteError, "In " + path + " kann nicht geschrieben werden");
     EXPECT_EQ(ReadFileBytes(path), "[Config]\nPrinter=3\n");
 }
 

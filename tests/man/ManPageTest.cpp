@@ -3,6 +3,7 @@
 // "cmake --install" puts them where man finds them in either language.
 #include "testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 namespace {
 
+using testing::HasSubstr;
 const std::string Pages = MOSAIKOR_SOURCE_DIR "/man/";
 
 // The page as man shows it, in lines long enough that no option is broken, or its warnings.
@@ -42,7 +44,7 @@ TEST(ManPageTest, EveryPageRendersWithoutAWarning)
         const testutil::TProcessResult shown = Render(Pages + page);
         EXPECT_EQ(shown.ExitCode, 0) << page;
         EXPECT_EQ(shown.Err, "") << page;
-        EXPECT_NE(shown.Out.find("mosaikor"), std::string::npos) << page;
+        EXPECT_THAT(shown.Out, HasSubstr("mosaikor")) << page;
     }
 }
 

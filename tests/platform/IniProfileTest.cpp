@@ -177,6 +177,9 @@ TEST(IniProfileTest, MissingFileIsEmptyAndAFolderIsUnreadable)
 TEST(IniProfileTest, OnlyARegularFileOfASaneSizeIsRead)
 {
     testutil::TTempDir dir;
+    const std::string zero = testutil::MakeCharDevice(dir, "zero", testutil::ZeroDevice);
+    if (zero.empty())
+        GTEST_SKIP() << "no device node can be made here (mknod)";
     TIniProfile ini;
     // A FIFO without a writer would block the open for ever; nothing is waited for.
     const std::string fifo = dir.File("fifo.ini");
@@ -184,7 +187,7 @@ TEST(IniProfileTest, OnlyARegularFileOfASaneSizeIsRead)
     EXPECT_FALSE(ini.Load(fifo));
     EXPECT_EQ(ini.ErrorString(), "Das ist keine gewöhnliche Datei.");
     // A device that never ends is not read at all.
-    EXPECT_FALSE(ini.Load("/dev/zero"));
+    EXPECT_FALSE(ini.Load(zero));
     EXPECT_EQ(ini.ErrorString(), "Das ist keine gewöhnliche Datei.");
     EXPECT_EQ(ini.Text(), "");
     EXPECT_FALSE(ini.Load(dir.Path()));

@@ -72,7 +72,14 @@ TEST(PipeStageTest, EveryByteArrivesOnceAndInOrder)
         { 2048, 4097, std::ssize(source) - 4097 },
         { 300000, 12345, 1 << 20 },
     };
-    for (const bool twice : { false, true }) {
+    struct TRound
+    {
+        const char* Name;
+        bool FlushEveryPiece;
+    };
+    for (const TRound& round :
+        { TRound { "flushed at the end", false }, TRound { "flushed after every piece", true } }) {
+        SCOPED_TRACE(round.Name);
         TFiles files(source);
         auto stage = TPipeStage::Open(files.OutputHandle);
         ASSERT_TRUE(stage);
@@ -84,8 +91,7 @@ TEST(PipeStageTest, EveryByteArrivesOnceAndInOrder)
             expected += prefix;
             expected += source.substr(
                 static_cast<std::size_t>(pieces.Offset), static_cast<std::size_t>(pieces.Length));
-            // The second round flushes after every piece, the first only at the end.
-            if (twice) {
+            if (round.FlushEveryPiece) {
                 ASSERT_TRUE(stage->Flush());
             }
         }

@@ -3,6 +3,7 @@
 
 #include "testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HasSubstr;
 using testutil::ReadFileBytes;
 using testutil::TTempDir;
 using testutil::WriteFileBytes;
@@ -53,8 +55,7 @@ TEST(PlatformFileTest, CreateWaitsForTheLockBeforeEmptying)
         << first.ErrorString();
     TPlatformFile second;
     EXPECT_FALSE(second.Create(path, TFileShare::Exclusive));
-    EXPECT_NE(second.ErrorString().find("anderen Prozess"), std::string::npos)
-        << second.ErrorString();
+    EXPECT_THAT(second.ErrorString(), HasSubstr("anderen Prozess"));
     EXPECT_FALSE(second.IsOpen());
     EXPECT_EQ(ReadFileBytes(path), "held by the first job");
     // Deny-none takes no lock, so it gets in (and may empty the file: that is what it asked).
@@ -68,20 +69,24 @@ TEST(PlatformFileTest, CreateWaitsForTheLockBeforeEmptying)
 TEST(PlatformFileTest, OpeningRules)
 {
     TTempDir dir;
+    const std::string null = testutil::MakeCharDevice(dir, "null", testutil::NullDevice);
+    const std::string full = testutil::MakeCharDevice(dir, "full", testutil::FullDevice);
+    if (null.empty() || full.empty())
+        GTEST_SKIP() << "no device node can be made here (mknod)";
     TPlatformFile file;
     // A directory is no file, for reading or for creating.
     EXPECT_FALSE(file.Open(dir.Path(), TFileAccess::Read, TFileShare::DenyNone));
     EXPECT_FALSE(file.ErrorString().empty());
     EXPECT_FALSE(file.Create(dir.Path(), TFileShare::Exclusive));
     // A device is opened as it is, never truncated or replaced.
-    EXPECT_TRUE(file.Create("/dev/null", TFileShare::DenyNone)) << file.ErrorString();
+    EXPECT_TRUE(file.Create(null, TFileShare::DenyNone)) << file.ErrorString();
     EXPECT_TRUE(file.Write("x", 1));
     EXPECT_TRUE(file.Close());
     EXPECT_FALSE(file.OpenDevice(dir.File("lp0")));
     EXPECT_FALSE(fs::exists(dir.File("lp0")));
     // The reasons users meet most are given in German.
     EXPECT_EQ(file.ErrorString(), "Die Datei oder der Ordner wurde nicht gefunden.");
-    EXPECT_FALSE(file.Create("/dev/full/x", TFileShare::Exclusive));
+    EXPECT_FALSE(file.Create(full + "/x", TFileShare::Exclusive));
     EXPECT_EQ(file.ErrorString(), "Ein Teil des Pfads ist kein Ordner.");
     // Reading reports how much came; at the end, nothing.
     WriteFileBytes(dir.File("data"), "12345");

@@ -11,6 +11,7 @@
 #include "platform/PlatformFile.h"
 #include "testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -30,6 +31,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AllOf;
+using testing::Property;
+using testing::StartsWith;
 using testutil::PatternBytes;
 using testutil::ReadFileBytes;
 using testutil::TTempDir;
@@ -90,6 +94,9 @@ std::string Expected(const std::string& Bytes)
 TEST(ByteSinkTest, EveryTargetKindGetsTheLinesAndRangesInOrder)
 {
     TTempDir dir;
+    const std::string null = testutil::MakeCharDevice(dir, "null", testutil::NullDevice);
+    if (null.empty())
+        GTEST_SKIP() << "no device node can be made here (mknod)";
     const std::string bytes = PatternBytes(300000);
     TSource source(dir, bytes);
     const auto size = static_cast<std::int64_t>(bytes.size());
@@ -119,7 +126,7 @@ TEST(ByteSinkTest, EveryTargetKindGetsTheLinesAndRangesInOrder)
     }
     // A device (sendfile), and the string sink (reads).
     {
-        auto sink = OpenTarget(PortTarget(1), Ports("/dev/null"));
+        auto sink = OpenTarget(PortTarget(1), Ports(null));
         WriteSample(*sink, source.File.Handle(), size);
         sink->Finish();
         TStringSink text;
@@ -135,20 +142,19 @@ TEST(ByteSinkTest, EveryTargetKindGetsTheLinesAndRangesInOrder)
 TEST(ByteSinkTest, ReadAndWriteFailuresHaveTheirOwnTypes)
 {
     TTempDir dir;
+    const std::string device = testutil::MakeCharDevice(dir, "full", testutil::FullDevice);
+    if (device.empty())
+        GTEST_SKIP() << "no device node can be made here (mknod)";
     const std::string bytes = PatternBytes(200000);
     TSource source(dir, bytes);
 
     // The source ends before the range does.
     auto file = OpenTarget(FileTarget(dir.File("out.ps")), {});
-    try {
-        file->CopyRange(source.File.Handle(), 1000, 300000, "source.eps");
-        FAIL() << "a range beyond the end was copied";
-    } catch (const EReadError& error) {
-        EXPECT_EQ(error.FileName(), "source.eps");
-        EXPECT_EQ(error.ErrorCode(), 0);
-        EXPECT_EQ(std::string(error.what()).rfind("Fehler beim Lesen von \"source.eps\": ", 0), 0u)
-            << error.what();
-    }
+    EXPECT_THROW_THAT(file->CopyRange(source.File.Handle(), 1000, 300000, "source.eps"), EReadError,
+        AllOf(Property("FileName", &EReadError::FileName, "source.eps"),
+            Property("ErrorCode", &EReadError::ErrorCode, 0),
+            Property(
+                "what", &EReadError::what, StartsWith("Fehler beim Lesen von \"source.eps\": "))));
     // The source cannot be read at all.
     TStringSink text;
     EXPECT_THROW(text.CopyRange(-1, 0, 10, "gone.eps"), EReadError);
@@ -156,17 +162,20 @@ TEST(ByteSinkTest, ReadAndWriteFailuresHaveTheirOwnTypes)
     file->Abort();
 
     // The target refuses every write, inside the copy and at the end.
-    for (const std::int64_t length : { std::int64_t { 10 }, std::int64_t { 200000 } }) {
-        auto full = OpenTarget(PortTarget(1), Ports("/dev/full"));
-        try {
-            full->CopyRange(source.File.Handle(), 0, length, "source.eps");
-            FAIL() << "/dev/full took the copy";
-        } catch (const EWriteError& error) {
-            EXPECT_EQ(error.FileName(), "LPT1");
-            EXPECT_EQ(error.ErrorCode(), ENOSPC);
-        }
+    struct TCase
+    {
+        const char* Name;
+        std::int64_t Length;
+    };
+    for (const TCase& c : { TCase { "a short copy", 10 }, TCase { "a long copy", 200000 } }) {
+        SCOPED_TRACE(c.Name);
+        auto full = OpenTarget(PortTarget(1), Ports(device));
+        EXPECT_THROW_THAT(full->CopyRange(source.File.Handle(), 0, c.Length, "source.eps"),
+            EWriteError,
+            AllOf(Property("FileName", &EWriteError::FileName, "LPT1"),
+                Property("ErrorCode", &EWriteError::ErrorCode, ENOSPC)));
     }
-    auto full = OpenTarget(PortTarget(1), Ports("/dev/full"));
+    auto full = OpenTarget(PortTarget(1), Ports(device));
     TSinkLines(*full).WriteAnsiStringLine("%!PS-Adobe");
     EXPECT_THROW(full->Finish(), EWriteError);
 }
@@ -250,26 +259,14 @@ TEST(ByteSinkTest, ANamedPipeWithoutReaderIsNotOpened)
     TTempDir dir;
     ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
     const std::string reason = "Es liest kein Programm aus dieser benannten Pipe (FIFO).";
-    try {
-        OpenTarget(FileTarget(dir.File("fifo")), {});
-        FAIL() << "opened a pipe without reader";
-    } catch (const EFOpenError& error) {
-        EXPECT_EQ(error.Detail(), reason);
-    }
-    try {
-        OpenTarget(PortTarget(1), Ports(dir.File("fifo")));
-        FAIL() << "opened a pipe without reader";
-    } catch (const EFOpenError& error) {
-        EXPECT_EQ(error.Detail(), dir.File("fifo") + ": " + reason);
-    }
+    EXPECT_THROW_THAT(OpenTarget(FileTarget(dir.File("fifo")), {}), EFOpenError,
+        Property("Detail", &EFOpenError::Detail, reason));
+    EXPECT_THROW_THAT(OpenTarget(PortTarget(1), Ports(dir.File("fifo"))), EFOpenError,
+        Property("Detail", &EFOpenError::Detail, dir.File("fifo") + ": " + reason));
     // A device that is missing keeps the general reason.
-    try {
-        OpenTarget(PortTarget(1), Ports(dir.File("lp0")));
-        FAIL() << "opened a missing device";
-    } catch (const EFOpenError& error) {
-        EXPECT_EQ(
-            error.Detail(), dir.File("lp0") + ": Die Datei oder der Ordner wurde nicht gefunden.");
-    }
+    EXPECT_THROW_THAT(OpenTarget(PortTarget(1), Ports(dir.File("lp0"))), EFOpenError,
+        Property("Detail", &EFOpenError::Detail,
+            dir.File("lp0") + ": Die Datei oder der Ordner wurde nicht gefunden."));
     EXPECT_FALSE(fs::exists(dir.File("lp0")));
 }
 
@@ -284,31 +281,34 @@ TEST(ByteSinkTest, AWaitingWriteEndsWhenTheJobIsCancelled)
     const std::string bytes = PatternBytes(1 << 20);
     TSource source(dir, bytes);
 
-    for (const bool copy : { false, true }) {
-        SCOPED_TRACE(copy ? "copy" : "lines");
+    struct TCase
+    {
+        const char* Name;
+        bool Copy;
+    };
+    for (const TCase& c : { TCase { "the job's lines", false }, TCase { "a copy", true } }) {
+        SCOPED_TRACE(c.Name);
+        std::atomic<int> asked = 0;
         std::atomic<bool> cancel = false;
-        auto sink =
-            OpenTarget(PortTarget(1), Ports(dir.File("fifo"), [&]() { return cancel.load(); }));
+        auto sink = OpenTarget(PortTarget(1), Ports(dir.File("fifo"), [&]() {
+            ++asked;
+            return cancel.load();
+        }));
         auto job = std::async(std::launch::async, [&]() {
-            try {
-                if (copy)
-                    sink->CopyRange(source.File.Handle(), 0, std::ssize(bytes), "source.eps");
-                else
-                    sink->Write(bytes.data(), bytes.size());
-                sink->Finish();
-            } catch (const EJobCancelled&) {
-                return std::string("cancelled");
-            } catch (const std::exception& error) {
-                return std::string(error.what());
-            }
-            return std::string("finished");
+            if (c.Copy)
+                sink->CopyRange(source.File.Handle(), 0, std::ssize(bytes), "source.eps");
+            else
+                sink->Write(bytes.data(), bytes.size());
+            sink->Finish();
         });
-        EXPECT_EQ(job.wait_for(300ms), std::future_status::timeout) << "the pipe took it all";
-        const auto asked = std::chrono::steady_clock::now();
+        // The write waits for the reader once it asks the cancel check.
+        EXPECT_TRUE(testutil::WaitUntil([&asked]() { return asked > 0; }, 5s));
+        EXPECT_EQ(job.wait_for(0s), std::future_status::timeout) << "the pipe took it all";
+        const auto cancelledAt = std::chrono::steady_clock::now();
         cancel = true;
         ASSERT_EQ(job.wait_for(5s), std::future_status::ready);
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
-        EXPECT_EQ(job.get(), "cancelled");
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, 1s);
+        EXPECT_THROW(job.get(), EJobCancelled);
         sink->Abort();
         // Empty the pipe for the next round.
         std::string drain(1 << 16, '\0');

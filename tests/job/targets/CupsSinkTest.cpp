@@ -7,6 +7,7 @@
 #include "PrivateCupsd.h"
 #include "testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,8 +21,15 @@
 
 namespace {
 
+using testing::AllOf;
+using testing::Gt;
+using testing::HasSubstr;
+using testing::Property;
+using testing::SizeIs;
+using testing::StartsWith;
 using testutil::TPrivateCupsd;
 using testutil::TTempDir;
+using namespace std::chrono_literals;
 
 // A PostScript document of Size bytes with every byte value in its comments.
 std::string Document(std::size_t Size)
@@ -64,13 +72,13 @@ TEST_F(CupsSinkTest, AJobArrivesByteForByteWithItsNameAndTheDuplexWish)
     ::close(fd);
     ASSERT_TRUE(Cupsd->WaitForJobs(before + 2)) << Cupsd->Log();
     const std::vector<int> jobs = Cupsd->Jobs();
+    const testing::Matcher<const std::string&> twoSided = HasSubstr("sides=two-sided-long-edge");
     for (std::size_t i = 0; i < 2; ++i) {
         const int job = jobs[before + i];
         EXPECT_TRUE(Cupsd->JobData(job) == document) << "job " << job << " differs";
         EXPECT_EQ(Cupsd->JobTitle(job), "Mosaikor: /home/anna/EPS (alt)");
-        const bool twoSided =
-            Cupsd->JobOptions(job).find("sides=two-sided-long-edge") != std::string::npos;
-        EXPECT_EQ(twoSided, i == 1) << Cupsd->JobOptions(job);
+        EXPECT_THAT(Cupsd->JobOptions(job),
+            i == 1 ? twoSided : testing::Matcher<const std::string&>(testing::Not(twoSided)));
     }
 }
 
@@ -96,15 +104,11 @@ TEST_F(CupsSinkTest, QueuesThatCannotTakeTheJobFailTheOpenWithTheSchedulersReaso
     for (const TCase& c :
         { TCase { "gibtsnicht", "Die Warteschlange „gibtsnicht“ gibt es nicht: " },
             TCase { "gesperrt", "Der Druckdienst nimmt den Auftrag nicht an: " } }) {
-        try {
-            OpenCupsSink(Target(c.Queue));
-            ADD_FAILURE() << c.Queue << " opened";
-        } catch (const EFOpenError& failure) {
-            const std::string text = failure.Detail();
-            EXPECT_TRUE(text.starts_with(c.Reason)) << text;
-            // The scheduler's own words follow.
-            EXPECT_GT(text.size(), c.Reason.size()) << text;
-        }
+        SCOPED_TRACE(c.Queue);
+        // The scheduler's own words follow.
+        EXPECT_THROW_THAT(OpenCupsSink(Target(c.Queue)), EFOpenError,
+            Property(
+                &EFOpenError::Detail, AllOf(StartsWith(c.Reason), SizeIs(Gt(c.Reason.size())))));
     }
 }
 
@@ -121,35 +125,39 @@ TEST_F(CupsSinkTest, AbortCancelsTheJobAndNothingIsPrinted)
     next->Write(document.data(), 100);
     next->Finish();
     ASSERT_TRUE(Cupsd->WaitForJobs(before + 1)) << Cupsd->Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Nor does the aborted one come late.
+    EXPECT_FALSE(testutil::WaitUntil([&]() { return Cupsd->Jobs().size() > before + 1; }, 300ms));
     ASSERT_EQ(Cupsd->Jobs().size(), before + 1);
     EXPECT_EQ(Cupsd->JobData(Cupsd->Jobs().back()), document.substr(0, 100));
 }
 
 TEST_F(CupsSinkTest, ASchedulerThatTakesNoDataHoldsTheJobOnlyUntilTheCancel)
 {
+    std::atomic<int> asked = 0;
     std::atomic<bool> cancel = false;
     TCupsTarget target = Target("zweite");
-    target.CancelRequested = [&cancel]() { return cancel.load(); };
+    target.CancelRequested = [&asked, &cancel]() {
+        ++asked;
+        return cancel.load();
+    };
     auto sink = OpenCupsSink(target);
     Cupsd->Pause(true);
-    std::thread canceller([&cancel]() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    asked = 0;
+    // The user cancels once the job is held: the sink's wait for the scheduler has asked.
+    std::thread canceller([&asked, &cancel]() {
+        testutil::WaitUntil([&asked]() { return asked > 0; }, 10s);
         cancel = true;
     });
     const std::string block = Document(1024 * 1024);
-    const auto start = std::chrono::steady_clock::now();
-    bool cancelled = false;
-    try {
+    const auto writeAll = [&]() {
         for (int i = 0; i < 64; ++i)
             sink->Write(block.data(), block.size());
-    } catch (const EJobCancelled&) {
-        cancelled = true;
-    }
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(writeAll(), EJobCancelled);
     const auto waited = std::chrono::steady_clock::now() - start;
     canceller.join();
     Cupsd->Pause(false);
-    EXPECT_TRUE(cancelled);
     EXPECT_LT(waited, std::chrono::seconds(5));
     sink->Abort();
 }
@@ -174,18 +182,13 @@ TEST(CupsSchedulerTest, ASchedulerThatIsNotRunningFailsTheOpenAndTheList)
     if (!cupsd.Running())
         GTEST_SKIP() << cupsd.SkipReason();
     cupsd.Stop();
-    try {
-        OpenCupsSink(Target("roh"));
-        ADD_FAILURE() << "opened without a scheduler";
-    } catch (const EFOpenError& failure) {
-        EXPECT_TRUE(
-            std::string(failure.Detail()).starts_with("Der Druckdienst (CUPS) antwortet nicht: "))
-            << failure.Detail();
-    }
+    EXPECT_THROW_THAT(OpenCupsSink(Target("roh")), EFOpenError,
+        Property("Detail", &EFOpenError::Detail,
+            StartsWith("Der Druckdienst (CUPS) antwortet nicht: ")));
     std::vector<TPrintQueue> queues;
     std::string error;
     EXPECT_FALSE(ListPrintQueues(queues, error));
-    EXPECT_TRUE(error.starts_with("Der Druckdienst (CUPS) antwortet nicht: ")) << error;
+    EXPECT_THAT(error, StartsWith("Der Druckdienst (CUPS) antwortet nicht: "));
 }
 
 // A scheduler that has stopped (SIGSTOP) still takes connections but answers nothing: every
@@ -203,26 +206,22 @@ TEST(CupsSchedulerTest, AStoppedSchedulerFailsTheOpenTheListAndTheWritesAtTheBou
     writing.TimeoutMs = 1000;
     auto sink = OpenCupsSink(writing);
     cupsd.Pause(true);
-    try {
-        const std::string block = Document(1024 * 1024);
+    const std::string block = Document(1024 * 1024);
+    const auto writeAll = [&]() {
         for (int i = 0; i < 256; ++i)
             sink->Write(block.data(), block.size());
         sink->Finish();
-        ADD_FAILURE() << "a stopped scheduler took the whole document";
-    } catch (const ETargetFailure& failure) {
-        EXPECT_EQ(failure.Detail(), notAnswering);
-    }
+    };
+    EXPECT_THROW_THAT(
+        writeAll(), ETargetFailure, Property("Detail", &ETargetFailure::Detail, notAnswering));
     sink.reset();
 
     for (const std::string queue : { "roh", "", "gibtsnicht" }) {
+        SCOPED_TRACE("„" + queue + "“");
         TCupsTarget target = Target(queue);
         target.TimeoutMs = 1000;
-        try {
-            OpenCupsSink(target);
-            ADD_FAILURE() << "„" << queue << "“ opened";
-        } catch (const EFOpenError& failure) {
-            EXPECT_EQ(failure.Detail(), notAnswering) << "„" << queue << "“";
-        }
+        EXPECT_THROW_THAT(OpenCupsSink(target), EFOpenError,
+            Property("Detail", &EFOpenError::Detail, notAnswering));
     }
     std::vector<TPrintQueue> queues;
     std::string error;

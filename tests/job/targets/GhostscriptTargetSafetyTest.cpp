@@ -7,6 +7,7 @@
 #include "PrintOutputChecks.h"
 #include "testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,12 +17,15 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 using testutil::ReadFileBytes;
 using testutil::RunProcess;
 using testutil::TRecordingFeedback;
@@ -89,7 +93,7 @@ TEST_F(GhostscriptTargetSafetyTest, AnEpsReachesNoFileOutsideGhostscriptsOwnFold
         EXPECT_EQ(ReadFileBytes(victim), victimBytes) << output;
     }
     const auto text = RunProcess("pdftotext", { dir.File("sheet.pdf"), "-" });
-    EXPECT_EQ(text.Out.find("GEHEIMNIS"), std::string::npos) << text.Out;
+    EXPECT_THAT(text.Out, Not(HasSubstr("GEHEIMNIS")));
 }
 
 // A failed PDF job removes only a regular file that it made, never a device or a named pipe
@@ -98,14 +102,13 @@ TEST_F(GhostscriptTargetSafetyTest, AFailedJobLeavesADeviceAtTheTargetsName)
 {
     TTempDir dir;
     WriteFileBytes(dir.File("a.eps"), Eps("10 10 80 80 rectfill"));
-    const std::string full = dir.File("full.pdf");
-    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << "mknod";
+    const std::string full = testutil::MakeCharDevice(dir, "full.pdf", testutil::FullDevice);
+    ASSERT_FALSE(full.empty()) << "mknod";
     TRecordingFeedback feedback;
     const TJobResult result = RunJob(Sheet(dir, full), feedback);
     EXPECT_TRUE(result.Failed);
-    ASSERT_EQ(feedback.WriteErrors.size(), 1u);
-    EXPECT_EQ(feedback.WriteErrors[0].rfind("Fehler beim Schreiben nach " + full, 0), 0u)
-        << feedback.WriteErrors[0];
+    EXPECT_THAT(
+        feedback.WriteErrors, ElementsAre(StartsWith("Fehler beim Schreiben nach " + full)));
     struct stat info
     {
     };

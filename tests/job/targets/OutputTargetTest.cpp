@@ -7,6 +7,7 @@
 #include "PortPipe.h"
 #include "testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Property;
 using testutil::ReadFileBytes;
 using testutil::TTempDir;
 using testutil::WriteFileBytes;
@@ -116,14 +120,10 @@ TEST(OutputTargetTest, APortOpensItsDeviceAndNeverCreatesIt)
     EXPECT_EQ(printer.Arrived(), "%!PS-Adobe\r\n");
     EXPECT_FALSE(fs::exists(dir.File("ignored.ps")));
 
-    try {
-        OpenTarget(Target(3, dir.Path(), "ignored.ps"), ports);
-        FAIL() << "opened a missing device";
-    } catch (const EFOpenError& error) {
-        EXPECT_NE(std::string(error.what()).find("LPT3"), std::string::npos) << error.what();
-        EXPECT_EQ(
-            error.Detail(), dir.File("lp2") + ": Die Datei oder der Ordner wurde nicht gefunden.");
-    }
+    EXPECT_THROW_THAT(OpenTarget(Target(3, dir.Path(), "ignored.ps"), ports), EFOpenError,
+        AllOf(Property("what", &EFOpenError::what, HasSubstr("LPT3")),
+            Property("Detail", &EFOpenError::Detail,
+                dir.File("lp2") + ": Die Datei oder der Ordner wurde nicht gefunden.")));
     EXPECT_FALSE(fs::exists(dir.File("lp2")));
     EXPECT_THROW(OpenTarget(Target(5, dir.Path(), "ignored.ps"), ports), EFOpenError);
     EXPECT_FALSE(fs::exists(dir.File("ignored.ps")));
@@ -148,13 +148,10 @@ TEST(OutputTargetTest, APortIsNeverARegularFileOrARelativeName)
     for (const TCase& c : { TCase { notes, notes + ": Das ist eine gewöhnliche Datei." + what },
              TCase { "Buero", "Buero: Das ist kein absoluter Pfad." + what },
              TCase { "notes.txt", "notes.txt: Das ist kein absoluter Pfad." + what } }) {
+        SCOPED_TRACE(c.Device);
         const TTargetOptions ports { { c.Device, "/dev/lp1", "/dev/lp2", "/dev/lp3" }, false, {} };
-        try {
-            OpenTarget(Target(1, dir.Path(), "ignored.ps"), ports);
-            ADD_FAILURE() << c.Device << " opened as a port";
-        } catch (const EFOpenError& error) {
-            EXPECT_EQ(error.Detail(), c.Reason);
-        }
+        EXPECT_THROW_THAT(OpenTarget(Target(1, dir.Path(), "ignored.ps"), ports), EFOpenError,
+            Property("Detail", &EFOpenError::Detail, c.Reason));
     }
     EXPECT_EQ(ReadFileBytes(notes), text);
 }
@@ -162,12 +159,9 @@ TEST(OutputTargetTest, APortIsNeverARegularFileOrARelativeName)
 TEST(OutputTargetTest, AMissingOutputDirectoryIsACreateError)
 {
     TTempDir dir;
-    try {
-        OpenTarget(Target(0, dir.File("missing"), "out.ps"), {});
-        FAIL() << "created a file in a missing folder";
-    } catch (const EFCreateError& error) {
-        EXPECT_EQ(error.Detail(), "Die Datei oder der Ordner wurde nicht gefunden.");
-    }
+    EXPECT_THROW_THAT(OpenTarget(Target(0, dir.File("missing"), "out.ps"), {}), EFCreateError,
+        Property(
+            "Detail", &EFCreateError::Detail, "Die Datei oder der Ordner wurde nicht gefunden."));
     EXPECT_FALSE(fs::exists(dir.File("missing")));
 }
 
