@@ -31,6 +31,8 @@ class TShellTreeView;
 
 class TShellDirDialog : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit TShellDirDialog(QWidget* Parent = nullptr);
     // Writes history, position and sizes to the section given to LoadFromIni, if any.

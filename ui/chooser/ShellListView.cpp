@@ -23,6 +23,8 @@ bool IsZip(const QString& Name)
 // Renames through the list itself, so that a refusal can say why; Qt's model would only refuse.
 class TRenameDelegate : public QStyledItemDelegate
 {
+    Q_OBJECT
+
 public:
     explicit TRenameDelegate(TShellListView* List)
         : QStyledItemDelegate(List)
@@ -174,3 +176,5 @@ bool TShellListView::RenameFile(const QModelIndex& Index, const QString& NewName
     // The model follows the folder's changes and shows the new name when it sees it.
     return true;
 }
+
+#include "ShellListView.moc"

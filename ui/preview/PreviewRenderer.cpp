@@ -12,6 +12,8 @@ namespace {
 // rendering runs beside the user's work, so it sets no busy cursor.
 class TPreviewJobFeedback : public TWindowJobFeedback
 {
+    Q_OBJECT
+
 public:
     using TWindowJobFeedback::TWindowJobFeedback;
     void SetBusy(bool) override { }
@@ -87,3 +89,5 @@ void TPreviewRenderer::Cancel()
         FWorker.join();
     FRun.reset();
 }
+
+#include "PreviewRenderer.moc"

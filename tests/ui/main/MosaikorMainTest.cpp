@@ -1259,7 +1259,7 @@ TEST_F(MosaikorMainTest, APortAssignedThroughItsContextMenuIsKeptInTheSettingsFi
     EXPECT_EQ(f->Lpt3Item->toolTip(), QString()); // no assignment, no hint
 
     // The item's context menu offers the assignment; its dialog opens where it was asked for.
-    emit f->Lpt3Item->customContextMenuRequested(QPoint(5, 5));
+    Q_EMIT f->Lpt3Item->customContextMenuRequested(QPoint(5, 5));
     ASSERT_EQ(f->PortMenu->actions().size(), 1);
     EXPECT_EQ(f->PortMenu->actions()[0]->text(), QStringLiteral("Drucker zuordnen…"));
     const QPoint asked = f->Lpt3Item->mapToGlobal(QPoint(5, 5));
