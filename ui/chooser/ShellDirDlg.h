@@ -10,7 +10,6 @@
 #include "platform/PathProbe.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -100,7 +99,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
-    void hideEvent(QHideEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     bool event(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -110,6 +108,7 @@ private:
     void CreateRootButtons();
     void CreateBottomPanel();
     void CreatePopupMenu();
+    void CreateShortcuts();
     void CentreOnScreen();
 
     void RememberDir(const QString& Dir);
@@ -120,7 +119,7 @@ private:
     void FormShow();
     void FormActivate();
     void FormResize();
-    void FormKeyDown(QKeyEvent* Event);
+    void EnterPressed();
     void ShellTreeViewChange();
     void cbxFilesClick();
     void cbxSelectedDirChange();
@@ -142,7 +141,4 @@ private:
     // does not answer never holds up a key.
     QTimer* FPathCheck = nullptr;
     std::unique_ptr<TPathProbe> FPathProbe;
-    // The key press seen last and where: a key passed on to the parents is seen once.
-    const QEvent* FLastKey = nullptr;
-    QPointer<QObject> FLastKeyReceiver;
 };
