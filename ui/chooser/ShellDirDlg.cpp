@@ -148,7 +148,7 @@ TShellDirDialog::TShellDirDialog(QWidget* Parent)
     spbNetwork->setVisible(FNetworkAvailable);
 }
 
-TShellDirDialog::~TShellDirDialog() { SaveToIni(); }
+TShellDirDialog::~TShellDirDialog() = default;
 
 void TShellDirDialog::CreateControls()
 {
@@ -592,6 +592,13 @@ void TShellDirDialog::FormActivate()
 {
     ShellTreeView->MakeSelectedVisible();
     ShellTreeView->setFocus();
+}
+
+void TShellDirDialog::done(int Result)
+{
+    QDialog::done(Result);
+    // Written as the dialog goes, where a failure can still be reported.
+    SaveToIni();
 }
 
 void TShellDirDialog::resizeEvent(QResizeEvent* Event)

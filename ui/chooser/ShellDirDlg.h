@@ -34,7 +34,6 @@ class TShellDirDialog : public QDialog
 
 public:
     explicit TShellDirDialog(QWidget* Parent = nullptr);
-    // Writes history, position and sizes to the section given to LoadFromIni, if any.
     ~TShellDirDialog() override;
 
     /**
@@ -50,7 +49,8 @@ public:
         const QString& HomeDir, QString& Dir);
 
     // Restores history (at most 15 entries), position, height, panel widths and the file-list
-    // choice from Section of the settings file IniName, and saves them there at destruction.
+    // choice from Section of the settings file IniName, and saves them there each time the
+    // dialog closes.
     void LoadFromIni(const QString& IniName, const QString& Section);
 
     // Moves the dialog's top left corner to (50, 50).
@@ -100,6 +100,8 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    // Every way out (OK, Cancel, Enter, Escape, the title bar's close) ends here.
+    void done(int Result) override;
     bool event(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 

@@ -22,6 +22,7 @@
 #include "ui/preview/PreviewForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -156,13 +157,19 @@ THauptForm::THauptForm(QWidget* Parent)
     });
 
     FormCreate();
+    // A program that quits while the window is still open (asked to by another part of it)
+    // keeps its settings all the same; a closed window has written them already.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            FormClose();
+    });
 }
 
 THauptForm::~THauptForm()
 {
-    // The job goes first: it may still report to the window.
+    // The job goes first: it may still report to the window. Nothing is written or shown
+    // here: the settings were written when the window closed.
     FRunner.reset();
-    FormDestroy();
 }
 
 void THauptForm::CreateControls()
@@ -403,7 +410,7 @@ TWindowSettings THauptForm::CollectSettings() const
     return s;
 }
 
-void THauptForm::FormDestroy()
+void THauptForm::FormClose()
 {
     try {
         const QString folder = QFileInfo(Q(IniName)).path();
@@ -762,8 +769,10 @@ void THauptForm::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
-    // The preview belongs to this window and goes with it.
+    // The preview belongs to this window and goes with it; its place is kept with the
+    // settings, which are written while the window is still there to show a failure over.
     if (FPreview)
         FPreview->close();
+    FormClose();
     QDialog::closeEvent(Event);
 }

@@ -888,11 +888,20 @@ TEST_F(ShellDirDlgTest, LoadingFromAMissingFileOrSectionOnlyClearsTheHistory)
     Dialog->LoadFromIni(Home.Path(QStringLiteral("fehlt.ini")), QStringLiteral("Verzeichnisse"));
     EXPECT_EQ(Dialog->cbxSelectedDir->count(), 0);
     EXPECT_EQ(Dialog->pos(), position);
-    // Nothing was read, but the section is written at the end.
-    Dialog.reset();
+    // Nothing was read, but the section is written when the dialog closes.
+    Run(dir, [&] { Dialog->btbCancel->click(); });
     TIniFile written(Home.Path(QStringLiteral("fehlt.ini")).toStdString());
     EXPECT_TRUE(written.SectionExists("Verzeichnisse"));
     EXPECT_EQ(written.ReadString("Verzeichnisse", "History0", "-"), "-");
+}
+
+// The settings are kept when the dialog closes; destroying it writes nothing.
+TEST_F(ShellDirDlgTest, DestroyingTheDialogWritesNothing)
+{
+    const QString ini = Home.Path(QStringLiteral("auswahl.ini"));
+    Dialog->LoadFromIni(ini, QStringLiteral("Verzeichnisse"));
+    Dialog.reset();
+    EXPECT_FALSE(QFileInfo::exists(ini));
 }
 
 TEST_F(ShellDirDlgTest, ARefusedRenameInTheFileListSaysWhy)

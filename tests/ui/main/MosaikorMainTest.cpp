@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -111,10 +112,18 @@ protected:
         return Form.get();
     }
 
-    // Destroys the window (which writes the settings) and starts a new one.
+    // Ends the program as the user does: closes the window, which writes the settings, and
+    // destroys it.
+    void End()
+    {
+        Form->close();
+        Form.reset();
+    }
+
+    // Ends the window as the user does and starts a new one.
     THauptForm* Restart()
     {
-        Form.reset();
+        End();
         return Start();
     }
 
@@ -293,7 +302,7 @@ TEST_F(MosaikorMainTest, WithoutAConfigurationFolderYetTheFileGoesWhereItWillBeL
     THauptForm* f = Start();
     EXPECT_EQ(f->IniName, ini.toStdString());
     f->ThumbsEdit->setValue(5);
-    Form.reset();
+    End();
     EXPECT_TRUE(QFile::exists(ini));
     EXPECT_EQ(Start()->ThumbsEdit->value(), 5);
 }
@@ -412,7 +421,7 @@ TEST_F(MosaikorMainTest, SettingsGoThroughTheFileAndComeBackAfterARestart)
         });
     EXPECT_DOUBLE_EQ(f->Distance, 2.5);
 
-    Form.reset();
+    End();
     const TIniFile ini(IniPath().toStdString());
     EXPECT_EQ(ini.ReadString("Config", "Layout", ""), "1");
     EXPECT_EQ(ini.ReadString("Config", "LayoutCount", ""), "4");
@@ -491,7 +500,7 @@ TEST_F(MosaikorMainTest, NamesThatAreNoUtf8KeepTheirBytesThroughAStartAndAnEnd)
     EXPECT_EQ(job.Files, "b\xe4r.eps");
     EXPECT_EQ(job.PrintFile, "bogen\xe4.ps");
     Restart();
-    Form.reset();
+    End();
     const std::string written = testutil::ReadFileBytes(IniPath().toStdString());
     const std::string kept[] = { "PrintFile=bogen\xe4.ps\n",
         "[Directories]\n" + lines + "History1=/zwei/\n", "[Files]\nHistory0=b\xe4r.eps\n" };
@@ -541,7 +550,7 @@ TEST_F(MosaikorMainTest, StoredValuesAreCheckedAsAtEveryStart)
         SCOPED_TRACE(c.Ini);
         WriteIni(c.Ini);
         c.Check(Start());
-        Form.reset();
+        End();
         QFile::remove(IniPath());
     }
 }
@@ -571,7 +580,7 @@ TEST_F(MosaikorMainTest, OutputTargetTableBothWaysAndStoredNumbersOutsideIt)
         // The stored number is not corrected: the job uses it, and it is written back.
         EXPECT_EQ(f->PrtNr, s.Stored);
         EXPECT_EQ(f->CurrentJobSettings().Printer, s.Stored);
-        Form.reset();
+        End();
         EXPECT_EQ(TIniFile(IniPath().toStdString()).ReadInteger("Config", "Printer", 99), s.Stored);
     }
 
@@ -843,9 +852,7 @@ TEST_F(MosaikorMainTest, AboutShowsTheVersionEscapeKeepsTheWindowAndEndeEndsIt)
     f->KopEdit->setValue(3);
     QTest::mouseClick(f->EndeBtn, Qt::LeftButton);
     EXPECT_FALSE(f->isVisible());
-    EXPECT_FALSE(QFile::exists(IniPath())) << "the settings are written when the window goes";
-    Form.reset();
-    EXPECT_TRUE(QFile::exists(IniPath()));
+    EXPECT_TRUE(QFile::exists(IniPath())) << "closing the window writes the settings";
 }
 
 TEST_F(MosaikorMainTest, CancellingEveryDialogChangesNothing)
@@ -1242,13 +1249,35 @@ TEST_F(MosaikorMainTest, ASettingsFileThatIsNoFileIsReportedAtTheStartAndAtTheEn
             << collector.Shown()[0].Text.toStdString();
         EXPECT_EQ(Form->PrtNr, 3);
         EXPECT_EQ(Form->ThumbsEdit->value(), 2);
-        Form.reset();
+        Form->close();
         ASSERT_EQ(collector.Shown().size(), 2u);
         EXPECT_EQ(collector.Shown()[1].Text,
             QStringLiteral("In %1 kann nicht geschrieben werden").arg(IniPath()));
+        Form.reset();
         QFile::remove(IniPath());
         QDir().rmdir(IniPath());
     }
+}
+
+// Destroying the window is no end the user asked for: it writes nothing and asks nothing, even
+// where writing would fail.
+TEST_F(MosaikorMainTest, DestroyingTheWindowWithoutClosingItWritesNothingAndShowsNothing)
+{
+    THauptForm* f = Start();
+    f->ThumbsEdit->setValue(5);
+    Form.reset();
+    EXPECT_FALSE(QFile::exists(IniPath()));
+
+    ASSERT_TRUE(QDir().mkpath(IniPath()));
+    widgettest::TModalCollector collector;
+    Form = std::make_unique<THauptForm>();
+    Form->show();
+    ProcessEventsFor(200);
+    ASSERT_EQ(collector.Shown().size(), 1u) << "the warning at the start";
+    Form.reset();
+    ProcessEventsFor(50);
+    EXPECT_EQ(collector.Shown().size(), 1u);
+    EXPECT_TRUE(QFileInfo(IniPath()).isDir());
 }
 
 TEST_F(MosaikorMainTest, APortAssignedThroughItsContextMenuIsKeptInTheSettingsFile)
