@@ -61,6 +61,35 @@ constexpr int HistoryLines = 15;
 
 QString Q(const std::string& Text) { return QString::fromStdString(Text); }
 
+// The items of the printer group as they are shown (two columns, filled top to bottom) and the
+// output target each stands for, as PrtNr numbers it: 0 the file of PrtFileEdit, 1..4 the
+// ports LPT1..LPT4.
+struct TPrinterItem
+{
+    const char* Caption;
+    const char* Name;
+    int Target;
+};
+constexpr int FileTarget = 0;
+constexpr std::array<TPrinterItem, 5> PrinterItems { {
+    { " LPT1", "Lpt1Item", 1 },
+    { " LPT2", "Lpt2Item", 2 },
+    { " Datei:", "DateiItem", FileTarget },
+    { " LPT3", "Lpt3Item", 3 },
+    { " LPT4", "Lpt4Item", 4 },
+} };
+
+// The item of Target. A stored number outside the table chooses none below it and the last
+// item above it, as the group does with an index outside its items.
+int PrinterItemOf(int Target)
+{
+    for (std::size_t i = 0; i < PrinterItems.size(); ++i) {
+        if (PrinterItems[i].Target == Target)
+            return static_cast<int>(i);
+    }
+    return Target < 0 ? -1 : static_cast<int>(PrinterItems.size()) - 1;
+}
+
 QLabel* MakeLabel(QWidget* Parent, const char* Name, const QString& Text, int Left, int Top)
 {
     auto* label = new QLabel(Text, Parent);
@@ -213,28 +242,29 @@ void THauptForm::CreateControls()
         this, "DruckBtn", QRect(195, 143, 146, 51), PrintIcon(), QStringLiteral("Drucken"));
     DruckBtn->setDefault(true);
 
-    PrinterRG = new TRadioGroup(QStringLiteral("Drucker"),
-        { QStringLiteral(" LPT1"), QStringLiteral(" LPT2"), QStringLiteral(" Datei:"),
-            QStringLiteral(" LPT3"), QStringLiteral(" LPT4") },
-        2, this);
+    QStringList printerCaptions;
+    for (const TPrinterItem& item : PrinterItems)
+        printerCaptions << QString::fromUtf8(item.Caption);
+    PrinterRG = new TRadioGroup(QStringLiteral("Drucker"), printerCaptions, 2, this);
     PrinterRG->setObjectName(QStringLiteral("PrinterRG"));
     PrinterRG->setGeometry(10, 190, 176, 96);
-    Lpt1Item = PrinterRG->Item(0);
-    Lpt2Item = PrinterRG->Item(1);
-    DateiItem = PrinterRG->Item(2);
-    Lpt3Item = PrinterRG->Item(3);
-    Lpt4Item = PrinterRG->Item(4);
-    const char* const itemNames[] = { "Lpt1Item", "Lpt2Item", "DateiItem", "Lpt3Item", "Lpt4Item" };
-    for (int i = 0; i < PrinterRG->Count(); ++i)
-        PrinterRG->Item(i)->setObjectName(QLatin1String(itemNames[i]));
+    for (std::size_t i = 0; i < PrinterItems.size(); ++i)
+        PrinterRG->Item(static_cast<int>(i))->setObjectName(QLatin1String(PrinterItems[i].Name));
+    Lpt1Item = PrinterRG->Item(PrinterItemOf(1));
+    Lpt2Item = PrinterRG->Item(PrinterItemOf(2));
+    DateiItem = PrinterRG->Item(PrinterItemOf(FileTarget));
+    Lpt3Item = PrinterRG->Item(PrinterItemOf(3));
+    Lpt4Item = PrinterRG->Item(PrinterItemOf(4));
     // Each port can stand for a device or a print queue; its context menu assigns one.
     PortMenu = new QMenu(this);
     PortMenu->setObjectName(QStringLiteral("PortMenu"));
     QAction* assign = PortMenu->addAction(QStringLiteral("Drucker zuordnen…"));
     connect(assign, &QAction::triggered, this, [this] { PortAssignClick(FMenuPort, FMenuPos); });
-    const std::array<std::pair<QRadioButton*, int>, 4> portItems { { { Lpt1Item, 1 },
-        { Lpt2Item, 2 }, { Lpt3Item, 3 }, { Lpt4Item, 4 } } };
-    for (const auto& [item, port] : portItems) {
+    for (std::size_t i = 0; i < PrinterItems.size(); ++i) {
+        const int port = PrinterItems[i].Target;
+        if (port == FileTarget)
+            continue;
+        QRadioButton* item = PrinterRG->Item(static_cast<int>(i));
         item->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(item, &QWidget::customContextMenuRequested, this,
             [this, item, port](const QPoint& Position) {
@@ -553,24 +583,16 @@ void THauptForm::ShowProgress(const QString& FullPath)
 
 void THauptForm::PrinterRGClick(int Index)
 {
-    if (Index == 2)
-        PrtNr = 0;
-    else if (Index < 2)
-        PrtNr = Index + 1;
-    else
-        PrtNr = Index;
+    if (Index < 0 || Index >= static_cast<int>(PrinterItems.size()))
+        return;
+    PrtNr = PrinterItems[static_cast<std::size_t>(Index)].Target;
     ShowPrinter();
 }
 
 void THauptForm::ShowPrinter()
 {
-    if (PrtNr == 0) {
-        PrinterRG->SetItemIndex(2);
-        PrtFileEdit->show();
-        return;
-    }
-    PrinterRG->SetItemIndex(PrtNr < 3 ? PrtNr - 1 : PrtNr);
-    PrtFileEdit->hide();
+    PrinterRG->SetItemIndex(PrinterItemOf(PrtNr));
+    PrtFileEdit->setVisible(PrtNr == FileTarget);
 }
 
 void THauptForm::ShowPortHints()
