@@ -55,6 +55,7 @@ namespace {
 // The window as designed, in pixels at 96 dpi.
 constexpr int ClientWidth = 349;
 constexpr int ClientHeight = 311;
+constexpr int StatusBarTop = 290;
 constexpr int FirstPanelWidth = 80;
 constexpr int SecondPanelShortfall = 15;
 constexpr int HistoryLines = 15;
@@ -203,17 +204,23 @@ THauptForm::~THauptForm()
 
 void THauptForm::CreateControls()
 {
+    // Made first, so that the controls made after it directly in the window (the labels and
+    // the buttons that stay usable) lie above it.
+    SettingsPanel = new QWidget(this);
+    SettingsPanel->setObjectName(QStringLiteral("SettingsPanel"));
+    SettingsPanel->setGeometry(0, 0, ClientWidth, StatusBarTop);
+
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Verzeichnis:"), 10, 15);
-    VerzEdit = MakeHistoryBox(this, "VerzEdit", QRect(80, 10, 226, 21));
-    VerzWahlBtn = MakePictureButton(this, "VerzWahlBtn", QRect(315, 10, 24, 24),
+    VerzEdit = MakeHistoryBox(SettingsPanel, "VerzEdit", QRect(80, 10, 226, 21));
+    VerzWahlBtn = MakePictureButton(SettingsPanel, "VerzWahlBtn", QRect(315, 10, 24, 24),
         DirectoryButtonIcon(), QStringLiteral("Verzeichnis wählen"), true);
 
     Label2 = MakeLabel(this, "Label2", QStringLiteral("Dateiname:"), 10, 45);
-    FileEdit = MakeHistoryBox(this, "FileEdit", QRect(80, 45, 226, 21));
-    FileBtn = MakePictureButton(this, "FileBtn", QRect(315, 45, 24, 24), FileButtonIcon(),
+    FileEdit = MakeHistoryBox(SettingsPanel, "FileEdit", QRect(80, 45, 226, 21));
+    FileBtn = MakePictureButton(SettingsPanel, "FileBtn", QRect(315, 45, 24, 24), FileButtonIcon(),
         QStringLiteral("Dateien auswählen"), true);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Layout"), this);
+    GroupBox1 = new QGroupBox(QStringLiteral("Layout"), SettingsPanel);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(10, 75, 176, 61);
     ThumbsEdit = MakeSpinEdit(GroupBox1, "ThumbsEdit", QRect(10, 25, 46, 22), 1, 10, 2);
@@ -226,14 +233,14 @@ void THauptForm::CreateControls()
     LayoutCB->setCurrentIndex(0);
     LayoutCB->setGeometry(60, 25, 106, 21);
 
-    VorschauBtn = MakePictureButton(this, "VorschauBtn", QRect(315, 90, 24, 24), PreviewIcon(),
-        QStringLiteral("Vorschau"), true);
+    VorschauBtn = MakePictureButton(SettingsPanel, "VorschauBtn", QRect(315, 90, 24, 24),
+        PreviewIcon(), QStringLiteral("Vorschau"), true);
     Label3 = MakeLabel(this, "Label3", QStringLiteral("Kopien:"), 200, 95);
-    KopEdit = MakeSpinEdit(this, "KopEdit", QRect(260, 90, 46, 22), 1, 255, 1);
+    KopEdit = MakeSpinEdit(SettingsPanel, "KopEdit", QRect(260, 90, 46, 22), 1, 255, 1);
     // 315,90 stays free for a button beside the copies.
 
-    DuplexRG = new TRadioGroup(
-        QStringLiteral("Duplex"), { QStringLiteral(" aus"), QStringLiteral(" ein") }, 2, this);
+    DuplexRG = new TRadioGroup(QStringLiteral("Duplex"),
+        { QStringLiteral(" aus"), QStringLiteral(" ein") }, 2, SettingsPanel);
     DuplexRG->setObjectName(QStringLiteral("DuplexRG"));
     DuplexRG->setGeometry(10, 140, 176, 46);
     DuplexRG->SetItemIndex(0);
@@ -245,7 +252,7 @@ void THauptForm::CreateControls()
     QStringList printerCaptions;
     for (const TPrinterItem& item : PrinterItems)
         printerCaptions << QString::fromUtf8(item.Caption);
-    PrinterRG = new TRadioGroup(QStringLiteral("Drucker"), printerCaptions, 2, this);
+    PrinterRG = new TRadioGroup(QStringLiteral("Drucker"), printerCaptions, 2, SettingsPanel);
     PrinterRG->setObjectName(QStringLiteral("PrinterRG"));
     PrinterRG->setGeometry(10, 190, 176, 96);
     for (std::size_t i = 0; i < PrinterItems.size(); ++i)
@@ -274,14 +281,14 @@ void THauptForm::CreateControls()
             });
     }
     // Beside " Datei:", in the third row that the second column leaves empty.
-    PrtFileEdit = new QLineEdit(this);
+    PrtFileEdit = new QLineEdit(SettingsPanel);
     PrtFileEdit->setObjectName(QStringLiteral("PrtFileEdit"));
     PrtFileEdit->setGeometry(85, 255, 91, 21);
     PrtFileEdit->raise();
 
-    HochBtn = MakePictureButton(this, "HochBtn", QRect(195, 210, 26, 26), PortraitIcon(),
+    HochBtn = MakePictureButton(SettingsPanel, "HochBtn", QRect(195, 210, 26, 26), PortraitIcon(),
         QStringLiteral("Hochformat"), false);
-    QuerBtn = MakePictureButton(this, "QuerBtn", QRect(225, 210, 26, 26), LandscapeIcon(),
+    QuerBtn = MakePictureButton(SettingsPanel, "QuerBtn", QRect(225, 210, 26, 26), LandscapeIcon(),
         QStringLiteral("Querformat"), false);
     auto* orientation = new QButtonGroup(this);
     for (QToolButton* button : { HochBtn, QuerBtn }) {
@@ -289,12 +296,12 @@ void THauptForm::CreateControls()
         orientation->addButton(button);
     }
     HochBtn->setChecked(true);
-    RandBtn = MakePictureButton(this, "RandBtn", QRect(255, 210, 26, 26), MarginsIcon(),
+    RandBtn = MakePictureButton(SettingsPanel, "RandBtn", QRect(255, 210, 26, 26), MarginsIcon(),
         QStringLiteral("Seitenränder"), false);
-    AbstandBtn = MakePictureButton(this, "AbstandBtn", QRect(285, 210, 26, 26), DistanceIcon(),
-        QStringLiteral("Abstand zwischen den Dokumenten"), false);
-    FontBtn = MakePictureButton(this, "FontBtn", QRect(315, 210, 26, 26), CaptionFontIcon(),
-        QStringLiteral("Schriftart für die Kommentare"), false);
+    AbstandBtn = MakePictureButton(SettingsPanel, "AbstandBtn", QRect(285, 210, 26, 26),
+        DistanceIcon(), QStringLiteral("Abstand zwischen den Dokumenten"), false);
+    FontBtn = MakePictureButton(SettingsPanel, "FontBtn", QRect(315, 210, 26, 26),
+        CaptionFontIcon(), QStringLiteral("Schriftart für die Kommentare"), false);
     InfoBtn = MakePictureButton(this, "InfoBtn", QRect(195, 250, 31, 31), AboutIcon(),
         QStringLiteral("Über Mosaikor"), false);
     EndeBtn = MakeBigButton(
@@ -327,7 +334,7 @@ void THauptForm::CreateStatusBar()
     sbProgress = new QStatusBar(this);
     sbProgress->setObjectName(QStringLiteral("sbProgress"));
     sbProgress->setSizeGripEnabled(false);
-    sbProgress->setGeometry(0, 290, ClientWidth, 21);
+    sbProgress->setGeometry(0, StatusBarTop, ClientWidth, ClientHeight - StatusBarTop);
     StatusPanel0 = new QLabel(sbProgress);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel1 = new QLabel(sbProgress);
@@ -531,21 +538,14 @@ void THauptForm::JobStarted()
 {
     FFocusBeforeJob = focusWidget();
     // Every setting stays as it was while the job runs; only the way out stays open.
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow() || qobject_cast<QLabel*>(child) || child == DruckBtn
-            || child == EndeBtn || child == InfoBtn || child == sbProgress)
-            continue;
-        child->setEnabled(false);
-    }
+    SettingsPanel->setEnabled(false);
     DruckBtn->setText(QStringLiteral("Abbrechen"));
     DruckBtn->setIcon(CancelJobIcon());
 }
 
 void THauptForm::JobFinished()
 {
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!child->isWindow())
-            child->setEnabled(true);
+    SettingsPanel->setEnabled(true);
     DruckBtn->setText(QStringLiteral("Drucken"));
     DruckBtn->setIcon(PrintIcon());
     if (FFocusBeforeJob && FFocusBeforeJob->isEnabled() && FFocusBeforeJob->isVisible())

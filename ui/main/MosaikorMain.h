@@ -74,7 +74,11 @@ public:
     TPSFont TextFont;
     TPortDevices Ports; // the devices behind LPT1..LPT4 ("Ports" of the settings file)
 
-    // The controls.
+    // The controls. The settings' own lie in SettingsPanel, a plain widget at the window's
+    // origin, so that their places in the window are their places in it; a running job locks
+    // it as a whole. The labels, "Drucken", the about and "Ende" buttons and the status bar
+    // lie in the window itself and stay usable.
+    QWidget* SettingsPanel = nullptr;
     QLabel* Label1 = nullptr;
     QComboBox* VerzEdit = nullptr;
     QToolButton* VerzWahlBtn = nullptr;

@@ -195,7 +195,13 @@ TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedWindowWithEveryDefault)
     EXPECT_EQ(f->VorschauBtn->geometry(), QRect(315, 90, 24, 24));
     EXPECT_EQ(f->VorschauBtn->toolTip(), QStringLiteral("Vorschau"));
     EXPECT_TRUE(f->VorschauBtn->autoRaise());
-    for (QWidget* child : f->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    // The controls lie in the window and in its settings panel, which lies at the window's
+    // origin and covers all of it above the status bar.
+    EXPECT_EQ(f->SettingsPanel->geometry(), QRect(0, 0, 349, 290));
+    QList<QWidget*> controls = f->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    controls.removeOne(f->SettingsPanel);
+    controls << f->SettingsPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* child : controls)
         if (!child->isWindow() && child->isVisible() && child != f->VorschauBtn) {
             EXPECT_FALSE(child->geometry().intersects(QRect(315, 90, 24, 24)))
                 << child->objectName().toStdString();
@@ -1086,12 +1092,15 @@ TEST_F(PrintTest, AMessageOfARunningJobHoldsItAndASecondPrintIsImpossible)
         EXPECT_EQ(f->DruckBtn->text(), QStringLiteral("Abbrechen"));
         EXPECT_FALSE(f->PrintJob(f->CurrentJobSettings()));
         EXPECT_FALSE(f->JobRunner()->Start(f->CurrentJobSettings()));
-        for (QWidget* control : std::initializer_list<QWidget*> { f->VerzEdit, f->FileEdit,
-                 f->VerzWahlBtn, f->FileBtn, f->GroupBox1, f->KopEdit, f->DuplexRG, f->PrinterRG,
-                 f->PrtFileEdit, f->HochBtn, f->QuerBtn, f->RandBtn, f->AbstandBtn, f->FontBtn })
+        for (QWidget* control :
+            std::initializer_list<QWidget*> { f->VerzEdit, f->FileEdit, f->VerzWahlBtn, f->FileBtn,
+                f->GroupBox1, f->KopEdit, f->DuplexRG, f->PrinterRG, f->PrtFileEdit, f->HochBtn,
+                f->QuerBtn, f->RandBtn, f->AbstandBtn, f->FontBtn, f->VorschauBtn })
             EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-        EXPECT_TRUE(f->DruckBtn->isEnabled());
-        EXPECT_TRUE(f->EndeBtn->isEnabled());
+        EXPECT_FALSE(f->SettingsPanel->isEnabled());
+        for (QWidget* control : std::initializer_list<QWidget*> { f->DruckBtn, f->EndeBtn,
+                 f->InfoBtn, f->Label1, f->Label2, f->Label3, f->sbProgress })
+            EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
         // The job waits for the OK.
         ProcessEventsFor(300);
         EXPECT_TRUE(f->JobRunning());
