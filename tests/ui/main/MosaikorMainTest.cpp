@@ -24,7 +24,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -68,10 +67,7 @@ using widgettest::WhenModalShown;
 // Waits until the window's job has ended (at most TimeoutMs).
 bool WaitForJob(THauptForm* Form, int TimeoutMs = 20000)
 {
-    QDeadlineTimer deadline(TimeoutMs);
-    while (Form->JobRunning() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return !Form->JobRunning();
+    return QTest::qWaitFor([Form] { return !Form->JobRunning(); }, TimeoutMs);
 }
 
 class MosaikorMainTest : public testing::Test
@@ -142,13 +138,11 @@ private:
     QByteArray FOldConfigHome;
 };
 
-TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedWindowWithEveryDefault)
+// The window as designed: its size and frame, every control's place, the radio groups'
+// columns and the status bar's panels.
+TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedLayout)
 {
     THauptForm* f = Start();
-    EXPECT_FALSE(QFile::exists(IniPath())) << "a missing settings file is not made at start";
-    EXPECT_EQ(f->IniName, IniPath().toStdString());
-
-    EXPECT_EQ(f->windowTitle(), QStringLiteral("Mosaikor"));
     EXPECT_EQ(f->size(), QSize(349, 311));
     EXPECT_EQ(f->minimumSize(), f->maximumSize());
     EXPECT_FALSE(f->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -185,16 +179,11 @@ TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedWindowWithEveryDefault)
     for (const auto& p : places)
         EXPECT_EQ(p.Control->geometry(), p.Geometry) << p.Control->objectName().toStdString();
     EXPECT_EQ(f->Label1->pos(), QPoint(10, 15));
-    EXPECT_EQ(f->Label1->text(), QStringLiteral("Verzeichnis:"));
     EXPECT_EQ(f->Label2->pos(), QPoint(10, 45));
-    EXPECT_EQ(f->Label2->text(), QStringLiteral("Dateiname:"));
     EXPECT_EQ(f->Label3->pos(), QPoint(200, 95));
-    EXPECT_EQ(f->Label3->text(), QStringLiteral("Kopien:"));
     // The preview's button beside the copies, in the column of the directory and file buttons,
     // and nothing else there.
     EXPECT_EQ(f->VorschauBtn->geometry(), QRect(315, 90, 24, 24));
-    EXPECT_EQ(f->VorschauBtn->toolTip(), QStringLiteral("Vorschau"));
-    EXPECT_TRUE(f->VorschauBtn->autoRaise());
     // The controls lie in the window and in its settings panel, which lies at the window's
     // origin and covers all of it above the status bar.
     EXPECT_EQ(f->SettingsPanel->geometry(), QRect(0, 0, 349, 290));
@@ -207,7 +196,36 @@ TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedWindowWithEveryDefault)
                 << child->objectName().toStdString();
         }
 
-    // Texts, items, ranges and hints.
+    // The radio groups fill their two columns top to bottom.
+    const auto at = [](QRadioButton* Item) { return Item->geometry(); };
+    EXPECT_EQ(at(f->Lpt1Item).x(), at(f->Lpt2Item).x());
+    EXPECT_EQ(at(f->Lpt2Item).x(), at(f->DateiItem).x());
+    EXPECT_LT(at(f->Lpt1Item).y(), at(f->Lpt2Item).y());
+    EXPECT_LT(at(f->Lpt2Item).y(), at(f->DateiItem).y());
+    EXPECT_EQ(at(f->Lpt3Item).x(), at(f->Lpt4Item).x());
+    EXPECT_GT(at(f->Lpt3Item).x(), at(f->Lpt1Item).x());
+    EXPECT_EQ(at(f->Lpt3Item).y(), at(f->Lpt1Item).y());
+    EXPECT_EQ(at(f->Lpt4Item).y(), at(f->Lpt2Item).y());
+    EXPECT_EQ(at(f->DuplexRG->Item(0)).y(), at(f->DuplexRG->Item(1)).y());
+    EXPECT_LT(at(f->DuplexRG->Item(0)).x(), at(f->DuplexRG->Item(1)).x());
+
+    // The status bar: the first panel of 80 px, the second as wide as the rest less 15 px.
+    EXPECT_EQ(f->StatusPanel0->width(), 80);
+    EXPECT_EQ(f->StatusPanel1->width(), 349 - 80 - 15);
+
+    widgettest::SaveDialogPicture(f, QStringLiteral("MosaikorMain"));
+}
+
+// Every caption, item, range and hint of the window.
+TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedTexts)
+{
+    THauptForm* f = Start();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Mosaikor"));
+    EXPECT_EQ(f->Label1->text(), QStringLiteral("Verzeichnis:"));
+    EXPECT_EQ(f->Label2->text(), QStringLiteral("Dateiname:"));
+    EXPECT_EQ(f->Label3->text(), QStringLiteral("Kopien:"));
+    EXPECT_EQ(f->VorschauBtn->toolTip(), QStringLiteral("Vorschau"));
+    EXPECT_TRUE(f->VorschauBtn->autoRaise());
     EXPECT_EQ(f->GroupBox1->title(), QStringLiteral("Layout"));
     EXPECT_EQ(f->DuplexRG->title(), QStringLiteral("Duplex"));
     EXPECT_EQ(f->PrinterRG->title(), QStringLiteral("Drucker"));
@@ -244,19 +262,14 @@ TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedWindowWithEveryDefault)
     ASSERT_EQ(f->DuplexRG->Count(), 2);
     EXPECT_EQ(f->DuplexRG->Item(0)->text(), QStringLiteral(" aus"));
     EXPECT_EQ(f->DuplexRG->Item(1)->text(), QStringLiteral(" ein"));
+}
 
-    // The radio groups fill their two columns top to bottom.
-    const auto at = [](QRadioButton* Item) { return Item->geometry(); };
-    EXPECT_EQ(at(f->Lpt1Item).x(), at(f->Lpt2Item).x());
-    EXPECT_EQ(at(f->Lpt2Item).x(), at(f->DateiItem).x());
-    EXPECT_LT(at(f->Lpt1Item).y(), at(f->Lpt2Item).y());
-    EXPECT_LT(at(f->Lpt2Item).y(), at(f->DateiItem).y());
-    EXPECT_EQ(at(f->Lpt3Item).x(), at(f->Lpt4Item).x());
-    EXPECT_GT(at(f->Lpt3Item).x(), at(f->Lpt1Item).x());
-    EXPECT_EQ(at(f->Lpt3Item).y(), at(f->Lpt1Item).y());
-    EXPECT_EQ(at(f->Lpt4Item).y(), at(f->Lpt2Item).y());
-    EXPECT_EQ(at(f->DuplexRG->Item(0)).y(), at(f->DuplexRG->Item(1)).y());
-    EXPECT_LT(at(f->DuplexRG->Item(0)).x(), at(f->DuplexRG->Item(1)).x());
+// Without a settings file the window starts with every default of it, and makes none.
+TEST_F(MosaikorMainTest, FirstStartHasEveryDefault)
+{
+    THauptForm* f = Start();
+    EXPECT_FALSE(QFile::exists(IniPath())) << "a missing settings file is not made at start";
+    EXPECT_EQ(f->IniName, IniPath().toStdString());
 
     // Every default of the settings file.
     EXPECT_TRUE(f->VerzEdit->currentText().isEmpty());
@@ -287,16 +300,12 @@ TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedWindowWithEveryDefault)
     EXPECT_EQ(f->TextFont.PSStyle, 0);
     EXPECT_EQ(f->TextFont.PSColor, 0u);
 
-    // The status bar: the orientation in the first panel of 80 px, the second empty and as
-    // wide as the rest less 15 px.
+    // The status bar: the orientation in the first panel, the second empty.
     EXPECT_EQ(f->StatusText(0), QStringLiteral("Hochformat"));
     EXPECT_TRUE(f->StatusText(1).isEmpty());
-    EXPECT_EQ(f->StatusPanel0->width(), 80);
-    EXPECT_EQ(f->StatusPanel1->width(), 349 - 80 - 15);
 
     // The copies box has the focus.
     EXPECT_EQ(QApplication::focusWidget(), f->KopEdit);
-    widgettest::SaveDialogPicture(f, QStringLiteral("MosaikorMain"));
 }
 
 TEST_F(MosaikorMainTest, WithoutAConfigurationFolderYetTheFileGoesWhereItWillBeLooked)
@@ -735,19 +744,19 @@ protected:
     {
         auto* view = Dialog->findChild<QListView*>(QStringLiteral("listView"));
         QStringList names;
-        QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired()) {
-            names.clear();
-            const QModelIndex root = view->rootIndex();
-            for (int row = 0; row < view->model()->rowCount(root); ++row) {
-                const QModelIndex index = view->model()->index(row, 0, root);
-                if (index.flags().testFlag(Qt::ItemIsEnabled))
-                    names << index.data().toString();
-            }
-            if (names.size() >= Expected)
-                break;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        // Whatever the dialog lists when the wait ends: the caller compares it.
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                names.clear();
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                    const QModelIndex index = view->model()->index(row, 0, root);
+                    if (index.flags().testFlag(Qt::ItemIsEnabled))
+                        names << index.data().toString();
+                }
+                return names.size() >= Expected;
+            },
+            5000));
         names.sort();
         return names;
     }
@@ -1131,18 +1140,24 @@ TEST_F(PrintTest, AbbrechenAndEscapeStopAJobAndTheWindowIsUsableAgain)
         copy.write(eps);
         copy.write(QByteArray(64 * 1024, '%'));
     }
-    const std::function<void(THauptForm*)> stops[] = {
-        [](THauptForm* f) { QTest::mouseClick(f->DruckBtn, Qt::LeftButton); },
-        [](THauptForm*) { KeyClickAsUser(QApplication::focusWidget(), Qt::Key_Escape); },
+    const struct
+    {
+        const char* Name;
+        std::function<void(THauptForm*)> Stop;
+    } stops[] = {
+        { "Abbrechen", [](THauptForm* f) { QTest::mouseClick(f->DruckBtn, Qt::LeftButton); } },
+        { "Escape",
+            [](THauptForm*) { KeyClickAsUser(QApplication::focusWidget(), Qt::Key_Escape); } },
     };
     THauptForm* f = Start();
     ChooseJob(f, QStringLiteral("viele-*.eps"), QStringLiteral("bogen.ps"));
     for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.Name);
         f->KopEdit->setValue(20);
         QTest::mouseClick(f->DruckBtn, Qt::LeftButton);
         ASSERT_TRUE(f->JobRunning());
         EXPECT_EQ(f->DruckBtn->text(), QStringLiteral("Abbrechen"));
-        stop(f);
+        stop.Stop(f);
         ASSERT_TRUE(WaitForJob(f));
         EXPECT_TRUE(f->JobRunner()->LastResult().Cancelled);
         EXPECT_LT(f->JobRunner()->LastResult().Placed, 300u * 20u);
@@ -1175,10 +1190,9 @@ TEST_F(PrintTest, APrinterThatTakesNoDataNeitherFreezesTheWindowNorHoldsAbbreche
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
     tick.start(20);
-    ProcessEventsFor(500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 10 && !f->StatusText(1).isEmpty(); }))
+        << "ticks: " << ticks << ", progress: " << f->StatusText(1).toStdString();
     EXPECT_TRUE(f->JobRunning()) << "the printer took everything?";
-    EXPECT_GE(ticks, 10);
-    EXPECT_FALSE(f->StatusText(1).isEmpty()) << "the progress shows";
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
 
@@ -1207,8 +1221,7 @@ TEST_F(PrintTest, ClosingTheWindowDuringAJobStopsItAndThenCloses)
     f->close();
     EXPECT_TRUE(f->isVisible()) << "the job stops first";
     ASSERT_TRUE(WaitForJob(f));
-    ProcessEventsFor(50);
-    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([f] { return !f->isVisible(); }));
     EXPECT_TRUE(f->JobRunner()->LastResult().Cancelled);
     Form.reset();
     EXPECT_TRUE(QFile::exists(IniPath())) << "and the settings are written at the end";
@@ -1242,16 +1255,24 @@ TEST_F(MosaikorMainTest, ASettingsFileThatIsNoFileIsReportedAtTheStartAndAtTheEn
     // A FIFO (reading it would wait for a writer forever) or a folder where the file should
     // be: the window opens with the defaults, says why, and says so again when it cannot
     // write the settings at the end.
-    const std::function<bool(const QString&)> makers[] = {
-        [](const QString& Path) { return ::mkfifo(Path.toLocal8Bit().constData(), 0600) == 0; },
-        [](const QString& Path) { return QDir().mkpath(Path); },
+    const struct
+    {
+        const char* Name;
+        std::function<bool(const QString&)> Make;
+    } makers[] = {
+        { "FIFO",
+            [](const QString& Path) {
+                return ::mkfifo(Path.toLocal8Bit().constData(), 0600) == 0;
+            } },
+        { "folder", [](const QString& Path) { return QDir().mkpath(Path); } },
     };
     for (const auto& make : makers) {
-        ASSERT_TRUE(make(IniPath()));
+        SCOPED_TRACE(make.Name);
+        ASSERT_TRUE(make.Make(IniPath()));
         widgettest::TModalCollector collector;
         Form = std::make_unique<THauptForm>();
         Form->show();
-        ProcessEventsFor(200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !collector.Shown().empty(); }));
         ASSERT_EQ(collector.Shown().size(), 1u);
         EXPECT_EQ(collector.Shown()[0].Title, QStringLiteral("Mosaikor"));
         EXPECT_TRUE(collector.Shown()[0].Text.contains(IniPath()))
@@ -1281,7 +1302,7 @@ TEST_F(MosaikorMainTest, DestroyingTheWindowWithoutClosingItWritesNothingAndShow
     widgettest::TModalCollector collector;
     Form = std::make_unique<THauptForm>();
     Form->show();
-    ProcessEventsFor(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !collector.Shown().empty(); }));
     ASSERT_EQ(collector.Shown().size(), 1u) << "the warning at the start";
     Form.reset();
     ProcessEventsFor(50);
