@@ -597,7 +597,8 @@ void TShellDirDialog::FormActivate()
 void TShellDirDialog::done(int Result)
 {
     QDialog::done(Result);
-    // Written as the dialog goes, where a failure can still be reported.
+    // Each close keeps the history, position and sizes of that moment; destroying the dialog
+    // writes nothing.
     SaveToIni();
 }
 
