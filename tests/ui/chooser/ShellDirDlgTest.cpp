@@ -310,6 +310,20 @@ TEST_F(ShellDirDlgTest, TypingDecidesOkAndEnterClosesWithOkEvenWhileOkIsDisabled
     EXPECT_EQ(Dialog->cbxSelectedDir->count(), 0);
 }
 
+// Enter with the OK button enabled presses it: the directory enters the history.
+TEST_F(ShellDirDlgTest, EnterWhileOkIsEnabledPressesOk)
+{
+    QString dir = Home.Documents();
+    const bool ok = Run(dir, [&] {
+        ASSERT_TRUE(Dialog->btbOK->isEnabled());
+        QTest::keyClick(Tree(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(dir, Home.Documents() + QLatin1Char('/'));
+    ASSERT_EQ(Dialog->cbxSelectedDir->count(), 1);
+    EXPECT_EQ(Dialog->cbxSelectedDir->itemText(0), Home.Documents());
+}
+
 // A file system that never answers (a hanging mount): no key waits for it, the typed path is
 // asked on the dialog's own probe thread once typing pauses, OK stays off meanwhile, and the
 // dialog ends without waiting for the answer.

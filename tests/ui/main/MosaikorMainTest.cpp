@@ -1289,6 +1289,30 @@ TEST_F(MosaikorMainTest, ASettingsFileThatIsNoFileIsReportedAtTheStartAndAtTheEn
     }
 }
 
+// A program that ends while its window is open, not through the window, keeps the settings
+// all the same: quit() closes the window first, exit() ends the event loop at once.
+TEST_F(MosaikorMainTest, EndingTheProgramWithTheWindowOpenWritesTheSettings)
+{
+    const struct
+    {
+        const char* Name;
+        void (*End)();
+    } ends[] = {
+        { "quit", [] { QCoreApplication::quit(); } },
+        { "exit", [] { QCoreApplication::exit(0); } },
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.Name);
+        THauptForm* f = Start();
+        f->ThumbsEdit->setValue(5);
+        QTimer::singleShot(0, qApp, end.End);
+        QCoreApplication::exec();
+        EXPECT_EQ(TIniFile(IniPath().toStdString()).ReadInteger("Config", "LayoutCount", 0), 5);
+        Form.reset();
+        QFile::remove(IniPath());
+    }
+}
+
 // Destroying the window is no end the user asked for: it writes nothing and asks nothing, even
 // where writing would fail.
 TEST_F(MosaikorMainTest, DestroyingTheWindowWithoutClosingItWritesNothingAndShowsNothing)
