@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
     form->OpenFiles(app.arguments().mid(1));
     const int result = app.exec();
 
-    // Destroying the main window writes the settings file.
+    // The settings file was written when the window closed (or when the program quit).
     HauptForm = nullptr;
     form.reset();
     DestroyProgramForms();

@@ -77,6 +77,8 @@ private:
 // Notes the first paint of a widget.
 class TPaintWatch : public QObject
 {
+    Q_OBJECT
+
 public:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
@@ -212,3 +214,5 @@ int main(int argc, char** argv)
     std::printf("  Qt's model's pause    %.0f ms\n", Median(qtPauses) * 1000);
     return Median(pauses) <= 0.100 ? 0 : 1;
 }
+
+#include "ShellDirBench.moc"

@@ -16,6 +16,8 @@ class QMessageBox;
 // crosses the event loop.
 class TMosaikorApplication : public QApplication
 {
+    Q_OBJECT
+
 public:
     TMosaikorApplication(int& argc, char** argv);
 

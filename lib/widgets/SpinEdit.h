@@ -19,6 +19,8 @@ class QKeyEvent;
  */
 class TSpinEdit : public QSpinBox
 {
+    Q_OBJECT
+
 public:
     explicit TSpinEdit(QWidget* Parent = nullptr);
 

@@ -13,6 +13,8 @@ namespace {
 
 class TFirstPaintWatch : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit TFirstPaintWatch(QWidget* Window)
         : QObject(Window)
@@ -54,3 +56,5 @@ void WatchFirstPaint(QWidget* Window)
         return;
     new TFirstPaintWatch(Window);
 }
+
+#include "StartupProbe.moc"

@@ -131,7 +131,7 @@ TEST(DialogPlacementTest, NegativeCoordinateCentresTheDialogWhenShown)
         // The size set after placing counts: the dialog is centred as it is shown.
         dialog.resize(300, 150);
         dialog.show();
-        widgettest::ProcessEventsFor(20);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         const QPoint centre = dialog.frameGeometry().center();
         EXPECT_LE(std::abs(centre.x() - area.center().x()), 1) << position.x();
         EXPECT_LE(std::abs(centre.y() - area.center().y()), 1) << position.y();

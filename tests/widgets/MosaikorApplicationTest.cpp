@@ -29,6 +29,8 @@ namespace {
 // An object whose handler fails the way a job step fails.
 class TThrowingObject : public QObject
 {
+    Q_OBJECT
+
 public:
     bool event(QEvent* Event) override
     {
@@ -147,3 +149,5 @@ TEST(MosaikorApplicationTest, QtsFileDialogAndEditMenuSpeakGerman)
 }
 
 } // namespace
+
+#include "MosaikorApplicationTest.moc"

@@ -7,6 +7,8 @@
 
 class TDirComboBox : public QComboBox
 {
+    Q_OBJECT
+
 public:
     explicit TDirComboBox(QWidget* Parent = nullptr);
 

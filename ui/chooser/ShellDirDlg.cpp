@@ -28,13 +28,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -147,7 +148,7 @@ TShellDirDialog::TShellDirDialog(QWidget* Parent)
     spbNetwork->setVisible(FNetworkAvailable);
 }
 
-TShellDirDialog::~TShellDirDialog() { SaveToIni(); }
+TShellDirDialog::~TShellDirDialog() = default;
 
 void TShellDirDialog::CreateControls()
 {
@@ -195,8 +196,28 @@ void TShellDirDialog::CreateControls()
     connect(Splitter, &QSplitter::splitterMoved, this, [this] { FormResize(); });
 
     CreatePopupMenu();
+    CreateShortcuts();
     connect(
         ShellTreeView, &TShellTreeView::SelectionChanged, this, [this] { ShellTreeViewChange(); });
+    // The panes' widths also change without a move of the splitter (the file list switched on
+    // where there is little room): the columns follow the list itself.
+    ShellListView->installEventFilter(this);
+}
+
+void TShellDirDialog::CreateShortcuts()
+{
+    // Keys of the dialog's own window: a menu or another dialog on top keeps its keys.
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refresh, &QShortcut::activated, this, [this] {
+        if (ShellTreeView->Selected())
+            itmUpdateClick();
+    });
+    // Enter closes with OK whatever the state of the OK button. The editor of a file name keeps
+    // Enter for itself (TShellListView), so that Enter there ends the renaming, not the dialog.
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter }) {
+        auto* enter = new QShortcut(QKeySequence(key), this);
+        connect(enter, &QShortcut::activated, this, [this] { EnterPressed(); });
+    }
 }
 
 void TShellDirDialog::CreateRootButtons()
@@ -552,18 +573,11 @@ void TShellDirDialog::showEvent(QShowEvent* Event)
 
 void TShellDirDialog::FormShow()
 {
-    qApp->installEventFilter(this);
     FitFormIntoWorkArea(this);
     spbHome->setVisible(!FDefaultDir.isEmpty());
     spbHome->setToolTip(T(QStringLiteral("Standard: ")) + FDefaultDir);
     cbxSelectedDir->SetSimple(cbxSelectedDir->count() == 0);
     ShellTreeView->SetPath(cbxSelectedDir->currentText());
-}
-
-void TShellDirDialog::hideEvent(QHideEvent* Event)
-{
-    qApp->removeEventFilter(this);
-    QDialog::hideEvent(Event);
 }
 
 bool TShellDirDialog::event(QEvent* Event)
@@ -578,6 +592,14 @@ void TShellDirDialog::FormActivate()
 {
     ShellTreeView->MakeSelectedVisible();
     ShellTreeView->setFocus();
+}
+
+void TShellDirDialog::done(int Result)
+{
+    QDialog::done(Result);
+    // Each close keeps the history, position and sizes of that moment; destroying the dialog
+    // writes nothing.
+    SaveToIni();
 }
 
 void TShellDirDialog::resizeEvent(QResizeEvent* Event)
@@ -601,44 +623,19 @@ void TShellDirDialog::FormResize()
 
 bool TShellDirDialog::eventFilter(QObject* Watched, QEvent* Event)
 {
-    // The panes' widths also change without a move of the splitter (the file list switched on
-    // where there is little room): the columns follow the list itself.
     if (Event->type() == QEvent::Resize && Watched == ShellListView)
         FormResize();
-    if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(Watched);
-        // The form sees every key of its own window first (not those of a menu or another
-        // dialog on top); a key passed on to the parents is seen once.
-        const bool passedOn = Event == FLastKey && FLastKeyReceiver
-            && FLastKeyReceiver->isWidgetType()
-            && widget->isAncestorOf(static_cast<QWidget*>(FLastKeyReceiver.data()));
-        FLastKey = Event;
-        FLastKeyReceiver = Watched;
-        if (!passedOn && widget->window() == this && !QApplication::activePopupWidget())
-            FormKeyDown(static_cast<QKeyEvent*>(Event));
-    }
     return QDialog::eventFilter(Watched, Event);
 }
 
-void TShellDirDialog::FormKeyDown(QKeyEvent* Event)
+void TShellDirDialog::EnterPressed()
 {
-    const Qt::KeyboardModifiers modifiers =
-        Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (Event->key() == Qt::Key_F5 && modifiers == Qt::NoModifier) {
-        if (ShellTreeView->Selected())
-            itmUpdateClick();
-        return;
-    }
-    // Enter in the editor of a file name ends the renaming, not the dialog.
-    const bool renaming = ShellListView->Renaming();
-    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && !renaming) {
-        // Enter closes with OK whatever the state of the OK button; the key still reaches the
-        // focused control and the default button first.
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible())
-                done(QDialog::Accepted);
-        });
-    }
+    // An enabled OK button is pressed, as a default button is, and keeps the directory in the
+    // history; a disabled one is not, and the dialog closes with OK all the same.
+    if (btbOK->isEnabled())
+        btbOK->click();
+    else
+        done(QDialog::Accepted);
 }
 
 void TShellDirDialog::PopupMenuPopup(const QPoint& Position)

@@ -10,7 +10,6 @@
 #include "platform/PathProbe.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -31,9 +30,10 @@ class TShellTreeView;
 
 class TShellDirDialog : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit TShellDirDialog(QWidget* Parent = nullptr);
-    // Writes history, position and sizes to the section given to LoadFromIni, if any.
     ~TShellDirDialog() override;
 
     /**
@@ -49,7 +49,8 @@ public:
         const QString& HomeDir, QString& Dir);
 
     // Restores history (at most 15 entries), position, height, panel widths and the file-list
-    // choice from Section of the settings file IniName, and saves them there at destruction.
+    // choice from Section of the settings file IniName, and saves them there each time the
+    // dialog closes.
     void LoadFromIni(const QString& IniName, const QString& Section);
 
     // Moves the dialog's top left corner to (50, 50).
@@ -98,8 +99,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
-    void hideEvent(QHideEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    // Every way out (OK, Cancel, Enter, Escape, the title bar's close) ends here.
+    void done(int Result) override;
     bool event(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -108,6 +110,7 @@ private:
     void CreateRootButtons();
     void CreateBottomPanel();
     void CreatePopupMenu();
+    void CreateShortcuts();
     void CentreOnScreen();
 
     void RememberDir(const QString& Dir);
@@ -118,7 +121,7 @@ private:
     void FormShow();
     void FormActivate();
     void FormResize();
-    void FormKeyDown(QKeyEvent* Event);
+    void EnterPressed();
     void ShellTreeViewChange();
     void cbxFilesClick();
     void cbxSelectedDirChange();
@@ -140,7 +143,4 @@ private:
     // does not answer never holds up a key.
     QTimer* FPathCheck = nullptr;
     std::unique_ptr<TPathProbe> FPathProbe;
-    // The key press seen last and where: a key passed on to the parents is seen once.
-    const QEvent* FLastKey = nullptr;
-    QPointer<QObject> FLastKeyReceiver;
 };

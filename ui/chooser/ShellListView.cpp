@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
@@ -23,6 +24,8 @@ bool IsZip(const QString& Name)
 // Renames through the list itself, so that a refusal can say why; Qt's model would only refuse.
 class TRenameDelegate : public QStyledItemDelegate
 {
+    Q_OBJECT
+
 public:
     explicit TRenameDelegate(TShellListView* List)
         : QStyledItemDelegate(List)
@@ -34,6 +37,21 @@ public:
     {
         if (auto* edit = qobject_cast<QLineEdit*>(Editor))
             FList->RenameFile(Index, edit->text());
+    }
+
+protected:
+    // Enter in the editor ends the renaming: the editor claims the key before any shortcut of
+    // the window (the chooser's Enter closes it), and the delegate then takes it as usual.
+    bool eventFilter(QObject* Editor, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(Event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                Event->accept();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(Editor, Event);
     }
 
 private:
@@ -174,3 +192,5 @@ bool TShellListView::RenameFile(const QModelIndex& Index, const QString& NewName
     // The model follows the folder's changes and shows the new name when it sees it.
     return true;
 }
+
+#include "ShellListView.moc"

@@ -29,6 +29,8 @@ QString MessageTypeCaption(TMsgDlgType Type);
 // least the title's width in the form's font plus 50 pixels.
 class TMessageForm : public QDialog
 {
+    Q_OBJECT
+
 public:
     TMessageForm(const QString& Title, const QString& Text, TMsgDlgType Type, QPoint Position);
 

@@ -34,6 +34,8 @@ std::uint32_t ColorRefFromColor(const QColor& Color);
 
 class TPSFontDialog : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit TPSFontDialog(QWidget* Parent = nullptr);
 

@@ -26,6 +26,8 @@ QString AssignmentHint(const std::string& Assignment);
 
 class TPrinterAssignDialog : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit TPrinterAssignDialog(QWidget* Parent = nullptr);
 

@@ -51,6 +51,8 @@ TSelectLayout ComputeSelectLayout(int TextWidth, bool Bold, int Lines, int FontH
 
 class TSelectDialog : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit TSelectDialog(QWidget* Parent = nullptr);
 

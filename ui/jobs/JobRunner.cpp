@@ -1,44 +1,44 @@
 #include "ui/jobs/JobRunner.h"
 
+#include "ui/jobs/JobThread.h"
 #include "ui/jobs/WindowJobFeedback.h"
-
-#include <QThread>
 
 TJobRunner::TJobRunner(QObject* Parent)
     : QObject(Parent)
     , FFeedback(new TWindowJobFeedback(this))
+    , FThread(new TJobThread(QStringLiteral("Mosaikor-Job"), this))
 {
     connect(FFeedback, &TWindowJobFeedback::Progress, this, &TJobRunner::Progress);
     connect(FFeedback, &TWindowJobFeedback::Result, this, &TJobRunner::Result);
+    connect(FThread, &TJobThread::Finished, this, &TJobRunner::ThreadFinished);
 }
 
 TJobRunner::~TJobRunner()
 {
-    if (!FThread)
+    if (!FThread->IsRunning())
         return;
     FFeedback->Abandon();
-    FThread->wait();
-    delete FThread;
+    FThread->Wait();
 }
+
+bool TJobRunner::IsRunning() const { return FThread->IsRunning(); }
 
 bool TJobRunner::Start(const JobSettings& Settings, const TPortDevices& Ports)
 {
-    if (FThread)
+    if (FThread->IsRunning())
         return false;
     FFeedback->Reset();
     FRunning = TJobResult();
-    FThread = QThread::create(
-        [this, Settings, Ports] { FRunning = RunJob(Settings, *FFeedback, Ports); });
-    FThread->setObjectName(QStringLiteral("Mosaikor-Job"));
-    connect(FThread, &QThread::finished, this, &TJobRunner::ThreadFinished);
+    FThread->Start([this, Settings, Ports] { FRunning = RunJob(Settings, *FFeedback, Ports); });
+    // The job reports through queued calls: none reaches the window before it has locked
+    // itself for the job.
     Q_EMIT Started();
-    FThread->start();
     return true;
 }
 
 void TJobRunner::Cancel()
 {
-    if (FThread)
+    if (FThread->IsRunning())
         FFeedback->RequestCancel();
 }
 
@@ -46,10 +46,6 @@ bool TJobRunner::CancelRequested() const { return FFeedback->CancelRequested(); 
 
 void TJobRunner::ThreadFinished()
 {
-    QThread* thread = FThread;
-    FThread = nullptr;
-    thread->wait();
-    thread->deleteLater();
     FResult = FRunning;
     // The job says "Abgebrochen" itself when it stops on the user's request; one that ended by
     // a failure after the request (whose message is not shown then) is stopped all the same.

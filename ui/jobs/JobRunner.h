@@ -11,7 +11,7 @@
 #include <QObject>
 #include <QString>
 
-class QThread;
+class TJobThread;
 class TWindowJobFeedback;
 
 class TJobRunner : public QObject
@@ -32,7 +32,7 @@ public:
     // file it cut short is removed; the result reads "Abgebrochen". Nothing when none runs.
     void Cancel();
 
-    bool IsRunning() const { return FThread != nullptr; }
+    bool IsRunning() const;
     bool CancelRequested() const;
     // What the last finished job did.
     const TJobResult& LastResult() const { return FResult; }
@@ -52,7 +52,7 @@ private:
     void ThreadFinished();
 
     TWindowJobFeedback* FFeedback = nullptr;
-    QThread* FThread = nullptr;
+    TJobThread* FThread = nullptr;
     TJobResult FResult;
     TJobResult FRunning; // written by the job's thread, read after it has ended
 };

@@ -22,6 +22,7 @@
 #include "ui/preview/PreviewForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -54,11 +55,41 @@ namespace {
 // The window as designed, in pixels at 96 dpi.
 constexpr int ClientWidth = 349;
 constexpr int ClientHeight = 311;
+constexpr int StatusBarTop = 290;
 constexpr int FirstPanelWidth = 80;
 constexpr int SecondPanelShortfall = 15;
 constexpr int HistoryLines = 15;
 
 QString Q(const std::string& Text) { return QString::fromStdString(Text); }
+
+// The items of the printer group as they are shown (two columns, filled top to bottom) and the
+// output target each stands for, as PrtNr numbers it: 0 the file of PrtFileEdit, 1..4 the
+// ports LPT1..LPT4.
+struct TPrinterItem
+{
+    const char* Caption;
+    const char* Name;
+    int Target;
+};
+constexpr int FileTarget = 0;
+constexpr std::array<TPrinterItem, 5> PrinterItems { {
+    { " LPT1", "Lpt1Item", 1 },
+    { " LPT2", "Lpt2Item", 2 },
+    { " Datei:", "DateiItem", FileTarget },
+    { " LPT3", "Lpt3Item", 3 },
+    { " LPT4", "Lpt4Item", 4 },
+} };
+
+// The item of Target. A stored number outside the table chooses none below it and the last
+// item above it, as the group does with an index outside its items.
+int PrinterItemOf(int Target)
+{
+    for (std::size_t i = 0; i < PrinterItems.size(); ++i) {
+        if (PrinterItems[i].Target == Target)
+            return static_cast<int>(i);
+    }
+    return Target < 0 ? -1 : static_cast<int>(PrinterItems.size()) - 1;
+}
 
 QLabel* MakeLabel(QWidget* Parent, const char* Name, const QString& Text, int Left, int Top)
 {
@@ -156,28 +187,40 @@ THauptForm::THauptForm(QWidget* Parent)
     });
 
     FormCreate();
+    // A program that quits while the window is still open (asked to by another part of it)
+    // keeps its settings all the same; a closed window has written them already.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            FormClose();
+    });
 }
 
 THauptForm::~THauptForm()
 {
-    // The job goes first: it may still report to the window.
+    // The job goes first: it may still report to the window. Nothing is written or shown
+    // here: the settings were written when the window closed.
     FRunner.reset();
-    FormDestroy();
 }
 
 void THauptForm::CreateControls()
 {
+    // Made first, so that the controls made after it directly in the window (the labels and
+    // the buttons that stay usable) lie above it.
+    SettingsPanel = new QWidget(this);
+    SettingsPanel->setObjectName(QStringLiteral("SettingsPanel"));
+    SettingsPanel->setGeometry(0, 0, ClientWidth, StatusBarTop);
+
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Verzeichnis:"), 10, 15);
-    VerzEdit = MakeHistoryBox(this, "VerzEdit", QRect(80, 10, 226, 21));
-    VerzWahlBtn = MakePictureButton(this, "VerzWahlBtn", QRect(315, 10, 24, 24),
+    VerzEdit = MakeHistoryBox(SettingsPanel, "VerzEdit", QRect(80, 10, 226, 21));
+    VerzWahlBtn = MakePictureButton(SettingsPanel, "VerzWahlBtn", QRect(315, 10, 24, 24),
         DirectoryButtonIcon(), QStringLiteral("Verzeichnis wählen"), true);
 
     Label2 = MakeLabel(this, "Label2", QStringLiteral("Dateiname:"), 10, 45);
-    FileEdit = MakeHistoryBox(this, "FileEdit", QRect(80, 45, 226, 21));
-    FileBtn = MakePictureButton(this, "FileBtn", QRect(315, 45, 24, 24), FileButtonIcon(),
+    FileEdit = MakeHistoryBox(SettingsPanel, "FileEdit", QRect(80, 45, 226, 21));
+    FileBtn = MakePictureButton(SettingsPanel, "FileBtn", QRect(315, 45, 24, 24), FileButtonIcon(),
         QStringLiteral("Dateien auswählen"), true);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Layout"), this);
+    GroupBox1 = new QGroupBox(QStringLiteral("Layout"), SettingsPanel);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(10, 75, 176, 61);
     ThumbsEdit = MakeSpinEdit(GroupBox1, "ThumbsEdit", QRect(10, 25, 46, 22), 1, 10, 2);
@@ -190,14 +233,14 @@ void THauptForm::CreateControls()
     LayoutCB->setCurrentIndex(0);
     LayoutCB->setGeometry(60, 25, 106, 21);
 
-    VorschauBtn = MakePictureButton(this, "VorschauBtn", QRect(315, 90, 24, 24), PreviewIcon(),
-        QStringLiteral("Vorschau"), true);
+    VorschauBtn = MakePictureButton(SettingsPanel, "VorschauBtn", QRect(315, 90, 24, 24),
+        PreviewIcon(), QStringLiteral("Vorschau"), true);
     Label3 = MakeLabel(this, "Label3", QStringLiteral("Kopien:"), 200, 95);
-    KopEdit = MakeSpinEdit(this, "KopEdit", QRect(260, 90, 46, 22), 1, 255, 1);
+    KopEdit = MakeSpinEdit(SettingsPanel, "KopEdit", QRect(260, 90, 46, 22), 1, 255, 1);
     // 315,90 stays free for a button beside the copies.
 
-    DuplexRG = new TRadioGroup(
-        QStringLiteral("Duplex"), { QStringLiteral(" aus"), QStringLiteral(" ein") }, 2, this);
+    DuplexRG = new TRadioGroup(QStringLiteral("Duplex"),
+        { QStringLiteral(" aus"), QStringLiteral(" ein") }, 2, SettingsPanel);
     DuplexRG->setObjectName(QStringLiteral("DuplexRG"));
     DuplexRG->setGeometry(10, 140, 176, 46);
     DuplexRG->SetItemIndex(0);
@@ -206,28 +249,29 @@ void THauptForm::CreateControls()
         this, "DruckBtn", QRect(195, 143, 146, 51), PrintIcon(), QStringLiteral("Drucken"));
     DruckBtn->setDefault(true);
 
-    PrinterRG = new TRadioGroup(QStringLiteral("Drucker"),
-        { QStringLiteral(" LPT1"), QStringLiteral(" LPT2"), QStringLiteral(" Datei:"),
-            QStringLiteral(" LPT3"), QStringLiteral(" LPT4") },
-        2, this);
+    QStringList printerCaptions;
+    for (const TPrinterItem& item : PrinterItems)
+        printerCaptions << QString::fromUtf8(item.Caption);
+    PrinterRG = new TRadioGroup(QStringLiteral("Drucker"), printerCaptions, 2, SettingsPanel);
     PrinterRG->setObjectName(QStringLiteral("PrinterRG"));
     PrinterRG->setGeometry(10, 190, 176, 96);
-    Lpt1Item = PrinterRG->Item(0);
-    Lpt2Item = PrinterRG->Item(1);
-    DateiItem = PrinterRG->Item(2);
-    Lpt3Item = PrinterRG->Item(3);
-    Lpt4Item = PrinterRG->Item(4);
-    const char* const itemNames[] = { "Lpt1Item", "Lpt2Item", "DateiItem", "Lpt3Item", "Lpt4Item" };
-    for (int i = 0; i < PrinterRG->Count(); ++i)
-        PrinterRG->Item(i)->setObjectName(QLatin1String(itemNames[i]));
+    for (std::size_t i = 0; i < PrinterItems.size(); ++i)
+        PrinterRG->Item(static_cast<int>(i))->setObjectName(QLatin1String(PrinterItems[i].Name));
+    Lpt1Item = PrinterRG->Item(PrinterItemOf(1));
+    Lpt2Item = PrinterRG->Item(PrinterItemOf(2));
+    DateiItem = PrinterRG->Item(PrinterItemOf(FileTarget));
+    Lpt3Item = PrinterRG->Item(PrinterItemOf(3));
+    Lpt4Item = PrinterRG->Item(PrinterItemOf(4));
     // Each port can stand for a device or a print queue; its context menu assigns one.
     PortMenu = new QMenu(this);
     PortMenu->setObjectName(QStringLiteral("PortMenu"));
     QAction* assign = PortMenu->addAction(QStringLiteral("Drucker zuordnen…"));
     connect(assign, &QAction::triggered, this, [this] { PortAssignClick(FMenuPort, FMenuPos); });
-    const std::array<std::pair<QRadioButton*, int>, 4> portItems { { { Lpt1Item, 1 },
-        { Lpt2Item, 2 }, { Lpt3Item, 3 }, { Lpt4Item, 4 } } };
-    for (const auto& [item, port] : portItems) {
+    for (std::size_t i = 0; i < PrinterItems.size(); ++i) {
+        const int port = PrinterItems[i].Target;
+        if (port == FileTarget)
+            continue;
+        QRadioButton* item = PrinterRG->Item(static_cast<int>(i));
         item->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(item, &QWidget::customContextMenuRequested, this,
             [this, item, port](const QPoint& Position) {
@@ -237,14 +281,14 @@ void THauptForm::CreateControls()
             });
     }
     // Beside " Datei:", in the third row that the second column leaves empty.
-    PrtFileEdit = new QLineEdit(this);
+    PrtFileEdit = new QLineEdit(SettingsPanel);
     PrtFileEdit->setObjectName(QStringLiteral("PrtFileEdit"));
     PrtFileEdit->setGeometry(85, 255, 91, 21);
     PrtFileEdit->raise();
 
-    HochBtn = MakePictureButton(this, "HochBtn", QRect(195, 210, 26, 26), PortraitIcon(),
+    HochBtn = MakePictureButton(SettingsPanel, "HochBtn", QRect(195, 210, 26, 26), PortraitIcon(),
         QStringLiteral("Hochformat"), false);
-    QuerBtn = MakePictureButton(this, "QuerBtn", QRect(225, 210, 26, 26), LandscapeIcon(),
+    QuerBtn = MakePictureButton(SettingsPanel, "QuerBtn", QRect(225, 210, 26, 26), LandscapeIcon(),
         QStringLiteral("Querformat"), false);
     auto* orientation = new QButtonGroup(this);
     for (QToolButton* button : { HochBtn, QuerBtn }) {
@@ -252,12 +296,12 @@ void THauptForm::CreateControls()
         orientation->addButton(button);
     }
     HochBtn->setChecked(true);
-    RandBtn = MakePictureButton(this, "RandBtn", QRect(255, 210, 26, 26), MarginsIcon(),
+    RandBtn = MakePictureButton(SettingsPanel, "RandBtn", QRect(255, 210, 26, 26), MarginsIcon(),
         QStringLiteral("Seitenränder"), false);
-    AbstandBtn = MakePictureButton(this, "AbstandBtn", QRect(285, 210, 26, 26), DistanceIcon(),
-        QStringLiteral("Abstand zwischen den Dokumenten"), false);
-    FontBtn = MakePictureButton(this, "FontBtn", QRect(315, 210, 26, 26), CaptionFontIcon(),
-        QStringLiteral("Schriftart für die Kommentare"), false);
+    AbstandBtn = MakePictureButton(SettingsPanel, "AbstandBtn", QRect(285, 210, 26, 26),
+        DistanceIcon(), QStringLiteral("Abstand zwischen den Dokumenten"), false);
+    FontBtn = MakePictureButton(SettingsPanel, "FontBtn", QRect(315, 210, 26, 26),
+        CaptionFontIcon(), QStringLiteral("Schriftart für die Kommentare"), false);
     InfoBtn = MakePictureButton(this, "InfoBtn", QRect(195, 250, 31, 31), AboutIcon(),
         QStringLiteral("Über Mosaikor"), false);
     EndeBtn = MakeBigButton(
@@ -290,7 +334,7 @@ void THauptForm::CreateStatusBar()
     sbProgress = new QStatusBar(this);
     sbProgress->setObjectName(QStringLiteral("sbProgress"));
     sbProgress->setSizeGripEnabled(false);
-    sbProgress->setGeometry(0, 290, ClientWidth, 21);
+    sbProgress->setGeometry(0, StatusBarTop, ClientWidth, ClientHeight - StatusBarTop);
     StatusPanel0 = new QLabel(sbProgress);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel1 = new QLabel(sbProgress);
@@ -403,7 +447,7 @@ TWindowSettings THauptForm::CollectSettings() const
     return s;
 }
 
-void THauptForm::FormDestroy()
+void THauptForm::FormClose()
 {
     try {
         const QString folder = QFileInfo(Q(IniName)).path();
@@ -494,21 +538,14 @@ void THauptForm::JobStarted()
 {
     FFocusBeforeJob = focusWidget();
     // Every setting stays as it was while the job runs; only the way out stays open.
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow() || qobject_cast<QLabel*>(child) || child == DruckBtn
-            || child == EndeBtn || child == InfoBtn || child == sbProgress)
-            continue;
-        child->setEnabled(false);
-    }
+    SettingsPanel->setEnabled(false);
     DruckBtn->setText(QStringLiteral("Abbrechen"));
     DruckBtn->setIcon(CancelJobIcon());
 }
 
 void THauptForm::JobFinished()
 {
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!child->isWindow())
-            child->setEnabled(true);
+    SettingsPanel->setEnabled(true);
     DruckBtn->setText(QStringLiteral("Drucken"));
     DruckBtn->setIcon(PrintIcon());
     if (FFocusBeforeJob && FFocusBeforeJob->isEnabled() && FFocusBeforeJob->isVisible())
@@ -546,24 +583,16 @@ void THauptForm::ShowProgress(const QString& FullPath)
 
 void THauptForm::PrinterRGClick(int Index)
 {
-    if (Index == 2)
-        PrtNr = 0;
-    else if (Index < 2)
-        PrtNr = Index + 1;
-    else
-        PrtNr = Index;
+    if (Index < 0 || Index >= static_cast<int>(PrinterItems.size()))
+        return;
+    PrtNr = PrinterItems[static_cast<std::size_t>(Index)].Target;
     ShowPrinter();
 }
 
 void THauptForm::ShowPrinter()
 {
-    if (PrtNr == 0) {
-        PrinterRG->SetItemIndex(2);
-        PrtFileEdit->show();
-        return;
-    }
-    PrinterRG->SetItemIndex(PrtNr < 3 ? PrtNr - 1 : PrtNr);
-    PrtFileEdit->hide();
+    PrinterRG->SetItemIndex(PrinterItemOf(PrtNr));
+    PrtFileEdit->setVisible(PrtNr == FileTarget);
 }
 
 void THauptForm::ShowPortHints()
@@ -762,8 +791,10 @@ void THauptForm::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
-    // The preview belongs to this window and goes with it.
+    // The preview belongs to this window and goes with it; its place is kept with the
+    // settings, which are written while the window is still there to show a failure over.
     if (FPreview)
         FPreview->close();
+    FormClose();
     QDialog::closeEvent(Event);
 }

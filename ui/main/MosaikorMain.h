@@ -2,7 +2,7 @@
 
 // The program's one window: every setting of a contact sheet, partly in its controls and
 // partly in fields of its own, read from the settings file when it is made and written back
-// when it is destroyed. "Drucken" hands the settings to the job, which runs on a thread of its
+// when it closes. "Drucken" hands the settings to the job, which runs on a thread of its
 // own; meanwhile the settings are locked, "Drucken" reads "Abbrechen", and Escape or closing
 // the window stops the job.
 
@@ -42,8 +42,7 @@ class THauptForm : public QDialog
 public:
     // Makes the window and reads the settings file into it (FormCreate).
     explicit THauptForm(QWidget* Parent = nullptr);
-    // Stops a running job and writes the settings file (FormDestroy). A failed write is shown
-    // in the application's error report.
+    // Stops a running job and waits for it; writes nothing and shows nothing.
     ~THauptForm() override;
 
     // The job that "Drucken" would start now.
@@ -75,7 +74,11 @@ public:
     TPSFont TextFont;
     TPortDevices Ports; // the devices behind LPT1..LPT4 ("Ports" of the settings file)
 
-    // The controls.
+    // The controls. The settings' own lie in SettingsPanel, a plain widget at the window's
+    // origin, so that their places in the window are their places in it; a running job locks
+    // it as a whole. The labels, "Drucken", the about and "Ende" buttons and the status bar
+    // lie in the window itself and stay usable.
+    QWidget* SettingsPanel = nullptr;
     QLabel* Label1 = nullptr;
     QComboBox* VerzEdit = nullptr;
     QToolButton* VerzWahlBtn = nullptr;
@@ -152,7 +155,9 @@ private:
     void SetTabOrder();
     void FormCreate();
     void FormShow();
-    void FormDestroy();
+    // Writes the settings file; a failed write is shown in the application's error report.
+    // When the window closes, and when the program quits with the window still open.
+    void FormClose();
     void ApplySettings(const TWindowSettings& Settings);
     TWindowSettings CollectSettings() const;
     // Text as the settings file keeps it: the bytes it was read as, while the box still shows

@@ -14,6 +14,8 @@
 // as the area, the page centred on it.
 class TPreviewCanvas : public QWidget
 {
+    Q_OBJECT
+
 public:
     TPreviewCanvas(TPreviewPageView* View)
         : QWidget(View)
@@ -148,3 +150,5 @@ void TPreviewPageView::PaintPage(QWidget* Canvas)
         Q_EMIT PageShown();
     }
 }
+
+#include "PreviewPageView.moc"

@@ -2,9 +2,10 @@
 
 #include "job/JobFeedback.h"
 #include "job/RunJob.h"
+#include "ui/jobs/JobThread.h"
 #include "ui/jobs/WindowJobFeedback.h"
 
-#include <QMetaObject>
+#include <utility>
 
 namespace {
 
@@ -12,6 +13,8 @@ namespace {
 // rendering runs beside the user's work, so it sets no busy cursor.
 class TPreviewJobFeedback : public TWindowJobFeedback
 {
+    Q_OBJECT
+
 public:
     using TWindowJobFeedback::TWindowJobFeedback;
     void SetBusy(bool) override { }
@@ -24,11 +27,14 @@ struct TPreviewRenderer::TRun
     // Made on the window's thread, which shows what it reports; freed there after the job.
     std::unique_ptr<TPreviewJobFeedback> Feedback = std::make_unique<TPreviewJobFeedback>();
     QString Result;
+    bool Failed = false; // written by the job's thread, read after it has ended
 };
 
 TPreviewRenderer::TPreviewRenderer(QObject* Parent)
     : QObject(Parent)
+    , FThread(new TJobThread(QStringLiteral("Mosaikor-Vorschau"), this))
 {
+    connect(FThread, &TJobThread::Finished, this, &TPreviewRenderer::Ended);
 }
 
 TPreviewRenderer::~TPreviewRenderer() { Cancel(); }
@@ -61,29 +67,25 @@ void TPreviewRenderer::Start(const JobSettings& Settings, const QString& Folder,
         [run = run.get()](const QString& Text) { run->Result = Text; });
     FRun = run;
     const JobSettings job = RenderSettings(Settings, Folder, Resolution);
-    FWorker = std::thread([this, run, job] {
-        const TJobResult result = RunJob(job, *run->Feedback);
-        const bool failed = result.Failed;
-        QMetaObject::invokeMethod(
-            this, [this, run, failed] { Ended(run, failed); }, Qt::QueuedConnection);
-    });
+    FThread->Start([run, job] { run->Failed = RunJob(job, *run->Feedback).Failed; });
 }
 
-void TPreviewRenderer::Ended(const std::shared_ptr<TRun>& Run, bool Failed)
+bool TPreviewRenderer::IsRunning() const { return FThread->IsRunning(); }
+
+void TPreviewRenderer::Ended()
 {
-    if (Run != FRun)
-        return;
-    if (FWorker.joinable())
-        FWorker.join();
-    FRun.reset();
-    Q_EMIT Finished(Failed, Run->Result);
+    // The job's result text came before: it was sent before its thread ended.
+    const std::shared_ptr<TRun> run = std::exchange(FRun, nullptr);
+    if (run)
+        Q_EMIT Finished(run->Failed, run->Result);
 }
 
 void TPreviewRenderer::Cancel()
 {
     if (FRun)
         FRun->Feedback->Abandon();
-    if (FWorker.joinable())
-        FWorker.join();
+    FThread->Wait();
     FRun.reset();
 }
+
+#include "PreviewRenderer.moc"

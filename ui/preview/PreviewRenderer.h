@@ -8,7 +8,8 @@
 #include <QString>
 
 #include <memory>
-#include <thread>
+
+class TJobThread;
 
 /**
  * Runs the job of Settings into a folder as PNG pages, BaseName-1.png, BaseName-2.png, ...,
@@ -38,7 +39,7 @@ public:
     void Start(const JobSettings& Settings, const QString& Folder, int Resolution);
     // Stops the running rendering and waits until it has ended; Finished is not emitted.
     void Cancel();
-    bool IsRunning() const { return FWorker.joinable(); }
+    bool IsRunning() const;
 
 Q_SIGNALS:
     // The file that the job is placing.
@@ -50,8 +51,8 @@ Q_SIGNALS:
 
 private:
     struct TRun;
-    void Ended(const std::shared_ptr<TRun>& Run, bool Failed);
+    void Ended();
 
     std::shared_ptr<TRun> FRun;
-    std::thread FWorker;
+    TJobThread* FThread = nullptr;
 };

@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,17 +51,8 @@ namespace {
 
 using widgettest::WhenModalShown;
 
-// Lets events run until Condition holds, at most TimeoutMs; whether it came to hold.
-bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = 10000)
-{
-    QDeadlineTimer deadline(TimeoutMs);
-    while (!Condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+// How long a condition may take to come to hold: the tree reads its folders on a thread.
+constexpr int WaitMs = 10000;
 
 QPushButton* ButtonCaptioned(QWidget* Window, const QString& Caption)
 {
@@ -95,7 +85,7 @@ protected:
     // Waits until the tree has selected what it was asked to.
     bool Settled() const
     {
-        return WaitUntil([this] { return !Tree()->SelectionPending(); });
+        return QTest::qWaitFor([this] { return !Tree()->SelectionPending(); }, WaitMs);
     }
     // Selects Path in the tree as a user would reach it and waits until it is selected.
     void Select(const QString& Path)
@@ -165,8 +155,8 @@ protected:
             EXPECT_TRUE(Settled());
             if (Selected()) {
                 deleted.SelectedAfter = Selected()->Path();
-                EXPECT_TRUE(
-                    WaitUntil([&] { return Selected()->Populated() && !Selected()->Reading(); }));
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return Selected()->Populated() && !Selected()->Reading(); }, WaitMs));
                 deleted.FoldersAfter = Selected()->ChildCount();
             }
             Dialog->btbCancel->click();
@@ -309,7 +299,7 @@ TEST_F(ShellDirDlgTest, TypingDecidesOkAndEnterClosesWithOkEvenWhileOkIsDisabled
     const bool ok = Run(dir, [&] {
         QLineEdit* edit = Dialog->cbxSelectedDir->lineEdit();
         widgettest::TypeInto(edit, Home.Home());
-        EXPECT_TRUE(WaitUntil([&] { return Dialog->btbOK->isEnabled(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Dialog->btbOK->isEnabled(); }, WaitMs));
         widgettest::TypeOver(edit, typed);
         EXPECT_FALSE(Dialog->btbOK->isEnabled());
         QTest::keyClick(edit, Qt::Key_Return);
@@ -318,6 +308,20 @@ TEST_F(ShellDirDlgTest, TypingDecidesOkAndEnterClosesWithOkEvenWhileOkIsDisabled
     EXPECT_EQ(dir, typed + QLatin1Char('/'));
     // The disabled OK button was not pressed: nothing entered the history.
     EXPECT_EQ(Dialog->cbxSelectedDir->count(), 0);
+}
+
+// Enter with the OK button enabled presses it: the directory enters the history.
+TEST_F(ShellDirDlgTest, EnterWhileOkIsEnabledPressesOk)
+{
+    QString dir = Home.Documents();
+    const bool ok = Run(dir, [&] {
+        ASSERT_TRUE(Dialog->btbOK->isEnabled());
+        QTest::keyClick(Tree(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(dir, Home.Documents() + QLatin1Char('/'));
+    ASSERT_EQ(Dialog->cbxSelectedDir->count(), 1);
+    EXPECT_EQ(Dialog->cbxSelectedDir->itemText(0), Home.Documents());
 }
 
 // A file system that never answers (a hanging mount): no key waits for it, the typed path is
@@ -354,7 +358,7 @@ TEST_F(ShellDirDlgTest, TypingNeverWaitsForAFileSystemThatDoesNotAnswer)
         widgettest::TypeInto(edit, Home.Path(QStringLiteral("netz")));
         EXPECT_EQ(mount->Asked.load() + mount->AskedOnTheWindowThread.load(), 0)
             << "a key asked the file system";
-        EXPECT_TRUE(WaitUntil([&] { return mount->Asked.load() == 1; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mount->Asked.load() == 1; }, WaitMs));
         // A second path while the first question hangs: typing goes on all the same.
         widgettest::TypeOver(edit, Home.Path(QStringLiteral("netz2")));
         EXPECT_EQ(mount->AskedOnTheWindowThread.load(), 0);
@@ -504,9 +508,9 @@ TEST_F(ShellDirDlgTest, HiddenFoldersAreShownOnlyWhenAskedAndZipsAreNeverFolders
     Run(
         dir,
         [&] {
-            ASSERT_TRUE(WaitUntil([&] { return Selected()->Populated(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Selected()->Populated(); }, WaitMs));
             EXPECT_EQ(names(), QStringList { QStringLiteral("sichtbar") });
-            ASSERT_TRUE(WaitUntil([&] { return files().size() == 1; }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return files().size() == 1; }, WaitMs));
             EXPECT_EQ(files(), QStringList { QStringLiteral("bild.eps") });
             Dialog->btbCancel->click();
         },
@@ -514,10 +518,10 @@ TEST_F(ShellDirDlgTest, HiddenFoldersAreShownOnlyWhenAskedAndZipsAreNeverFolders
     Run(
         dir,
         [&] {
-            ASSERT_TRUE(WaitUntil([&] { return names().size() == 2; }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return names().size() == 2; }, WaitMs));
             EXPECT_EQ(
                 names(), QStringList({ QStringLiteral(".versteckt"), QStringLiteral("sichtbar") }));
-            ASSERT_TRUE(WaitUntil([&] { return files().size() == 2; }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return files().size() == 2; }, WaitMs));
             EXPECT_EQ(
                 files(), QStringList({ QStringLiteral("archiv.zip"), QStringLiteral("bild.eps") }));
             Dialog->btbCancel->click();
@@ -542,14 +546,16 @@ TEST_F(ShellDirDlgTest, TheFileListShowsNoFolderEvenOneVisitedBefore)
     Dialog->cbxFiles->setChecked(true);
     QString dir = Home.Path(QStringLiteral("eps/alt/tief"));
     Run(dir, [&] {
-        ASSERT_TRUE(
-            WaitUntil([&] { return shown() == QStringList { QStringLiteral("mond.eps") }; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return shown() == QStringList { QStringLiteral("mond.eps") }; }, WaitMs));
         // Up twice: the folders on the way down are known to the file model by now.
         Select(Home.Path(QStringLiteral("eps/alt")));
-        ASSERT_TRUE(WaitUntil([&] { return shown().contains(QStringLiteral("stern.eps")); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return shown().contains(QStringLiteral("stern.eps")); }, WaitMs));
         Select(Home.Path(QStringLiteral("eps")));
         // The folders known before stand in the model from the start, before the files.
-        ASSERT_TRUE(WaitUntil([&] { return shown().contains(QStringLiteral("haus.eps")); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return shown().contains(QStringLiteral("haus.eps")); }, WaitMs));
         EXPECT_EQ(shown(), QStringList { QStringLiteral("haus.eps") });
         EXPECT_EQ(list->FileCount(), 1);
         Dialog->btbCancel->click();
@@ -580,7 +586,8 @@ TEST_F(ShellDirDlgTest, TheFilePaneSwitchesTheWidth)
         Dialog->cbxFiles->click();
         EXPECT_TRUE(Dialog->PanelRight->isVisible());
         EXPECT_EQ(Dialog->width(), WithFilesWidth());
-        ASSERT_TRUE(WaitUntil([&] { return Dialog->ShellListView->Folder() == Home.Documents(); }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Dialog->ShellListView->Folder() == Home.Documents(); }, WaitMs));
         // The pane's designed 390 where there is room; on a smaller screen both panes share.
         if (WithFilesWidth() == 801) {
             EXPECT_EQ(Dialog->PanelRight->width(), 390);
@@ -792,8 +799,8 @@ TEST_F(ShellDirDlgTest, TheContextMenuRefreshesTheNode)
     QString dir = parent;
     QStringList items;
     Run(dir, [&] {
-        ASSERT_TRUE(
-            WaitUntil([&] { return Selected()->Populated() && Selected()->ChildCount() == 1; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Selected()->Populated() && Selected()->ChildCount() == 1; }, WaitMs));
         // Made by another program: the tree does not see it by itself.
         Home.MakeDir(QStringLiteral("eps/neu"));
         QDir(Home.Path(QStringLiteral("eps/alt"))).removeRecursively();
@@ -807,10 +814,12 @@ TEST_F(ShellDirDlgTest, TheContextMenuRefreshesTheNode)
         });
         const QRect node = Tree()->visualRect(Tree()->currentIndex());
         Q_EMIT Tree()->customContextMenuRequested(node.center());
-        ASSERT_TRUE(WaitUntil([&] {
-            return Selected()->ChildCount() == 1
-                && Selected()->Child(0)->Name() == QStringLiteral("neu");
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Selected()->ChildCount() == 1
+                    && Selected()->Child(0)->Name() == QStringLiteral("neu");
+            },
+            WaitMs));
         Dialog->btbCancel->click();
     });
     EXPECT_EQ(items,
@@ -824,10 +833,10 @@ TEST_F(ShellDirDlgTest, F5RefreshesTheSelectedNode)
     const QString parent = Home.MakeDir(QStringLiteral("eps"));
     QString dir = parent;
     Run(dir, [&] {
-        ASSERT_TRUE(WaitUntil([&] { return Selected()->Populated(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Selected()->Populated(); }, WaitMs));
         Home.MakeDir(QStringLiteral("eps/neu"));
         QTest::keyClick(Tree(), Qt::Key_F5);
-        ASSERT_TRUE(WaitUntil([&] { return Selected()->ChildCount() == 1; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Selected()->ChildCount() == 1; }, WaitMs));
         Dialog->btbCancel->click();
     });
 }
@@ -888,11 +897,20 @@ TEST_F(ShellDirDlgTest, LoadingFromAMissingFileOrSectionOnlyClearsTheHistory)
     Dialog->LoadFromIni(Home.Path(QStringLiteral("fehlt.ini")), QStringLiteral("Verzeichnisse"));
     EXPECT_EQ(Dialog->cbxSelectedDir->count(), 0);
     EXPECT_EQ(Dialog->pos(), position);
-    // Nothing was read, but the section is written at the end.
-    Dialog.reset();
+    // Nothing was read, but the section is written when the dialog closes.
+    Run(dir, [&] { Dialog->btbCancel->click(); });
     TIniFile written(Home.Path(QStringLiteral("fehlt.ini")).toStdString());
     EXPECT_TRUE(written.SectionExists("Verzeichnisse"));
     EXPECT_EQ(written.ReadString("Verzeichnisse", "History0", "-"), "-");
+}
+
+// The settings are kept when the dialog closes; destroying it writes nothing.
+TEST_F(ShellDirDlgTest, DestroyingTheDialogWritesNothing)
+{
+    const QString ini = Home.Path(QStringLiteral("auswahl.ini"));
+    Dialog->LoadFromIni(ini, QStringLiteral("Verzeichnisse"));
+    Dialog.reset();
+    EXPECT_FALSE(QFileInfo::exists(ini));
 }
 
 TEST_F(ShellDirDlgTest, ARefusedRenameInTheFileListSaysWhy)
@@ -904,7 +922,7 @@ TEST_F(ShellDirDlgTest, ARefusedRenameInTheFileListSaysWhy)
     QString message;
     Run(dir, [&] {
         TShellListView* list = Dialog->ShellListView;
-        ASSERT_TRUE(WaitUntil([&] { return list->FileCount() == 2; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->FileCount() == 2; }, WaitMs));
         // Indexes are looked up afresh after every event loop: the message runs one.
         ASSERT_TRUE(
             list->IndexOfFile(QStringLiteral("haus.eps")).flags().testFlag(Qt::ItemIsEditable));
@@ -934,7 +952,7 @@ TEST_F(ShellDirDlgTest, EnterInTheNameEditorRenamesAndKeepsTheDialogOpen)
     bool stayedOpen = false;
     Run(dir, [&] {
         TShellListView* list = Dialog->ShellListView;
-        ASSERT_TRUE(WaitUntil([&] { return list->FileCount() == 1; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->FileCount() == 1; }, WaitMs));
         const QModelIndex haus = list->IndexOfFile(QStringLiteral("haus.eps"));
         list->setCurrentIndex(haus);
         list->setFocus();
@@ -959,7 +977,7 @@ TEST_F(ShellDirDlgTest, RenamingTouchesNothingOutsideTheFolderShown)
     QString dir = Home.Documents();
     Run(dir, [&] {
         TShellListView* list = Dialog->ShellListView;
-        ASSERT_TRUE(WaitUntil([&] { return list->FileCount() == 1; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->FileCount() == 1; }, WaitMs));
         // An index of the model that is no file of the folder shown (the folder itself, the
         // folders above it, a file elsewhere) is refused without touching the disk.
         QFileSystemModel* files = list->FileModel();
@@ -996,7 +1014,8 @@ TEST(ShellDirDlgWindowTest, TheMainWindowsDirectoryButtonFillsTheDirectoryBoxAnd
     WhenModalShown([&](QWidget* Window) {
         auto* chooser = dynamic_cast<TShellDirDialog*>(Window);
         ASSERT_NE(chooser, nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return !chooser->ShellTreeView->SelectionPending(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !chooser->ShellTreeView->SelectionPending(); }, WaitMs));
         started = chooser->ShellTreeView->Path();
         EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Verzeichnis für EPS-Dateien"));
         EXPECT_TRUE(chooser->spbHome->isHidden());
@@ -1011,7 +1030,8 @@ TEST(ShellDirDlgWindowTest, TheMainWindowsDirectoryButtonFillsTheDirectoryBoxAnd
     WhenModalShown([&](QWidget* Window) {
         auto* chooser = static_cast<TShellDirDialog*>(Window);
         ASSERT_TRUE(chooser->ShellTreeView->SetPath(eps));
-        ASSERT_TRUE(WaitUntil([&] { return !chooser->ShellTreeView->SelectionPending(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !chooser->ShellTreeView->SelectionPending(); }, WaitMs));
         chooser->btbOK->click();
     });
     form->VerzWahlBtn->click();
@@ -1025,7 +1045,8 @@ TEST(ShellDirDlgWindowTest, TheMainWindowsDirectoryButtonFillsTheDirectoryBoxAnd
     WhenModalShown([&](QWidget* Window) {
         auto* chooser = static_cast<TShellDirDialog*>(Window);
         EXPECT_EQ(chooser, first);
-        ASSERT_TRUE(WaitUntil([&] { return !chooser->ShellTreeView->SelectionPending(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !chooser->ShellTreeView->SelectionPending(); }, WaitMs));
         started = chooser->ShellTreeView->Path();
         chooser->btbCancel->click();
     });

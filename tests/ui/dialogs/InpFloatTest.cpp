@@ -170,18 +170,24 @@ TEST_F(InpFloatTest, BoundsAreRoundedToTheDecimalsFirst)
 
 TEST_F(InpFloatTest, CancelReturnsFalseAndKeepsTheValueAfterTyping)
 {
-    const std::function<void(TInputFloatDialog*)> cancels[] = {
-        [](TInputFloatDialog* d) { QTest::keyClick(d->FloatEdit, Qt::Key_Escape); },
-        [](TInputFloatDialog* d) { QTest::mouseClick(d->CancelBtn, Qt::LeftButton); },
-        [](TInputFloatDialog* d) { d->close(); },
+    const struct
+    {
+        const char* Name;
+        std::function<void(TInputFloatDialog*)> Cancel;
+    } cancels[] = {
+        { "Escape", [](TInputFloatDialog* d) { QTest::keyClick(d->FloatEdit, Qt::Key_Escape); } },
+        { "Schließen",
+            [](TInputFloatDialog* d) { QTest::mouseClick(d->CancelBtn, Qt::LeftButton); } },
+        { "the title bar's close", [](TInputFloatDialog* d) { d->close(); } },
     };
     for (const auto& cancel : cancels) {
+        SCOPED_TRACE(cancel.Name);
         SetUp();
         double distance = 1.5;
         EXPECT_FALSE(AskDistance(
             [&](TInputFloatDialog* d) {
                 TypeInto(d->FloatEdit, QStringLiteral("7"));
-                cancel(d);
+                cancel.Cancel(d);
             },
             distance));
         EXPECT_EQ(distance, 1.5);

@@ -145,19 +145,24 @@ TEST_F(RanddlgTest, WithoutPaperFeedFourEditsAndAShorterForm)
 
 TEST_F(RanddlgTest, CancelLeavesEverythingAsItWasAlsoAfterTyping)
 {
-    const std::function<void(TRandDialog*)> cancels[] = {
-        [](TRandDialog* d) { QTest::keyClick(d->RechtsEdit, Qt::Key_Escape); },
-        [](TRandDialog* d) { QTest::mouseClick(d->CancelBtn, Qt::LeftButton); },
-        [](TRandDialog* d) { d->close(); },
+    const struct
+    {
+        const char* Name;
+        std::function<void(TRandDialog*)> Cancel;
+    } cancels[] = {
+        { "Escape", [](TRandDialog* d) { QTest::keyClick(d->RechtsEdit, Qt::Key_Escape); } },
+        { "Abbrechen", [](TRandDialog* d) { QTest::mouseClick(d->CancelBtn, Qt::LeftButton); } },
+        { "the title bar's close", [](TRandDialog* d) { d->close(); } },
     };
     for (const auto& cancel : cancels) {
+        SCOPED_TRACE(cancel.Name);
         Rand = { 0.5, 0.6, 0.7, 0.8 };
         Einzug = 1.25;
         const bool result = Run([&](TRandDialog* d) {
             TypeInto(d->ObenEdit, QStringLiteral("3"));
             TypeInto(d->EinzugEdit, QStringLiteral("9"));
             TypeInto(d->RechtsEdit, QStringLiteral("4,5"));
-            cancel(d);
+            cancel.Cancel(d);
         });
         EXPECT_FALSE(result);
         ExpectMargins(Rand, 0.5, 0.6, 0.7, 0.8);

@@ -24,12 +24,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -67,10 +67,7 @@ using widgettest::WhenModalShown;
 // Waits until the window's job has ended (at most TimeoutMs).
 bool WaitForJob(THauptForm* Form, int TimeoutMs = 20000)
 {
-    QDeadlineTimer deadline(TimeoutMs);
-    while (Form->JobRunning() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return !Form->JobRunning();
+    return QTest::qWaitFor([Form] { return !Form->JobRunning(); }, TimeoutMs);
 }
 
 class MosaikorMainTest : public testing::Test
@@ -111,10 +108,18 @@ protected:
         return Form.get();
     }
 
-    // Destroys the window (which writes the settings) and starts a new one.
+    // Ends the program as the user does: closes the window, which writes the settings, and
+    // destroys it.
+    void End()
+    {
+        Form->close();
+        Form.reset();
+    }
+
+    // Ends the window as the user does and starts a new one.
     THauptForm* Restart()
     {
-        Form.reset();
+        End();
         return Start();
     }
 
@@ -133,13 +138,11 @@ private:
     QByteArray FOldConfigHome;
 };
 
-TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedWindowWithEveryDefault)
+// The window as designed: its size and frame, every control's place, the radio groups'
+// columns and the status bar's panels.
+TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedLayout)
 {
     THauptForm* f = Start();
-    EXPECT_FALSE(QFile::exists(IniPath())) << "a missing settings file is not made at start";
-    EXPECT_EQ(f->IniName, IniPath().toStdString());
-
-    EXPECT_EQ(f->windowTitle(), QStringLiteral("Mosaikor"));
     EXPECT_EQ(f->size(), QSize(349, 311));
     EXPECT_EQ(f->minimumSize(), f->maximumSize());
     EXPECT_FALSE(f->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -176,23 +179,53 @@ TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedWindowWithEveryDefault)
     for (const auto& p : places)
         EXPECT_EQ(p.Control->geometry(), p.Geometry) << p.Control->objectName().toStdString();
     EXPECT_EQ(f->Label1->pos(), QPoint(10, 15));
-    EXPECT_EQ(f->Label1->text(), QStringLiteral("Verzeichnis:"));
     EXPECT_EQ(f->Label2->pos(), QPoint(10, 45));
-    EXPECT_EQ(f->Label2->text(), QStringLiteral("Dateiname:"));
     EXPECT_EQ(f->Label3->pos(), QPoint(200, 95));
-    EXPECT_EQ(f->Label3->text(), QStringLiteral("Kopien:"));
     // The preview's button beside the copies, in the column of the directory and file buttons,
     // and nothing else there.
     EXPECT_EQ(f->VorschauBtn->geometry(), QRect(315, 90, 24, 24));
-    EXPECT_EQ(f->VorschauBtn->toolTip(), QStringLiteral("Vorschau"));
-    EXPECT_TRUE(f->VorschauBtn->autoRaise());
-    for (QWidget* child : f->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    // The controls lie in the window and in its settings panel, which lies at the window's
+    // origin and covers all of it above the status bar.
+    EXPECT_EQ(f->SettingsPanel->geometry(), QRect(0, 0, 349, 290));
+    QList<QWidget*> controls = f->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    controls.removeOne(f->SettingsPanel);
+    controls << f->SettingsPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* child : controls)
         if (!child->isWindow() && child->isVisible() && child != f->VorschauBtn) {
             EXPECT_FALSE(child->geometry().intersects(QRect(315, 90, 24, 24)))
                 << child->objectName().toStdString();
         }
 
-    // Texts, items, ranges and hints.
+    // The radio groups fill their two columns top to bottom.
+    const auto at = [](QRadioButton* Item) { return Item->geometry(); };
+    EXPECT_EQ(at(f->Lpt1Item).x(), at(f->Lpt2Item).x());
+    EXPECT_EQ(at(f->Lpt2Item).x(), at(f->DateiItem).x());
+    EXPECT_LT(at(f->Lpt1Item).y(), at(f->Lpt2Item).y());
+    EXPECT_LT(at(f->Lpt2Item).y(), at(f->DateiItem).y());
+    EXPECT_EQ(at(f->Lpt3Item).x(), at(f->Lpt4Item).x());
+    EXPECT_GT(at(f->Lpt3Item).x(), at(f->Lpt1Item).x());
+    EXPECT_EQ(at(f->Lpt3Item).y(), at(f->Lpt1Item).y());
+    EXPECT_EQ(at(f->Lpt4Item).y(), at(f->Lpt2Item).y());
+    EXPECT_EQ(at(f->DuplexRG->Item(0)).y(), at(f->DuplexRG->Item(1)).y());
+    EXPECT_LT(at(f->DuplexRG->Item(0)).x(), at(f->DuplexRG->Item(1)).x());
+
+    // The status bar: the first panel of 80 px, the second as wide as the rest less 15 px.
+    EXPECT_EQ(f->StatusPanel0->width(), 80);
+    EXPECT_EQ(f->StatusPanel1->width(), 349 - 80 - 15);
+
+    widgettest::SaveDialogPicture(f, QStringLiteral("MosaikorMain"));
+}
+
+// Every caption, item, range and hint of the window.
+TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedTexts)
+{
+    THauptForm* f = Start();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Mosaikor"));
+    EXPECT_EQ(f->Label1->text(), QStringLiteral("Verzeichnis:"));
+    EXPECT_EQ(f->Label2->text(), QStringLiteral("Dateiname:"));
+    EXPECT_EQ(f->Label3->text(), QStringLiteral("Kopien:"));
+    EXPECT_EQ(f->VorschauBtn->toolTip(), QStringLiteral("Vorschau"));
+    EXPECT_TRUE(f->VorschauBtn->autoRaise());
     EXPECT_EQ(f->GroupBox1->title(), QStringLiteral("Layout"));
     EXPECT_EQ(f->DuplexRG->title(), QStringLiteral("Duplex"));
     EXPECT_EQ(f->PrinterRG->title(), QStringLiteral("Drucker"));
@@ -229,19 +262,14 @@ TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedWindowWithEveryDefault)
     ASSERT_EQ(f->DuplexRG->Count(), 2);
     EXPECT_EQ(f->DuplexRG->Item(0)->text(), QStringLiteral(" aus"));
     EXPECT_EQ(f->DuplexRG->Item(1)->text(), QStringLiteral(" ein"));
+}
 
-    // The radio groups fill their two columns top to bottom.
-    const auto at = [](QRadioButton* Item) { return Item->geometry(); };
-    EXPECT_EQ(at(f->Lpt1Item).x(), at(f->Lpt2Item).x());
-    EXPECT_EQ(at(f->Lpt2Item).x(), at(f->DateiItem).x());
-    EXPECT_LT(at(f->Lpt1Item).y(), at(f->Lpt2Item).y());
-    EXPECT_LT(at(f->Lpt2Item).y(), at(f->DateiItem).y());
-    EXPECT_EQ(at(f->Lpt3Item).x(), at(f->Lpt4Item).x());
-    EXPECT_GT(at(f->Lpt3Item).x(), at(f->Lpt1Item).x());
-    EXPECT_EQ(at(f->Lpt3Item).y(), at(f->Lpt1Item).y());
-    EXPECT_EQ(at(f->Lpt4Item).y(), at(f->Lpt2Item).y());
-    EXPECT_EQ(at(f->DuplexRG->Item(0)).y(), at(f->DuplexRG->Item(1)).y());
-    EXPECT_LT(at(f->DuplexRG->Item(0)).x(), at(f->DuplexRG->Item(1)).x());
+// Without a settings file the window starts with every default of it, and makes none.
+TEST_F(MosaikorMainTest, FirstStartHasEveryDefault)
+{
+    THauptForm* f = Start();
+    EXPECT_FALSE(QFile::exists(IniPath())) << "a missing settings file is not made at start";
+    EXPECT_EQ(f->IniName, IniPath().toStdString());
 
     // Every default of the settings file.
     EXPECT_TRUE(f->VerzEdit->currentText().isEmpty());
@@ -272,16 +300,12 @@ TEST_F(MosaikorMainTest, FirstStartShowsTheDesignedWindowWithEveryDefault)
     EXPECT_EQ(f->TextFont.PSStyle, 0);
     EXPECT_EQ(f->TextFont.PSColor, 0u);
 
-    // The status bar: the orientation in the first panel of 80 px, the second empty and as
-    // wide as the rest less 15 px.
+    // The status bar: the orientation in the first panel, the second empty.
     EXPECT_EQ(f->StatusText(0), QStringLiteral("Hochformat"));
     EXPECT_TRUE(f->StatusText(1).isEmpty());
-    EXPECT_EQ(f->StatusPanel0->width(), 80);
-    EXPECT_EQ(f->StatusPanel1->width(), 349 - 80 - 15);
 
     // The copies box has the focus.
     EXPECT_EQ(QApplication::focusWidget(), f->KopEdit);
-    widgettest::SaveDialogPicture(f, QStringLiteral("MosaikorMain"));
 }
 
 TEST_F(MosaikorMainTest, WithoutAConfigurationFolderYetTheFileGoesWhereItWillBeLooked)
@@ -293,7 +317,7 @@ TEST_F(MosaikorMainTest, WithoutAConfigurationFolderYetTheFileGoesWhereItWillBeL
     THauptForm* f = Start();
     EXPECT_EQ(f->IniName, ini.toStdString());
     f->ThumbsEdit->setValue(5);
-    Form.reset();
+    End();
     EXPECT_TRUE(QFile::exists(ini));
     EXPECT_EQ(Start()->ThumbsEdit->value(), 5);
 }
@@ -412,7 +436,7 @@ TEST_F(MosaikorMainTest, SettingsGoThroughTheFileAndComeBackAfterARestart)
         });
     EXPECT_DOUBLE_EQ(f->Distance, 2.5);
 
-    Form.reset();
+    End();
     const TIniFile ini(IniPath().toStdString());
     EXPECT_EQ(ini.ReadString("Config", "Layout", ""), "1");
     EXPECT_EQ(ini.ReadString("Config", "LayoutCount", ""), "4");
@@ -491,7 +515,7 @@ TEST_F(MosaikorMainTest, NamesThatAreNoUtf8KeepTheirBytesThroughAStartAndAnEnd)
     EXPECT_EQ(job.Files, "b\xe4r.eps");
     EXPECT_EQ(job.PrintFile, "bogen\xe4.ps");
     Restart();
-    Form.reset();
+    End();
     const std::string written = testutil::ReadFileBytes(IniPath().toStdString());
     const std::string kept[] = { "PrintFile=bogen\xe4.ps\n",
         "[Directories]\n" + lines + "History1=/zwei/\n", "[Files]\nHistory0=b\xe4r.eps\n" };
@@ -541,7 +565,7 @@ TEST_F(MosaikorMainTest, StoredValuesAreCheckedAsAtEveryStart)
         SCOPED_TRACE(c.Ini);
         WriteIni(c.Ini);
         c.Check(Start());
-        Form.reset();
+        End();
         QFile::remove(IniPath());
     }
 }
@@ -571,7 +595,7 @@ TEST_F(MosaikorMainTest, OutputTargetTableBothWaysAndStoredNumbersOutsideIt)
         // The stored number is not corrected: the job uses it, and it is written back.
         EXPECT_EQ(f->PrtNr, s.Stored);
         EXPECT_EQ(f->CurrentJobSettings().Printer, s.Stored);
-        Form.reset();
+        End();
         EXPECT_EQ(TIniFile(IniPath().toStdString()).ReadInteger("Config", "Printer", 99), s.Stored);
     }
 
@@ -720,19 +744,19 @@ protected:
     {
         auto* view = Dialog->findChild<QListView*>(QStringLiteral("listView"));
         QStringList names;
-        QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired()) {
-            names.clear();
-            const QModelIndex root = view->rootIndex();
-            for (int row = 0; row < view->model()->rowCount(root); ++row) {
-                const QModelIndex index = view->model()->index(row, 0, root);
-                if (index.flags().testFlag(Qt::ItemIsEnabled))
-                    names << index.data().toString();
-            }
-            if (names.size() >= Expected)
-                break;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        // Whatever the dialog lists when the wait ends: the caller compares it.
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                names.clear();
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                    const QModelIndex index = view->model()->index(row, 0, root);
+                    if (index.flags().testFlag(Qt::ItemIsEnabled))
+                        names << index.data().toString();
+                }
+                return names.size() >= Expected;
+            },
+            5000));
         names.sort();
         return names;
     }
@@ -843,9 +867,7 @@ TEST_F(MosaikorMainTest, AboutShowsTheVersionEscapeKeepsTheWindowAndEndeEndsIt)
     f->KopEdit->setValue(3);
     QTest::mouseClick(f->EndeBtn, Qt::LeftButton);
     EXPECT_FALSE(f->isVisible());
-    EXPECT_FALSE(QFile::exists(IniPath())) << "the settings are written when the window goes";
-    Form.reset();
-    EXPECT_TRUE(QFile::exists(IniPath()));
+    EXPECT_TRUE(QFile::exists(IniPath())) << "closing the window writes the settings";
 }
 
 TEST_F(MosaikorMainTest, CancellingEveryDialogChangesNothing)
@@ -1079,12 +1101,15 @@ TEST_F(PrintTest, AMessageOfARunningJobHoldsItAndASecondPrintIsImpossible)
         EXPECT_EQ(f->DruckBtn->text(), QStringLiteral("Abbrechen"));
         EXPECT_FALSE(f->PrintJob(f->CurrentJobSettings()));
         EXPECT_FALSE(f->JobRunner()->Start(f->CurrentJobSettings()));
-        for (QWidget* control : std::initializer_list<QWidget*> { f->VerzEdit, f->FileEdit,
-                 f->VerzWahlBtn, f->FileBtn, f->GroupBox1, f->KopEdit, f->DuplexRG, f->PrinterRG,
-                 f->PrtFileEdit, f->HochBtn, f->QuerBtn, f->RandBtn, f->AbstandBtn, f->FontBtn })
+        for (QWidget* control :
+            std::initializer_list<QWidget*> { f->VerzEdit, f->FileEdit, f->VerzWahlBtn, f->FileBtn,
+                f->GroupBox1, f->KopEdit, f->DuplexRG, f->PrinterRG, f->PrtFileEdit, f->HochBtn,
+                f->QuerBtn, f->RandBtn, f->AbstandBtn, f->FontBtn, f->VorschauBtn })
             EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-        EXPECT_TRUE(f->DruckBtn->isEnabled());
-        EXPECT_TRUE(f->EndeBtn->isEnabled());
+        EXPECT_FALSE(f->SettingsPanel->isEnabled());
+        for (QWidget* control : std::initializer_list<QWidget*> { f->DruckBtn, f->EndeBtn,
+                 f->InfoBtn, f->Label1, f->Label2, f->Label3, f->sbProgress })
+            EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
         // The job waits for the OK.
         ProcessEventsFor(300);
         EXPECT_TRUE(f->JobRunning());
@@ -1115,18 +1140,24 @@ TEST_F(PrintTest, AbbrechenAndEscapeStopAJobAndTheWindowIsUsableAgain)
         copy.write(eps);
         copy.write(QByteArray(64 * 1024, '%'));
     }
-    const std::function<void(THauptForm*)> stops[] = {
-        [](THauptForm* f) { QTest::mouseClick(f->DruckBtn, Qt::LeftButton); },
-        [](THauptForm*) { KeyClickAsUser(QApplication::focusWidget(), Qt::Key_Escape); },
+    const struct
+    {
+        const char* Name;
+        std::function<void(THauptForm*)> Stop;
+    } stops[] = {
+        { "Abbrechen", [](THauptForm* f) { QTest::mouseClick(f->DruckBtn, Qt::LeftButton); } },
+        { "Escape",
+            [](THauptForm*) { KeyClickAsUser(QApplication::focusWidget(), Qt::Key_Escape); } },
     };
     THauptForm* f = Start();
     ChooseJob(f, QStringLiteral("viele-*.eps"), QStringLiteral("bogen.ps"));
     for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.Name);
         f->KopEdit->setValue(20);
         QTest::mouseClick(f->DruckBtn, Qt::LeftButton);
         ASSERT_TRUE(f->JobRunning());
         EXPECT_EQ(f->DruckBtn->text(), QStringLiteral("Abbrechen"));
-        stop(f);
+        stop.Stop(f);
         ASSERT_TRUE(WaitForJob(f));
         EXPECT_TRUE(f->JobRunner()->LastResult().Cancelled);
         EXPECT_LT(f->JobRunner()->LastResult().Placed, 300u * 20u);
@@ -1159,10 +1190,9 @@ TEST_F(PrintTest, APrinterThatTakesNoDataNeitherFreezesTheWindowNorHoldsAbbreche
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
     tick.start(20);
-    ProcessEventsFor(500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 10 && !f->StatusText(1).isEmpty(); }))
+        << "ticks: " << ticks << ", progress: " << f->StatusText(1).toStdString();
     EXPECT_TRUE(f->JobRunning()) << "the printer took everything?";
-    EXPECT_GE(ticks, 10);
-    EXPECT_FALSE(f->StatusText(1).isEmpty()) << "the progress shows";
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
 
@@ -1191,8 +1221,7 @@ TEST_F(PrintTest, ClosingTheWindowDuringAJobStopsItAndThenCloses)
     f->close();
     EXPECT_TRUE(f->isVisible()) << "the job stops first";
     ASSERT_TRUE(WaitForJob(f));
-    ProcessEventsFor(50);
-    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([f] { return !f->isVisible(); }));
     EXPECT_TRUE(f->JobRunner()->LastResult().Cancelled);
     Form.reset();
     EXPECT_TRUE(QFile::exists(IniPath())) << "and the settings are written at the end";
@@ -1226,29 +1255,83 @@ TEST_F(MosaikorMainTest, ASettingsFileThatIsNoFileIsReportedAtTheStartAndAtTheEn
     // A FIFO (reading it would wait for a writer forever) or a folder where the file should
     // be: the window opens with the defaults, says why, and says so again when it cannot
     // write the settings at the end.
-    const std::function<bool(const QString&)> makers[] = {
-        [](const QString& Path) { return ::mkfifo(Path.toLocal8Bit().constData(), 0600) == 0; },
-        [](const QString& Path) { return QDir().mkpath(Path); },
+    const struct
+    {
+        const char* Name;
+        std::function<bool(const QString&)> Make;
+    } makers[] = {
+        { "FIFO",
+            [](const QString& Path) {
+                return ::mkfifo(Path.toLocal8Bit().constData(), 0600) == 0;
+            } },
+        { "folder", [](const QString& Path) { return QDir().mkpath(Path); } },
     };
     for (const auto& make : makers) {
-        ASSERT_TRUE(make(IniPath()));
+        SCOPED_TRACE(make.Name);
+        ASSERT_TRUE(make.Make(IniPath()));
         widgettest::TModalCollector collector;
         Form = std::make_unique<THauptForm>();
         Form->show();
-        ProcessEventsFor(200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !collector.Shown().empty(); }));
         ASSERT_EQ(collector.Shown().size(), 1u);
         EXPECT_EQ(collector.Shown()[0].Title, QStringLiteral("Mosaikor"));
         EXPECT_TRUE(collector.Shown()[0].Text.contains(IniPath()))
             << collector.Shown()[0].Text.toStdString();
         EXPECT_EQ(Form->PrtNr, 3);
         EXPECT_EQ(Form->ThumbsEdit->value(), 2);
-        Form.reset();
+        Form->close();
         ASSERT_EQ(collector.Shown().size(), 2u);
         EXPECT_EQ(collector.Shown()[1].Text,
             QStringLiteral("In %1 kann nicht geschrieben werden").arg(IniPath()));
+        Form.reset();
         QFile::remove(IniPath());
         QDir().rmdir(IniPath());
     }
+}
+
+// A program that ends while its window is open, not through the window, keeps the settings
+// all the same: quit() closes the window first, exit() ends the event loop at once.
+TEST_F(MosaikorMainTest, EndingTheProgramWithTheWindowOpenWritesTheSettings)
+{
+    const struct
+    {
+        const char* Name;
+        void (*End)();
+    } ends[] = {
+        { "quit", [] { QCoreApplication::quit(); } },
+        { "exit", [] { QCoreApplication::exit(0); } },
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.Name);
+        THauptForm* f = Start();
+        f->ThumbsEdit->setValue(5);
+        QTimer::singleShot(0, qApp, end.End);
+        QCoreApplication::exec();
+        EXPECT_EQ(TIniFile(IniPath().toStdString()).ReadInteger("Config", "LayoutCount", 0), 5);
+        Form.reset();
+        QFile::remove(IniPath());
+    }
+}
+
+// Destroying the window is no end the user asked for: it writes nothing and asks nothing, even
+// where writing would fail.
+TEST_F(MosaikorMainTest, DestroyingTheWindowWithoutClosingItWritesNothingAndShowsNothing)
+{
+    THauptForm* f = Start();
+    f->ThumbsEdit->setValue(5);
+    Form.reset();
+    EXPECT_FALSE(QFile::exists(IniPath()));
+
+    ASSERT_TRUE(QDir().mkpath(IniPath()));
+    widgettest::TModalCollector collector;
+    Form = std::make_unique<THauptForm>();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !collector.Shown().empty(); }));
+    ASSERT_EQ(collector.Shown().size(), 1u) << "the warning at the start";
+    Form.reset();
+    ProcessEventsFor(50);
+    EXPECT_EQ(collector.Shown().size(), 1u);
+    EXPECT_TRUE(QFileInfo(IniPath()).isDir());
 }
 
 TEST_F(MosaikorMainTest, APortAssignedThroughItsContextMenuIsKeptInTheSettingsFile)
@@ -1259,7 +1342,7 @@ TEST_F(MosaikorMainTest, APortAssignedThroughItsContextMenuIsKeptInTheSettingsFi
     EXPECT_EQ(f->Lpt3Item->toolTip(), QString()); // no assignment, no hint
 
     // The item's context menu offers the assignment; its dialog opens where it was asked for.
-    emit f->Lpt3Item->customContextMenuRequested(QPoint(5, 5));
+    Q_EMIT f->Lpt3Item->customContextMenuRequested(QPoint(5, 5));
     ASSERT_EQ(f->PortMenu->actions().size(), 1);
     EXPECT_EQ(f->PortMenu->actions()[0]->text(), QStringLiteral("Drucker zuordnen…"));
     const QPoint asked = f->Lpt3Item->mapToGlobal(QPoint(5, 5));

@@ -149,8 +149,8 @@ TEST_F(PreviewFormTest, KeysAndButtonsTurnThePages)
     const QImage first = Form->PageView->Page();
     Key(Qt::Key_PageDown);
     EXPECT_NE(Form->PageView->Page(), first);
-    widgettest::ProcessEventsFor(50);
-    EXPECT_LE(Form->Pages()->HeldPages(), 3);
+    EXPECT_TRUE(WaitFor([this] { return Form->Pages()->HeldPages() <= 3; }, 5000))
+        << Form->Pages()->HeldPages();
 }
 
 TEST_F(PreviewFormTest, FitsThePageIntoTheWindowOrShowsItAtItsOwnSize)
@@ -173,14 +173,13 @@ TEST_F(PreviewFormTest, FitsThePageIntoTheWindowOrShowsItAtItsOwnSize)
 
     // A larger window gives a larger page.
     Form->resize(Form->width() + 100, Form->height() + 200);
-    widgettest::ProcessEventsFor(50);
-    EXPECT_GT(view->PageDisplaySize().height(), shown.height());
+    EXPECT_TRUE(WaitFor([&] { return view->PageDisplaySize().height() > shown.height(); }, 5000));
 
     // "Seitenbreite": as wide as the area beside the vertical scroll bar.
     Form->resize(640, 600);
     QTest::mouseClick(Form->SeitenbreiteBtn, Qt::LeftButton);
-    widgettest::ProcessEventsFor(50);
     EXPECT_EQ(view->Zoom(), TPreviewZoom::PageWidth);
+    EXPECT_TRUE(WaitFor([&] { return view->verticalScrollBar()->isVisible(); }, 5000));
     shown = view->PageDisplaySize();
     EXPECT_NEAR(shown.width(), view->viewport()->width() - 2 * margin, 1);
     EXPECT_TRUE(view->verticalScrollBar()->isVisible());
@@ -188,8 +187,8 @@ TEST_F(PreviewFormTest, FitsThePageIntoTheWindowOrShowsItAtItsOwnSize)
 
     // "100 %": one picture pixel on one screen pixel.
     QTest::mouseClick(Form->OriginalBtn, Qt::LeftButton);
-    widgettest::ProcessEventsFor(50);
     EXPECT_EQ(view->Zoom(), TPreviewZoom::Actual);
+    EXPECT_TRUE(WaitFor([&] { return view->PageDisplaySize() == natural.toSize(); }, 5000));
     EXPECT_EQ(view->PageDisplaySize(), natural.toSize());
 
     // Turning the page keeps the zoom.

@@ -174,7 +174,8 @@ TEST_F(PreviewMainWindowTest, ThePreviewsPlaceComesBackAfterARestart)
     ASSERT_NE(preview, nullptr);
     preview->setGeometry(70, 60, 610, 720);
     preview->close();
-    Form.reset(); // writes the settings file
+    Form->close(); // writes the settings file
+    Form.reset();
     const std::string ini = testutil::ReadFileBytes(IniPath().toStdString());
     EXPECT_NE(ini.find("[Preview]\nLeft=70\nTop=60\nWidth=610\nHeight=720\n"), std::string::npos)
         << ini;
