@@ -1,6 +1,7 @@
 #include "job/targets/GhostscriptSink.h"
 
 #include "job/PSNumbers.h"
+#include "job/targets/PngPageSplitter.h"
 #include "job/targets/StreamSink.h"
 #include "job/targets/TargetFailure.h"
 #include "lib/Errors.h"
@@ -151,12 +152,12 @@ public:
                 if (!OpenPage(reason))
                     return Failed(reason);
             }
-            const std::size_t taken = PngBytesOfPage(Data, Size);
+            const std::size_t taken = FSplitter.Take(Data, Size);
             if (!WriteCurrent(Data, taken))
                 return false;
             Data += taken;
             Size -= taken;
-            if (FPageComplete && !ClosePage())
+            if (FSplitter.PageComplete() && !ClosePage())
                 return false;
         }
         return true;
@@ -190,7 +191,7 @@ public:
     }
 
     // PNG pages complete so far.
-    int CompletePages() const { return FFile && !FPageComplete ? FPage - 1 : FPage; }
+    int CompletePages() const { return FFile && !FSplitter.PageComplete() ? FPage - 1 : FPage; }
     const std::string& FailureReason() const { return FFailure; }
     bool Cancelled() const { return FCancelled; }
 
@@ -237,10 +238,7 @@ private:
         FCurrentPath = path;
         ++FPage;
         FPageBytes = 0;
-        FPageComplete = false;
-        FState = TPngState::Signature;
-        FHeaderFill = 0;
-        FChunkLeft = 0;
+        FSplitter.NextPage();
         return true;
     }
 
@@ -349,54 +347,6 @@ private:
             std::filesystem::remove(path, error);
     }
 
-    // How many of Size bytes still belong to the current page; sets FPageComplete at its end.
-    // A PNG file is its 8-byte signature and chunks of a 4-byte length, a 4-byte type, the data
-    // and a 4-byte check sum; the chunk of type IEND is the last.
-    std::size_t PngBytesOfPage(const char* Data, std::size_t Size)
-    {
-        std::size_t used = 0;
-        while (used < Size && !FPageComplete) {
-            switch (FState) {
-            case TPngState::Signature:
-            case TPngState::ChunkHeader: {
-                constexpr std::size_t want = 8; // the signature, or a length and a type
-                const std::size_t take = std::min(want - FHeaderFill, Size - used);
-                std::memcpy(FHeader + FHeaderFill, Data + used, take);
-                FHeaderFill += take;
-                used += take;
-                if (FHeaderFill < want)
-                    break;
-                FHeaderFill = 0;
-                if (FState == TPngState::Signature) {
-                    FState = TPngState::ChunkHeader;
-                    break;
-                }
-                const auto* h = reinterpret_cast<const unsigned char*>(FHeader);
-                const std::uint64_t length =
-                    (std::uint64_t { h[0] } << 24) | (h[1] << 16) | (h[2] << 8) | h[3];
-                FLastChunk = std::memcmp(FHeader + 4, "IEND", 4) == 0;
-                FChunkLeft = length + 4; // the data and the check sum
-                FState = TPngState::ChunkBody;
-                break;
-            }
-            case TPngState::ChunkBody: {
-                const std::size_t take =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(FChunkLeft, Size - used));
-                used += take;
-                FChunkLeft -= take;
-                if (FChunkLeft == 0) {
-                    FState = TPngState::ChunkHeader;
-                    FPageComplete = FLastChunk;
-                }
-                break;
-            }
-            }
-        }
-        return used;
-    }
-
-    enum class TPngState { Signature, ChunkHeader, ChunkBody };
-
     const TGhostscriptTarget& FTarget;
     std::unique_ptr<TPlatformFile> FFile;
     std::unique_ptr<TPlatformFile> FFirst; // the first PNG page, held for its lock
@@ -406,12 +356,7 @@ private:
     bool FCancelled = false;
     int FPage = 0; // pages begun
     std::uint64_t FPageBytes = 0;
-    bool FPageComplete = false;
-    TPngState FState = TPngState::Signature;
-    char FHeader[8] {};
-    std::size_t FHeaderFill = 0;
-    std::uint64_t FChunkLeft = 0;
-    bool FLastChunk = false;
+    TPngPageSplitter FSplitter; // where the current PNG page ends
 };
 
 class TGhostscriptSink : public TStreamSink
