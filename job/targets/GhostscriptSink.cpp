@@ -1,8 +1,9 @@
 #include "job/targets/GhostscriptSink.h"
 
 #include "job/PSNumbers.h"
+#include "job/targets/GhostscriptPart.h"
+#include "job/targets/ParallelGhostscriptSink.h"
 #include "job/targets/PngPageSplitter.h"
-#include "job/targets/StreamSink.h"
 #include "job/targets/TargetFailure.h"
 #include "lib/Errors.h"
 #include "platform/ChildProcess.h"
@@ -176,7 +177,7 @@ public:
             return Failed("Ghostscript hat eine Seite nicht zu Ende geschrieben.");
         if (FFile && !ClosePage())
             return false;
-        RemoveOlderPages(FPage);
+        RemoveOlderPages(FSetPages >= 0 ? FSetPages : FPage);
         return CloseFirst();
     }
 
@@ -190,12 +191,23 @@ public:
         CloseAll();
     }
 
+    // PNG, for the part that holds the set: the pages of the whole set.
+    void KeepPagesOfSet(int Pages) { FSetPages = Pages; }
+
     // PNG pages complete so far.
     int CompletePages() const { return FFile && !FSplitter.PageComplete() ? FPage - 1 : FPage; }
     const std::string& FailureReason() const { return FFailure; }
     bool Cancelled() const { return FCancelled; }
 
 private:
+    // The number of the page that comes after Begun pages of this part.
+    int PageNumber(int Begun) const
+    {
+        return FTarget.PageNumber ? FTarget.PageNumber(Begun) : Begun + 1;
+    }
+    // Whether this part makes page 1, whose lock holds the set.
+    bool HoldsFirstPage() const { return PageNumber(0) == 1; }
+
     struct TMadeFile
     {
         std::string Path;
@@ -225,7 +237,7 @@ private:
     {
         const std::string path = FTarget.Device == TGhostscriptDevice::Pdf
             ? FTarget.Path
-            : PngPageName(FTarget.Path, FPage + 1);
+            : PngPageName(FTarget.Path, PageNumber(FPage));
         auto file = std::make_unique<TPlatformFile>();
         if (!file->CreateOutput(path)) {
             Reason = FileReason(path, file->ErrorString());
@@ -257,7 +269,7 @@ private:
     bool ClosePage()
     {
         // The first page of a PNG target stays open: its lock holds the set for this job.
-        if (FTarget.Device == TGhostscriptDevice::Png && FPage == 1) {
+        if (FTarget.Device == TGhostscriptDevice::Png && FPage == 1 && HoldsFirstPage()) {
             FFirst = std::move(FFile);
             return true;
         }
@@ -299,7 +311,8 @@ private:
     // Removes the current page (still open, so its lock holds meanwhile).
     void RemoveLast() noexcept
     {
-        if (!FMade.empty() && FMade.back().Path == PngPageName(FTarget.Path, FPage)) {
+        if (!FMade.empty()
+            && FMade.back().Path == PngPageName(FTarget.Path, PageNumber(FPage - 1))) {
             RemoveIfSameFile(FMade.back().Path, FMade.back().Status);
             FMade.pop_back();
         }
@@ -311,7 +324,7 @@ private:
     // are taken; links and anything else stay.
     void RemoveOlderPages(int Kept) noexcept
     {
-        const bool holdsSet = FFirst || (FFile && FPage == 1);
+        const bool holdsSet = FFirst || (FFile && FPage == 1 && HoldsFirstPage());
         if (FTarget.Device != TGhostscriptDevice::Png || !holdsSet)
             return;
         const std::filesystem::path target(FTarget.Path);
@@ -356,10 +369,11 @@ private:
     bool FCancelled = false;
     int FPage = 0; // pages begun
     std::uint64_t FPageBytes = 0;
+    int FSetPages = -1; // the pages of the whole set; -1: this part's own
     TPngPageSplitter FSplitter; // where the current PNG page ends
 };
 
-class TGhostscriptSink : public TStreamSink
+class TGhostscriptSink : public TGhostscriptPart
 {
 public:
     explicit TGhostscriptSink(const TGhostscriptTarget& Target)
@@ -438,6 +452,14 @@ public:
     }
 
     const std::string& Name() const override { return FTarget.Name; }
+
+    void RemoveOutput() noexcept override
+    {
+        FOpen = false;
+        Discard();
+    }
+
+    void KeepPagesOfSet(int Pages) override { FFiles.KeepPagesOfSet(Pages); }
 
 private:
     struct TRange
@@ -585,9 +607,16 @@ std::string PngPageName(const std::string& Path, int Page)
     return stem + "-" + std::to_string(Page) + extension;
 }
 
-std::unique_ptr<TByteSink> OpenGhostscriptSink(const TGhostscriptTarget& Target)
+std::unique_ptr<TGhostscriptPart> OpenGhostscriptPart(const TGhostscriptTarget& Target)
 {
     auto sink = std::make_unique<TGhostscriptSink>(Target);
     sink->Open();
     return sink;
+}
+
+std::unique_ptr<TByteSink> OpenGhostscriptSink(const TGhostscriptTarget& Target)
+{
+    if (Target.Processes == 1)
+        return OpenGhostscriptPart(Target);
+    return OpenParallelGhostscriptSink(Target);
 }
