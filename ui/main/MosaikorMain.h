@@ -74,6 +74,8 @@ public:
     bool Querformat = false;
     TPSFont TextFont;
     TPortDevices Ports; // the devices behind LPT1..LPT4 ("Ports" of the settings file)
+    // Ghostscript processes for PDF, PNG and the preview ("GhostscriptJobs"); 0 one per core.
+    int GhostscriptJobs = 0;
 
     // The controls.
     QLabel* Label1 = nullptr;
