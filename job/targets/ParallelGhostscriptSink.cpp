@@ -23,6 +23,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +33,17 @@ namespace {
 constexpr auto FeedSlice = std::chrono::milliseconds(100);
 // A spool file is cut free behind its feeder in steps of this many bytes.
 constexpr std::int64_t PunchStep = 4 * 1024 * 1024;
+
+// How many EPS files the processes may hold open for the ranges they still have to copy: half of
+// what the process may open beside what it holds anyway, at most 4096.
+int FileBudget()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 512;
+    const long spare = static_cast<long>(limit.rlim_cur) - 256;
+    return static_cast<int>(std::clamp(spare / 2, 0L, 4096L));
+}
 
 int ProcessCount(const TGhostscriptTarget& Target)
 {
@@ -82,6 +95,9 @@ struct TShare
         std::int64_t Offset = 0;
         std::int64_t Length = 0;
         std::string SourceName; // the EPS file whose bytes these are; empty: the job's lines
+        // An EPS file's own descriptor (a duplicate), the range being in it; -1: the range is
+        // in the spool.
+        int File = -1;
     };
 
     int Index = 0;
@@ -95,6 +111,10 @@ struct TShare
     {
         if (Fd >= 0)
             ::close(Fd);
+        for (const TPiece& piece : Pieces) {
+            if (piece.File >= 0)
+                ::close(piece.File);
+        }
     }
 
     std::mutex Lock;
@@ -293,6 +313,30 @@ private:
     void CopyIntoSpool(TShare& Share, int Fd, std::int64_t Offset, std::int64_t Length,
         const std::string& SourceName)
     {
+        // The range stays in its file while descriptors are to spare: the process's thread
+        // copies it into its pipe, and the writer has copied nothing. Only beyond the budget
+        // do the bytes go into the spool, so that a process far behind keeps no more files
+        // open, and the writer still does not wait for it.
+        // A file that ends before the range does fails here, as with a single process; a
+        // failed read of the disk comes later, from the process's thread, and fails the
+        // writer's next call. Only regular files are kept for later: what a pipe or a device
+        // gives is read now.
+        struct stat status
+        {
+        };
+        const bool regular = ::fstat(Fd, &status) == 0 && S_ISREG(status.st_mode);
+        if (regular && status.st_size < Offset + Length)
+            ThrowSourceReadError(SourceName, 0);
+        if (regular && Length > 0 && FFileReferences.load() < FFileBudget) {
+            const int file = ::fcntl(Fd, F_DUPFD_CLOEXEC, 0);
+            if (file >= 0) {
+                ++FFileReferences;
+                std::lock_guard<std::mutex> hold(Share.Lock);
+                Share.Pieces.push_back({ Offset, Length, SourceName, file });
+                Share.Ready.notify_one();
+                return;
+            }
+        }
         const std::int64_t begin = Share.End;
         std::int64_t left = Length;
         off_t from = Offset;
@@ -436,6 +480,10 @@ private:
                 }
                 if (piece.Length == 0)
                     continue;
+                if (piece.File >= 0) {
+                    FeedFile(Share, piece);
+                    continue;
+                }
                 if (piece.SourceName.empty())
                     FeedLines(Share, piece);
                 else
@@ -452,6 +500,23 @@ private:
             Share.Part->Abort();
             Failed(std::current_exception());
         }
+    }
+
+    // A range of an EPS file from its own descriptor, which is closed afterwards, whatever
+    // happened.
+    void FeedFile(TShare& Share, const TShare::TPiece& Piece)
+    {
+        struct TClose
+        {
+            int File;
+            std::atomic<int>& References;
+            ~TClose()
+            {
+                ::close(File);
+                --References;
+            }
+        } close { Piece.File, FFileReferences };
+        Share.Part->CopyRange(Piece.File, Piece.Offset, Piece.Length, Piece.SourceName);
     }
 
     void FeedLines(TShare& Share, const TShare::TPiece& Piece)
@@ -598,6 +663,8 @@ private:
 
     TGhostscriptTarget FTarget;
     int FMaxProcesses;
+    const int FFileBudget = FileBudget();
+    std::atomic<int> FFileReferences { 0 }; // EPS descriptors held for the processes
     TSinkBuffer FBuffer;
     TPrivateFolder FFolder;
     std::vector<std::unique_ptr<TShare>> FShares;

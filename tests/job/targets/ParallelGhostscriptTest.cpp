@@ -22,7 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -347,6 +350,61 @@ TEST_F(ParallelGhostscriptTest, EveryPageOfFourProcessesIsMadeOnce)
         const std::size_t found = text.Out.find("Seite " + std::to_string(page) + "\n", at);
         ASSERT_NE(found, std::string::npos) << "page " << page << " in order:\n" << text.Out;
         at = found;
+    }
+}
+
+// Few descriptors to spare: the ranges beyond the budget go through the spool files, and the
+// PDF is still that of one process.
+TEST_F(ParallelGhostscriptTest, RangesCopiedIntoTheSpoolGiveTheSameDocument)
+{
+    TTempDir files;
+    MakeSheetFiles(files, 40);
+    TTempDir out;
+    RunSheet(SheetSettings(files, out.File("eins.pdf"), 1));
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit few = before;
+    few.rlim_cur = 270; // a budget of 7 files
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    RunSheet(SheetSettings(files, out.File("vier.pdf"), 4));
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(PdfInfo(out.File("vier.pdf"), "Pages"), PdfInfo(out.File("eins.pdf"), "Pages"));
+    EXPECT_EQ(RunProcess("pdftotext", { out.File("vier.pdf"), "-" }).Out,
+        RunProcess("pdftotext", { out.File("eins.pdf"), "-" }).Out);
+}
+
+// A file that ends before its range fails the copy at once; one that loses its bytes while the
+// process has still to read them fails the target later with the same read failure, naming it.
+TEST_F(ParallelGhostscriptTest, AFileThatEndsEarlyIsAReadFailureNamingIt)
+{
+    TTempDir dir;
+    const std::string eps = dir.File("kurz.eps");
+    WriteFileBytes(eps, std::string(100000, '%'));
+    for (const bool later : { false, true }) {
+        const int fd = ::open(eps.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        auto sink = OpenGhostscriptSink(FourProcesses(TGhostscriptDevice::Pdf, dir.File("b.pdf")));
+        std::string named;
+        try {
+            sink->Write("%!PS\n", 5);
+            sink->BeginPage();
+            // A slow first page, so the range waits in the queue while the file shrinks.
+            const std::string slow = "0 1 20000000 { pop } for\n";
+            sink->Write(slow.data(), slow.size());
+            sink->CopyRange(fd, 0, later ? 100000 : 100001, eps);
+            if (later) {
+                ASSERT_EQ(::truncate(eps.c_str(), 10), 0);
+            }
+            sink->BeginTrailer();
+            sink->Finish();
+        } catch (const EReadError& failure) {
+            named = failure.FileName();
+            sink->Abort();
+        }
+        ::close(fd);
+        EXPECT_EQ(named, eps) << (later ? "later" : "at once");
+        EXPECT_FALSE(std::filesystem::exists(dir.File("b.pdf")));
+        WriteFileBytes(eps, std::string(100000, '%'));
     }
 }
 
