@@ -1,12 +1,14 @@
 // Times the preview of the 1,000-file corpus in four columns: from the click to the first page
 // on the screen and to the last page, the longest time the window did not answer meanwhile,
-// and the peak memory of the program (Ghostscript, a process of its own, is not counted).
+// and the peak memory of the program (Ghostscript, a process of its own, is not counted); with
+// one Ghostscript process a core (the default) and with a single one, the runs taking turns.
 //
-//   preview-bench [RUNS]      RUNS previews (default 5) after one warm-up
+//   preview-bench [RUNS]      RUNS previews of each (default 5) after one warm-up
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. The corpus is generated in a temporary
 // folder and removed at the end: 1,000 EPS files of about 200 KB, five of them with a line of
-// 4 MB, as bench/run.sh makes it. Goal: the first page in one second or less.
+// 4 MB, as bench/run.sh makes it. Goals with one process a core: the first page in 0.5 s or
+// less, the last in 4 s or less; the program's memory at most 64 MB.
 #include "lib/widgets/MosaikorApplication.h"
 #include "ui/main/MosaikorMain.h"
 #include "ui/preview/PreviewForm.h"
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -157,14 +160,21 @@ int main(int argc, char** argv)
     const QString target = corpus.path() + QStringLiteral("/bogen.ps");
 
     PreviewOnce(window); // warms the page cache
-    std::vector<double> first, last, pause;
+    // Index 0: one process a core (GhostscriptJobs 0), 1: a single process.
+    const int jobs[2] = { 0, 1 };
+    std::vector<double> first[2], last[2], pause[2];
     int pages = 0;
     for (int i = 0; i < runs; ++i) {
-        const TRun run = PreviewOnce(window);
-        first.push_back(run.FirstPage);
-        last.push_back(run.LastPage);
-        pause.push_back(run.LongestPause);
-        pages = run.Pages;
+        for (int mode = 0; mode < 2; ++mode) {
+            window.GhostscriptJobs = jobs[mode];
+            const TRun run = PreviewOnce(window);
+            first[mode].push_back(run.FirstPage);
+            last[mode].push_back(run.LastPage);
+            pause[mode].push_back(run.LongestPause);
+            pages = run.Pages;
+            std::fprintf(stderr, "Lauf %d, %s: erste Seite %.3f s, letzte %.3f s\n", i + 1,
+                mode == 0 ? "ein Prozess je Kern" : "ein Prozess", run.FirstPage, run.LastPage);
+        }
     }
     if (QFile::exists(target)) {
         std::fprintf(stderr, "Die Vorschau hat in das Druckziel geschrieben.\n");
@@ -172,17 +182,32 @@ int main(int argc, char** argv)
     }
     rusage self {};
     getrusage(RUSAGE_SELF, &self);
-    std::printf("%-22s %10s %10s %12s %10s %6s\n", "corpus", "first s", "last s", "pause max s",
-        "peak KB", "pages");
-    std::printf("%-22s %10.3f %10.3f %12.3f %10ld %6d\n", "1000 files, 4 columns", Median(first),
-        Median(last), Median(pause), self.ru_maxrss, pages);
-    std::printf("Läufe: %d; Mediane der Zeit vom Klick bis zur ersten und zur letzten Seite und "
-                "der längsten Pause des Fensters,\nHöchstwert des Speichers (maximum resident "
-                "set) des Programms\n",
-        runs);
-    if (Median(first) > 1.0) {
-        std::fprintf(stderr, "  Ziel verfehlt: die erste Seite braucht mehr als 1 s\n");
-        return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    std::printf("%-34s %10s %10s %12s %6s\n", "1000 files, 4 columns", "first s", "last s",
+        "pause max s", "pages");
+    for (int mode = 0; mode < 2; ++mode) {
+        const std::string name = mode == 0 ? "Ghostscript " + std::to_string(cores) + " cores"
+                                           : std::string("Ghostscript, --jobs 1");
+        std::printf("%-34s %10.3f %10.3f %12.3f %6d\n", name.c_str(), Median(first[mode]),
+            Median(last[mode]), Median(pause[mode]), pages);
     }
-    return 0;
+    std::printf("peak memory of the program: %ld KB\n", self.ru_maxrss);
+    std::printf("Läufe: %d je Art; Mediane der Zeit vom Klick bis zur ersten und zur letzten "
+                "Seite und der längsten Pause des Fensters,\nHöchstwert des Speichers (maximum "
+                "resident set) des Programms\n",
+        runs);
+    bool met = true;
+    if (Median(first[0]) > 0.5) {
+        std::fprintf(stderr, "  Ziel verfehlt: die erste Seite braucht mehr als 0,5 s\n");
+        met = false;
+    }
+    if (Median(last[0]) > 4.0) {
+        std::fprintf(stderr, "  Ziel verfehlt: die letzte Seite braucht mehr als 4 s\n");
+        met = false;
+    }
+    if (self.ru_maxrss > 64 * 1024) {
+        std::fprintf(stderr, "  Ziel verfehlt: mehr als 64 MB Speicher\n");
+        met = false;
+    }
+    return met ? 0 : 1;
 }

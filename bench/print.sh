@@ -12,11 +12,16 @@
 #   queue   mosaikor-cli -P bench (the document streamed to the scheduler, accepted when the
 #           command ends) against mosaikor-cli -o sheet.ps; the ratio of the medians, and the
 #           peak memory (maximum resident set) of mosaikor-cli for each.
-#   pdf     mosaikor-cli -o sheet.pdf against ps2pdf sheet.ps sheet2.pdf, sheet.ps being the
-#           PostScript that the same settings wrote; the ratio of the medians; goal 1.1 or less,
-#           since Ghostscript does the work either way. Beside it, for what a pipe costs
-#           Ghostscript itself: cat sheet.ps | gs (pdfwrite) -_, the file through a pipe.
-# Prints a table and exits 1 if the PDF goal is missed.
+#   pdf     mosaikor-cli -o sheet.pdf with one Ghostscript process a core (the default) and
+#           with --jobs 1, against ps2pdf sheet.ps sheet2.pdf, sheet.ps being the PostScript
+#           that the same settings wrote; the ratios of the medians. Goal: the default at most
+#           0.35 x ps2pdf. Beside it, for what a pipe costs Ghostscript itself:
+#           cat sheet.ps | gs (pdfwrite) -_, the file through a pipe.
+#   png     mosaikor-cli -o png/bogen.png (150 dpi, one file a page), the default against
+#           --jobs 1; goal: at most 0.35 x the single process.
+# Memory: the peak of mosaikor-cli itself (VmHWM, read every 20 ms while it runs: Ghostscript,
+# processes of their own, is not counted), for the default PDF and PNG; goal at most 64 MB.
+# Prints a table and exits 1 if a goal is missed.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -104,43 +109,81 @@ measure() {
   /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 2; }
   cat "$work/time"
 }
+# The peak resident memory in KB of the program itself, without its children: its VmHWM, read
+# until it ends.
+program_peak() {
+  "$@" >/dev/null 2>"$work/err" &
+  local pid=$! peak=0 v
+  while kill -0 "$pid" 2>/dev/null; do
+    v=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+    [ -n "$v" ] && peak=$v
+    sleep 0.02
+  done
+  wait "$pid" || { cat "$work/err" >&2; exit 2; }
+  echo "$peak"
+}
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 job=(-d "$work/corpus" -q --columns 4 '*.eps')
-: >"$work/queue"; : >"$work/file"; : >"$work/pdf"; : >"$work/ps2pdf"; : >"$work/pipe"
+: >"$work/queue"; : >"$work/file"; : >"$work/pdf"; : >"$work/pdf1"; : >"$work/ps2pdf"; : >"$work/pipe"
+: >"$work/pngtime"; : >"$work/png1time"
+mkdir -p "$work/png" "$work/png1"
 for run in $(seq 0 "$runs"); do
-  rm -f "$work/out/"*
+  rm -f "$work/out/"* "$work/png/"* "$work/png1/"*
   # The scheduler has handed every earlier job on, so that spooling does not pile up.
   while [ -n "$(ls -A "$root/spool" | grep -v '^tmp$' | grep '^d' || true)" ]; do sleep 0.2; done
   q=$(measure "$cli" -P bench "${job[@]}")
   f=$(measure "$cli" -o "$work/out/sheet.ps" "${job[@]}")
   p=$(measure "$cli" -o "$work/out/sheet.pdf" "${job[@]}")
+  p1=$(measure "$cli" --jobs 1 -o "$work/out/sheet1.pdf" "${job[@]}")
   g=$(measure ps2pdf "$work/out/sheet.ps" "$work/out/sheet2.pdf")
   c=$(measure sh -c 'cat "$1" | gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile="$2" -_' \
     sh "$work/out/sheet.ps" "$work/out/sheet3.pdf")
+  n=$(measure "$cli" -o "$work/png/bogen.png" "${job[@]}")
+  n1=$(measure "$cli" --jobs 1 -o "$work/png1/bogen.png" "${job[@]}")
   [ "$run" -eq 0 ] && continue # the warm-up run
   echo "$q" >>"$work/queue"; echo "$f" >>"$work/file"; echo "$p" >>"$work/pdf"; echo "$g" >>"$work/ps2pdf"
-  echo "$c" >>"$work/pipe"
-  echo "Lauf $run: Warteschlange ${q% *} s, Datei ${f% *} s, PDF ${p% *} s, ps2pdf ${g% *} s, Pipe ${c% *} s" >&2
+  echo "$c" >>"$work/pipe"; echo "$p1" >>"$work/pdf1"; echo "$n" >>"$work/pngtime"; echo "$n1" >>"$work/png1time"
+  echo "Lauf $run: Warteschlange ${q% *} s, Datei ${f% *} s, PDF ${p% *} s (ein Prozess ${p1% *} s)," \
+    "ps2pdf ${g% *} s, Pipe ${c% *} s, PNG ${n% *} s (ein Prozess ${n1% *} s)" >&2
 done
 
 tq=$(cut -d' ' -f1 "$work/queue" | median); tf=$(cut -d' ' -f1 "$work/file" | median)
 tp=$(cut -d' ' -f1 "$work/pdf" | median); tg=$(cut -d' ' -f1 "$work/ps2pdf" | median)
 tc=$(cut -d' ' -f1 "$work/pipe" | median)
+tp1=$(cut -d' ' -f1 "$work/pdf1" | median)
+tn=$(cut -d' ' -f1 "$work/pngtime" | median); tn1=$(cut -d' ' -f1 "$work/png1time" | median)
+pages=$(ls "$work/png" | wc -l)
+rm -f "$work/out/sheet.pdf" "$work/png/"*
+own_pdf=$(program_peak "$cli" -o "$work/out/sheet.pdf" "${job[@]}")
+own_png=$(program_peak "$cli" -o "$work/png/bogen.png" "${job[@]}")
 mq=$(cut -d' ' -f2 "$work/queue" | sort -n | tail -1); mf=$(cut -d' ' -f2 "$work/file" | sort -n | tail -1)
 mp=$(cut -d' ' -f2 "$work/pdf" | sort -n | tail -1)
 size=$(du -m "$work/out/sheet.ps" | cut -f1)
 ratio_q=$(awk -v a="$tq" -v b="$tf" 'BEGIN { printf "%.2f", a / b }')
 ratio_p=$(awk -v a="$tp" -v b="$tg" 'BEGIN { printf "%.2f", a / b }')
 ratio_c=$(awk -v a="$tp" -v b="$tc" 'BEGIN { printf "%.2f", a / b }')
+ratio_p1=$(awk -v a="$tp1" -v b="$tg" 'BEGIN { printf "%.2f", a / b }')
+ratio_n=$(awk -v a="$tn" -v b="$tn1" 'BEGIN { printf "%.2f", a / b }')
+cores=$(nproc)
 
-printf '\n1.000 EPS-Dateien, Dokument %s MB, Median aus %s Läufen\n' "$size" "$runs"
+printf '\n1.000 EPS-Dateien, Dokument %s MB, %s Seiten, Median aus %s Läufen, %s Kerne\n' \
+  "$size" "$pages" "$runs" "$cores"
 printf '%-34s %10s %14s\n' "" "Zeit (s)" "Speicher (MB)"
 printf '%-34s %10s %14s\n' "an die Warteschlange (-P)" "$tq" "$((mq / 1024))"
 printf '%-34s %10s %14s\n' "in eine Datei (-o sheet.ps)" "$tf" "$((mf / 1024))"
 printf '%-34s %10s %14s\n' "PDF (-o sheet.pdf)" "$tp" "$((mp / 1024))"
+printf '%-34s %10s %14s\n' "PDF, ein Prozess (--jobs 1)" "$tp1" "-"
 printf '%-34s %10s %14s\n' "ps2pdf sheet.ps" "$tg" "-"
 printf '%-34s %10s %14s\n' "cat sheet.ps | gs -_" "$tc" "-"
-printf 'Warteschlange / Datei: %s\nPDF / ps2pdf: %s (Ziel: höchstens 1.1)\nPDF / cat | gs: %s\n' \
-  "$ratio_q" "$ratio_p" "$ratio_c"
-awk -v r="$ratio_p" 'BEGIN { exit (r <= 1.1) ? 0 : 1 }'
+printf '%-34s %10s %14s\n' "PNG (-o bogen.png)" "$tn" "-"
+printf '%-34s %10s %14s\n' "PNG, ein Prozess (--jobs 1)" "$tn1" "-"
+printf '(Speicher: mit Ghostscript, der größte Prozess)\n'
+printf 'Warteschlange / Datei: %s\n' "$ratio_q"
+printf 'PDF / ps2pdf: %s (Ziel: höchstens 0.35); ein Prozess / ps2pdf: %s; PDF / cat | gs: %s\n' \
+  "$ratio_p" "$ratio_p1" "$ratio_c"
+printf 'PNG / ein Prozess: %s (Ziel: höchstens 0.35)\n' "$ratio_n"
+printf 'Speicher des Programms allein: PDF %s MB, PNG %s MB (Ziel: höchstens 64)\n' \
+  "$((own_pdf / 1024))" "$((own_png / 1024))"
+awk -v p="$ratio_p" -v n="$ratio_n" -v a="$own_pdf" -v b="$own_png" \
+  'BEGIN { exit (p <= 0.35 && n <= 0.35 && a <= 65536 && b <= 65536) ? 0 : 1 }'

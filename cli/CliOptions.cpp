@@ -39,6 +39,7 @@ constexpr TOptionEntry OptionTable[] = {
     { "--list-printers", 0, {} },
     { "--format", 0, "ps, pdf oder png" },
     { "--resolution", 0, Whole, { 10, 4800 } },
+    { "--jobs", 0, Whole, { 0, 256 } },
     { "--rows", 0, Whole, LayoutRange },
     { "--columns", 0, Whole, LayoutRange },
     { "--copies", 0, Whole, { 1, 255 } },
@@ -296,6 +297,8 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options)
             s.Format = formats[static_cast<std::size_t>(found - names.begin())];
         } else if (n == "--resolution") {
             s.Resolution = WholeIn(a);
+        } else if (n == "--jobs") {
+            s.Jobs = WholeIn(a);
         } else if (n == "--rows" || n == "--columns") {
             (n == "--rows" ? rows : columns) = true;
             s.LayoutCount = WholeIn(a);
@@ -422,6 +425,10 @@ std::string CliUsageText()
         + RangeText("--resolution")
         + " (Vorgabe: 150);\n"
           "                           DATEI.png wird zu DATEI-1.png, DATEI-2.png, ...\n"
+          "      --jobs N             N Ghostscript-Prozesse für PDF und PNG, "
+        + RangeText("--jobs")
+        + ";\n"
+          "                           0 einer je Prozessorkern (Vorgabe), 1 ein einziger\n"
           "      --rows N             N Reihen je Seite, "
         + RangeText("--rows")
         + " (Vorgabe: 2)\n"

@@ -100,4 +100,7 @@ struct JobSettings
     // long for a page of pictures made of many strokes; the preview, which must be quick, goes
     // without (text stays smoothed).
     bool PngSmoothGraphics = true;
+    // Ghostscript processes that share the pages of a PDF or PNG target (round robin); 0: one
+    // per core, at most one per page. 1 is a single process for the whole document.
+    int Jobs = 0;
 };

@@ -217,6 +217,7 @@ void TJob::WriteHeader()
 
 void TJob::WritePageProlog()
 {
+    FOut->BeginPage();
     WriteLine("%%Page: " + FormatInteger(FPage) + " " + FormatInteger(FPage));
     WriteLine("/newpage {showpage} bind def");
     WriteLine("/cm {28.35 mul} def");
@@ -226,6 +227,7 @@ void TJob::WritePageProlog()
 
 void TJob::WriteTrailer()
 {
+    FOut->BeginTrailer();
     WriteLine("end");
     WriteLine("%%Trailer");
     WriteLine("%%Pages: " + FormatInteger(FPage - 1));

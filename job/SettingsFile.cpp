@@ -160,6 +160,9 @@ TWindowSettings ReadWindowSettings(
     s.TextFont.PSColor = static_cast<std::uint32_t>(ini.ReadInteger(FontSection, "FontColor", 0));
     s.TextFont.PSAngle = 0;
 
+    // Beyond the limit a number of processes would only take memory from the pages.
+    s.Jobs = std::clamp(ini.ReadInteger(ConfigSection, "GhostscriptJobs", defaults.Jobs), 0, 256);
+
     s.Ports = ReadPorts(ini);
     LoadHistory(ini, DirectoriesSection, s.Directories);
     LoadHistory(ini, FilesSection, s.Files);
@@ -210,6 +213,9 @@ void WriteWindowSettings(const std::string& FileName, const TWindowSettings& Set
     // The colour word is written as the signed 32-bit number it reads back as.
     ini.WriteInteger(FontSection, "FontColor", static_cast<std::int32_t>(s.TextFont.PSColor));
 
+    if (s.Jobs != 0)
+        ini.WriteInteger(ConfigSection, "GhostscriptJobs", s.Jobs);
+
     // What stands behind the ports, a device or a queue ("cups:NAME"); every key, changed or
     // not, so that the section shows what can be assigned.
     for (std::size_t i = 0; i < s.Ports.size(); ++i)
@@ -251,5 +257,6 @@ JobSettings ToJobSettings(const TWindowSettings& Settings)
     job.Distance = Settings.Distance;
     job.TextFont = Settings.TextFont;
     job.TextFont.PSAngle = 0;
+    job.Jobs = Settings.Jobs;
     return job;
 }

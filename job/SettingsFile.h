@@ -39,6 +39,9 @@ struct TWindowSettings
     THistoryList Directories; // most recent first, capacity 15
     THistoryList Files;
     TPreviewPlacement Preview;
+    // Ghostscript processes for PDF, PNG and the preview ("GhostscriptJobs" in "Config"):
+    // 0 one per core, 1 a single one; written only when it is not 0.
+    int Jobs = 0;
 };
 
 // The executable's file name without folder and extension: "/usr/bin/mosaikor" gives

@@ -49,6 +49,13 @@ public:
     // A sink that sees what its target made of the document (Ghostscript) checks it at Finish;
     // the others have no use for it.
     virtual void ExpectPages(int /*Pages*/) { }
+    // Where the document's parts begin, told by the writer before their first byte: each page
+    // (its "%%Page:" line) and the trailer; what comes before the first page is the header.
+    // The document cannot be split by reading it, since the EPS files it embeds carry "%%Page:"
+    // lines of their own. A sink that hands the pages to several processes needs them (each
+    // gets the header, its pages and the trailer); the others have no use for them.
+    virtual void BeginPage() { }
+    virtual void BeginTrailer() { }
     virtual const std::string& Name() const = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "job/targets/GhostscriptSink.h"
 
 #include "job/PSNumbers.h"
-#include "job/targets/StreamSink.h"
+#include "job/targets/GhostscriptPart.h"
+#include "job/targets/ParallelGhostscriptSink.h"
+#include "job/targets/PngPageSplitter.h"
 #include "job/targets/TargetFailure.h"
 #include "lib/Errors.h"
 #include "platform/ChildProcess.h"
@@ -151,12 +153,12 @@ public:
                 if (!OpenPage(reason))
                     return Failed(reason);
             }
-            const std::size_t taken = PngBytesOfPage(Data, Size);
+            const std::size_t taken = FSplitter.Take(Data, Size);
             if (!WriteCurrent(Data, taken))
                 return false;
             Data += taken;
             Size -= taken;
-            if (FPageComplete && !ClosePage())
+            if (FSplitter.PageComplete() && !ClosePage())
                 return false;
         }
         return true;
@@ -175,7 +177,7 @@ public:
             return Failed("Ghostscript hat eine Seite nicht zu Ende geschrieben.");
         if (FFile && !ClosePage())
             return false;
-        RemoveOlderPages(FPage);
+        RemoveOlderPages(FSetPages >= 0 ? FSetPages : FPage);
         return CloseFirst();
     }
 
@@ -189,12 +191,23 @@ public:
         CloseAll();
     }
 
+    // PNG, for the part that holds the set: the pages of the whole set.
+    void KeepPagesOfSet(int Pages) { FSetPages = Pages; }
+
     // PNG pages complete so far.
-    int CompletePages() const { return FFile && !FPageComplete ? FPage - 1 : FPage; }
+    int CompletePages() const { return FFile && !FSplitter.PageComplete() ? FPage - 1 : FPage; }
     const std::string& FailureReason() const { return FFailure; }
     bool Cancelled() const { return FCancelled; }
 
 private:
+    // The number of the page that comes after Begun pages of this part.
+    int PageNumber(int Begun) const
+    {
+        return FTarget.PageNumber ? FTarget.PageNumber(Begun) : Begun + 1;
+    }
+    // Whether this part makes page 1, whose lock holds the set.
+    bool HoldsFirstPage() const { return PageNumber(0) == 1; }
+
     struct TMadeFile
     {
         std::string Path;
@@ -224,7 +237,7 @@ private:
     {
         const std::string path = FTarget.Device == TGhostscriptDevice::Pdf
             ? FTarget.Path
-            : PngPageName(FTarget.Path, FPage + 1);
+            : PngPageName(FTarget.Path, PageNumber(FPage));
         auto file = std::make_unique<TPlatformFile>();
         if (!file->CreateOutput(path)) {
             Reason = FileReason(path, file->ErrorString());
@@ -237,10 +250,7 @@ private:
         FCurrentPath = path;
         ++FPage;
         FPageBytes = 0;
-        FPageComplete = false;
-        FState = TPngState::Signature;
-        FHeaderFill = 0;
-        FChunkLeft = 0;
+        FSplitter.NextPage();
         return true;
     }
 
@@ -259,7 +269,7 @@ private:
     bool ClosePage()
     {
         // The first page of a PNG target stays open: its lock holds the set for this job.
-        if (FTarget.Device == TGhostscriptDevice::Png && FPage == 1) {
+        if (FTarget.Device == TGhostscriptDevice::Png && FPage == 1 && HoldsFirstPage()) {
             FFirst = std::move(FFile);
             return true;
         }
@@ -301,7 +311,8 @@ private:
     // Removes the current page (still open, so its lock holds meanwhile).
     void RemoveLast() noexcept
     {
-        if (!FMade.empty() && FMade.back().Path == PngPageName(FTarget.Path, FPage)) {
+        if (!FMade.empty()
+            && FMade.back().Path == PngPageName(FTarget.Path, PageNumber(FPage - 1))) {
             RemoveIfSameFile(FMade.back().Path, FMade.back().Status);
             FMade.pop_back();
         }
@@ -313,7 +324,7 @@ private:
     // are taken; links and anything else stay.
     void RemoveOlderPages(int Kept) noexcept
     {
-        const bool holdsSet = FFirst || (FFile && FPage == 1);
+        const bool holdsSet = FFirst || (FFile && FPage == 1 && HoldsFirstPage());
         if (FTarget.Device != TGhostscriptDevice::Png || !holdsSet)
             return;
         const std::filesystem::path target(FTarget.Path);
@@ -349,54 +360,6 @@ private:
             std::filesystem::remove(path, error);
     }
 
-    // How many of Size bytes still belong to the current page; sets FPageComplete at its end.
-    // A PNG file is its 8-byte signature and chunks of a 4-byte length, a 4-byte type, the data
-    // and a 4-byte check sum; the chunk of type IEND is the last.
-    std::size_t PngBytesOfPage(const char* Data, std::size_t Size)
-    {
-        std::size_t used = 0;
-        while (used < Size && !FPageComplete) {
-            switch (FState) {
-            case TPngState::Signature:
-            case TPngState::ChunkHeader: {
-                constexpr std::size_t want = 8; // the signature, or a length and a type
-                const std::size_t take = std::min(want - FHeaderFill, Size - used);
-                std::memcpy(FHeader + FHeaderFill, Data + used, take);
-                FHeaderFill += take;
-                used += take;
-                if (FHeaderFill < want)
-                    break;
-                FHeaderFill = 0;
-                if (FState == TPngState::Signature) {
-                    FState = TPngState::ChunkHeader;
-                    break;
-                }
-                const auto* h = reinterpret_cast<const unsigned char*>(FHeader);
-                const std::uint64_t length =
-                    (std::uint64_t { h[0] } << 24) | (h[1] << 16) | (h[2] << 8) | h[3];
-                FLastChunk = std::memcmp(FHeader + 4, "IEND", 4) == 0;
-                FChunkLeft = length + 4; // the data and the check sum
-                FState = TPngState::ChunkBody;
-                break;
-            }
-            case TPngState::ChunkBody: {
-                const std::size_t take =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(FChunkLeft, Size - used));
-                used += take;
-                FChunkLeft -= take;
-                if (FChunkLeft == 0) {
-                    FState = TPngState::ChunkHeader;
-                    FPageComplete = FLastChunk;
-                }
-                break;
-            }
-            }
-        }
-        return used;
-    }
-
-    enum class TPngState { Signature, ChunkHeader, ChunkBody };
-
     const TGhostscriptTarget& FTarget;
     std::unique_ptr<TPlatformFile> FFile;
     std::unique_ptr<TPlatformFile> FFirst; // the first PNG page, held for its lock
@@ -406,15 +369,11 @@ private:
     bool FCancelled = false;
     int FPage = 0; // pages begun
     std::uint64_t FPageBytes = 0;
-    bool FPageComplete = false;
-    TPngState FState = TPngState::Signature;
-    char FHeader[8] {};
-    std::size_t FHeaderFill = 0;
-    std::uint64_t FChunkLeft = 0;
-    bool FLastChunk = false;
+    int FSetPages = -1; // the pages of the whole set; -1: this part's own
+    TPngPageSplitter FSplitter; // where the current PNG page ends
 };
 
-class TGhostscriptSink : public TStreamSink
+class TGhostscriptSink : public TGhostscriptPart
 {
 public:
     explicit TGhostscriptSink(const TGhostscriptTarget& Target)
@@ -493,6 +452,14 @@ public:
     }
 
     const std::string& Name() const override { return FTarget.Name; }
+
+    void RemoveOutput() noexcept override
+    {
+        FOpen = false;
+        Discard();
+    }
+
+    void KeepPagesOfSet(int Pages) override { FFiles.KeepPagesOfSet(Pages); }
 
 private:
     struct TRange
@@ -640,9 +607,16 @@ std::string PngPageName(const std::string& Path, int Page)
     return stem + "-" + std::to_string(Page) + extension;
 }
 
-std::unique_ptr<TByteSink> OpenGhostscriptSink(const TGhostscriptTarget& Target)
+std::unique_ptr<TGhostscriptPart> OpenGhostscriptPart(const TGhostscriptTarget& Target)
 {
     auto sink = std::make_unique<TGhostscriptSink>(Target);
     sink->Open();
     return sink;
+}
+
+std::unique_ptr<TByteSink> OpenGhostscriptSink(const TGhostscriptTarget& Target)
+{
+    if (Target.Processes == 1)
+        return OpenGhostscriptPart(Target);
+    return OpenParallelGhostscriptSink(Target);
 }

@@ -25,6 +25,12 @@ struct TGhostscriptTarget
     int Resolution = 150; // dots per inch of PNG pages
     bool SmoothGraphics = true; // smoothed edges of lines and shapes on PNG pages
     std::function<bool()> CancelRequested; // asked while the sink waits; may be empty
+    // Ghostscript processes that share the pages, page k going to process k mod Processes;
+    // 0: one per core. Never more are started than the document has pages.
+    int Processes = 0;
+    // PNG, for one of several processes: the number of the page that comes after Begun pages
+    // of this process. Empty: Begun + 1.
+    std::function<int(int Begun)> PageNumber;
 };
 
 // The name of page Page (from 1) of the PNG target Path: "a/b.png" gives "a/b-1.png".

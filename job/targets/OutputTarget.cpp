@@ -91,6 +91,7 @@ std::unique_ptr<TByteSink> OpenTarget(const JobSettings& Settings, const TTarget
         pages.Resolution = Settings.Resolution;
         pages.SmoothGraphics = Settings.PngSmoothGraphics;
         pages.CancelRequested = Options.CancelRequested;
+        pages.Processes = Settings.Jobs;
         return OpenGhostscriptSink(pages);
     }
     auto file = std::make_unique<TPlatformFile>();

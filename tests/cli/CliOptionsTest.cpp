@@ -249,6 +249,10 @@ INSTANTIATE_TEST_SUITE_P(Line, CliUsageErrorTest,
         TUsageCase { { "-o", "a.png", "--resolution", "4801", "x" },
             "ungültiger Wert „4801“ für --resolution: erlaubt ist eine ganze Zahl von 10 bis "
             "4800" },
+        TUsageCase { { "-o", "a.pdf", "--jobs", "257", "x" },
+            "ungültiger Wert „257“ für --jobs: erlaubt ist eine ganze Zahl von 0 bis 256" },
+        TUsageCase { { "-o", "a.pdf", "--jobs", "-1", "x" },
+            "ungültiger Wert „-1“ für --jobs: erlaubt ist eine ganze Zahl von 0 bis 256" },
         TUsageCase { { "x", "-P" },
             "--printer verlangt einen Wert: der Name einer Warteschlange, \"\" für den "
             "Standarddrucker" },
@@ -289,6 +293,29 @@ TEST(CliOptionsTest, PrinterFormatAndResolution)
         EXPECT_EQ(o.Settings.Resolution, c.Resolution) << c.Args[0];
     }
     EXPECT_EQ(ParseCliOptions({ "--list-printers" }).Action, TCliAction::ListPrinters);
+}
+
+TEST(CliOptionsTest, JobsGivesTheGhostscriptProcesses)
+{
+    const std::pair<TArgs, int> cases[] = {
+        { { "-o", "a.pdf", "x" }, 0 },
+        { { "-o", "a.pdf", "--jobs", "1", "x" }, 1 },
+        { { "-o", "a.png", "--jobs=12", "x" }, 12 },
+        { { "-o", "a.pdf", "--jobs", "0", "x" }, 0 },
+        { { "-o", "a.pdf", "--jobs", "3", "--jobs", "5", "x" }, 5 },
+    };
+    for (const auto& [args, jobs] : cases)
+        EXPECT_EQ(ParseCliOptions(args).Settings.Jobs, jobs) << args[2];
+
+    // The settings file's number holds unless --jobs is given, before or after it.
+    testutil::TTempDir dir;
+    const std::string ini = dir.File("mosaikor.ini");
+    testutil::WriteFileBytes(ini, "[Config]\nGhostscriptJobs=3\n");
+    EXPECT_EQ(ParseCliOptions({ "--settings", ini, "-o", "a.pdf", "x" }).Settings.Jobs, 3);
+    EXPECT_EQ(
+        ParseCliOptions({ "--jobs", "1", "--settings", ini, "-o", "a.pdf", "x" }).Settings.Jobs, 1);
+    EXPECT_EQ(
+        ParseCliOptions({ "--settings", ini, "--jobs", "0", "-o", "a.pdf", "x" }).Settings.Jobs, 0);
 }
 
 } // namespace

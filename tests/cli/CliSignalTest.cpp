@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -27,12 +28,19 @@ std::string Eps(const std::string& Body)
 }
 
 // The child processes of Pid (its one thread's children), from /proc.
+// The child processes of Pid, made by any of its threads (each Ghostscript process is started
+// by a thread of its own), separated by spaces.
 std::string ChildrenOf(qint64 Pid)
 {
-    const std::string pid = std::to_string(Pid);
-    std::ifstream in("/proc/" + pid + "/task/" + pid + "/children");
     std::string children;
-    std::getline(in, children);
+    std::error_code error;
+    for (const auto& task :
+        fs::directory_iterator("/proc/" + std::to_string(Pid) + "/task", error)) {
+        std::ifstream in(task.path() / "children");
+        std::string line;
+        std::getline(in, line);
+        children += line;
+    }
     return children;
 }
 
@@ -71,21 +79,25 @@ TEST_P(CliSignalTest, CancelsTheJobAndEndsGhostscript)
         std::this_thread::yield();
     }
     ASSERT_FALSE(gs.empty()) << cli.readAllStandardError().toStdString();
-    gs = gs.substr(0, gs.find(' '));
     // Ghostscript has made its first page; the second never ends.
     if (c.Output == "sheet.png") {
         while (!fs::exists(dir.File("sheet-1.png")))
             std::this_thread::yield();
     }
 
+    // Every Ghostscript begun by now, whichever thread started it.
+    gs += " " + ChildrenOf(cli.processId());
     ASSERT_EQ(::kill(static_cast<pid_t>(cli.processId()), c.Signal), 0);
     ASSERT_TRUE(cli.waitForFinished(60000));
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cli.exitCode(), 128 + c.Signal);
     EXPECT_EQ(cli.readAllStandardError().toStdString(), "Abgebrochen\n");
-    EXPECT_FALSE(fs::exists("/proc/" + gs)) << "Ghostscript " << gs << " still runs";
-    if (fs::exists("/proc/" + gs))
-        ::kill(std::stoi(gs), SIGKILL);
+    std::istringstream pids(gs);
+    for (std::string pid; pids >> pid;) {
+        EXPECT_FALSE(fs::exists("/proc/" + pid)) << "Ghostscript " << pid << " still runs";
+        if (fs::exists("/proc/" + pid))
+            ::kill(std::stoi(pid), SIGKILL);
+    }
     for (const auto& entry : fs::directory_iterator(dir.Path()))
         EXPECT_EQ(entry.path().extension(), ".eps") << entry.path();
 }

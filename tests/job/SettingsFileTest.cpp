@@ -460,3 +460,27 @@ TEST(SettingsFileTest, AFullDiskRaisesAndKeepsTheOldFile)
 }
 
 } // namespace
+
+TEST(SettingsFileTest, TheGhostscriptProcessesAreKeptWhenTheyAreNotTheDefault)
+{
+    testutil::TTempDir dir;
+    const std::string path = dir.File("mosaikor.ini");
+    TWindowSettings s;
+    WriteWindowSettings(path, s);
+    EXPECT_EQ(ReadFileBytes(path).find("GhostscriptJobs"), std::string::npos);
+    EXPECT_EQ(ReadWindowSettings(path).Jobs, 0);
+
+    s.Jobs = 3;
+    WriteWindowSettings(path, s);
+    EXPECT_NE(ReadFileBytes(path).find("GhostscriptJobs=3\n"), std::string::npos);
+    EXPECT_EQ(ReadWindowSettings(path).Jobs, 3);
+    EXPECT_EQ(ToJobSettings(ReadWindowSettings(path)).Jobs, 3);
+
+    // Hand-edited numbers outside 0..256 are brought into it; what does not convert is 0.
+    const std::pair<const char*, int> edited[] = { { "1", 1 }, { "-4", 0 }, { "100000", 256 },
+        { "vier", 0 } };
+    for (const auto& [text, jobs] : edited) {
+        WriteFileBytes(path, std::string("[Config]\nGhostscriptJobs=") + text + "\n");
+        EXPECT_EQ(ReadWindowSettings(path).Jobs, jobs) << text;
+    }
+}

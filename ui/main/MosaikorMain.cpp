@@ -403,6 +403,7 @@ void THauptForm::ApplySettings(const TWindowSettings& Settings)
     Distance = Settings.Distance;
     TextFont = Settings.TextFont;
     Ports = Settings.Ports;
+    GhostscriptJobs = Settings.Jobs;
     ShowPortHints();
     (Querformat ? QuerBtn : HochBtn)->setChecked(true);
     SetHistory(VerzEdit, Settings.Directories);
@@ -437,6 +438,7 @@ TWindowSettings THauptForm::CollectSettings() const
     s.Distance = Distance;
     s.TextFont = TextFont;
     s.Ports = Ports;
+    s.Jobs = GhostscriptJobs;
     s.Directories = HistoryOf(VerzEdit);
     s.Files = HistoryOf(FileEdit);
     for (THistoryList* list : { &s.Directories, &s.Files }) {

@@ -73,6 +73,8 @@ public:
     bool Querformat = false;
     TPSFont TextFont;
     TPortDevices Ports; // the devices behind LPT1..LPT4 ("Ports" of the settings file)
+    // Ghostscript processes for PDF, PNG and the preview ("GhostscriptJobs"); 0 one per core.
+    int GhostscriptJobs = 0;
 
     // The controls. The settings' own lie in SettingsPanel, a plain widget at the window's
     // origin, so that their places in the window are their places in it; a running job locks

@@ -316,7 +316,10 @@ void TPreviewForm::ShowCurrentPage()
         return;
     const QImage page = FPages->Page(FCurrent);
     PageView->SetPage(page);
-    if (page.isNull())
+    // Later pages may be there before this one: it is still being made.
+    if (page.isNull() && !FPages->IsReady(FCurrent))
+        PageView->SetText(QStringLiteral("Die Seite %1 wird erzeugt …").arg(FCurrent + 1));
+    else if (page.isNull())
         PageView->SetText(
             QStringLiteral("Die Seite %1 kann nicht gelesen werden.").arg(FCurrent + 1));
     ShowNavigation();

@@ -2,10 +2,12 @@
 
 #include "job/targets/GhostscriptSink.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -49,13 +51,37 @@ void TPreviewPages::Watch(int PollMs)
     Look();
 }
 
+std::set<int> TPreviewPages::PageFiles() const
+{
+    // The names the PNG target gives: BaseName-N.png, N without leading zeros.
+    const QString prefix = FBaseName + QLatin1Char('-');
+    const QString suffix = QStringLiteral(".png");
+    std::set<int> pages;
+    const QStringList names =
+        QDir(FFolder).entryList({ prefix + QLatin1Char('*') + suffix }, QDir::Files);
+    for (const QString& name : names) {
+        bool number = false;
+        const int page =
+            name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()).toInt(&number);
+        if (number && page > 0 && PageFileName(FFolder, FBaseName, page).endsWith(name))
+            pages.insert(page);
+    }
+    return pages;
+}
+
 void TPreviewPages::Look()
 {
-    const int before = FCount;
-    // Ghostscript writes the pages in order and ends one file before it begins the next.
-    while (IsCompletePng(PageFileName(FFolder, FBaseName, FCount + 1)))
-        ++FCount;
-    if (FCount != before)
+    // Each Ghostscript process ends one page file before it begins its next; the processes'
+    // pages come in any order.
+    bool added = false;
+    for (const int page : PageFiles()) {
+        if (FReady.count(page - 1) == 0 && IsCompletePng(PageFileName(FFolder, FBaseName, page))) {
+            FReady.insert(page - 1);
+            FCount = std::max(FCount, page);
+            added = true;
+        }
+    }
+    if (added)
         Q_EMIT PagesAdded(FCount);
 }
 
@@ -64,13 +90,17 @@ void TPreviewPages::RenderingEnded()
     if (FComplete)
         return;
     FTimer.stop();
-    const int before = FCount;
     // A page that Ghostscript left unfinished still counts: it shows as a page that cannot be
     // read rather than hiding the pages after it.
-    while (QFile::exists(PageFileName(FFolder, FBaseName, FCount + 1)))
-        ++FCount;
+    bool added = false;
+    for (const int page : PageFiles()) {
+        if (FReady.insert(page - 1).second) {
+            FCount = std::max(FCount, page);
+            added = true;
+        }
+    }
     FComplete = true;
-    if (FCount != before)
+    if (added)
         Q_EMIT PagesAdded(FCount);
     Q_EMIT Completed(FCount);
 }
@@ -80,6 +110,8 @@ QImage TPreviewPages::Page(int Index)
     if (Index < 0 || Index >= FCount)
         return QImage();
     FCenter = Index;
+    if (!IsReady(Index))
+        return QImage();
     for (auto it = FHeld.begin(); it != FHeld.end();) {
         if (std::abs(it->first - Index) > FKeep)
             it = FHeld.erase(it);
@@ -92,7 +124,7 @@ QImage TPreviewPages::Page(int Index)
 void TPreviewPages::PreloadNeighbours()
 {
     for (int index = FCenter - FKeep; index <= FCenter + FKeep; ++index) {
-        if (index >= 0 && index < FCount)
+        if (index >= 0 && index < FCount && IsReady(index))
             Decode(index);
     }
 }

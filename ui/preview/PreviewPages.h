@@ -8,11 +8,14 @@
 #include <QTimer>
 
 #include <map>
+#include <set>
 
 /**
- * The page pictures NAME-1.png, NAME-2.png, ... of a folder, each counted once its file is
- * complete. While the rendering runs a timer looks for the next page, so nothing waits for
- * Ghostscript; RenderingEnded takes the last look. Only the pictures of the pages near the one
+ * The page pictures NAME-1.png, NAME-2.png, ... of a folder, each ready once its file is
+ * complete. Several Ghostscript processes make the pages at once, so they come in any order:
+ * while the rendering runs a timer looks for every page that has become ready, so nothing
+ * waits for Ghostscript, and a later page can be shown while an earlier one is still being
+ * made; RenderingEnded takes the last look. Only the pictures of the pages near the one
  * asked for last are held decoded; the others stay files until they are asked for.
  *
  *     TPreviewPages pages(folder, "seite");
@@ -37,12 +40,16 @@ public:
     // No more pages will come: counts what the folder holds, stops looking, emits Completed.
     void RenderingEnded();
 
-    // The pages found so far.
+    // The pages known so far: up to the last one ready; those before it may not be ready yet.
     int Count() const { return FCount; }
+    // Whether page Index (0 is the first) is ready to be shown; after the end every page that
+    // is there counts as ready, also one that Ghostscript left unfinished.
+    bool IsReady(int Index) const { return FReady.count(Index) != 0; }
     bool IsComplete() const { return FComplete; }
 
     // The picture of page Index (0 is the first), decoded from its file unless it is held; a
-    // null image for an index outside 0..Count-1 or a file that cannot be read. The pictures
+    // null image for an index outside 0..Count-1, a page not ready or a file that cannot be
+    // read. The pictures
     // held afterwards are those of Index and its neighbours within Keep pages. Each picture
     // gets the device pixel ratio set with SetDevicePixelRatio.
     QImage Page(int Index);
@@ -60,13 +67,16 @@ public:
     void SetTurned(bool Turned) { FTurned = Turned; }
 
 Q_SIGNALS:
-    // New pages were found; Count is the new number.
+    // Pages have become ready; Count is the number of pages known now (it may be the same as
+    // before when an earlier page became ready).
     void PagesAdded(int Count);
     // The rendering ended and every page is counted.
     void Completed(int Count);
 
 private:
     void Look();
+    // The page numbers (from 1) of the page files in the folder.
+    std::set<int> PageFiles() const;
     QImage Decode(int Index);
 
     QString FFolder;
@@ -79,4 +89,5 @@ private:
     qreal FRatio = 1.0;
     bool FTurned = false;
     std::map<int, QImage> FHeld;
+    std::set<int> FReady; // indexes of the pages ready
 };

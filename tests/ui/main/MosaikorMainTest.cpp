@@ -420,6 +420,7 @@ TEST_F(MosaikorMainTest, SettingsGoThroughTheFileAndComeBackAfterARestart)
     f->TopPos = 0.3;
     f->PapSize = { 21.0, 29.7 };
     f->TextFont = { 2, 14, 0, 3, 0x00FF8040 };
+    f->GhostscriptJobs = 3; // a hand-edited setting without a control of its own
     f->VerzEdit->setFocus();
     QTest::keyClicks(f->VerzEdit, QStringLiteral("/daten/eps/"));
     f->KopEdit->setFocus(Qt::TabFocusReason);
@@ -449,6 +450,7 @@ TEST_F(MosaikorMainTest, SettingsGoThroughTheFileAndComeBackAfterARestart)
     EXPECT_EQ(ini.ReadString("Config", "LeftMargin", ""), "1,25");
     EXPECT_EQ(ini.ReadString("Config", "TopPos", ""), "0,30");
     EXPECT_EQ(ini.ReadString("Config", "Distance", ""), "2,50");
+    EXPECT_EQ(ini.ReadString("Config", "GhostscriptJobs", ""), "3");
     EXPECT_EQ(ini.ReadString("Font", "FontType", ""), "2");
     EXPECT_EQ(ini.ReadString("Font", "FontStyle", ""), "3");
     EXPECT_EQ(ini.ReadString("Directories", "History0", ""), "/daten/eps/");
@@ -496,6 +498,7 @@ TEST_F(MosaikorMainTest, SettingsGoThroughTheFileAndComeBackAfterARestart)
     EXPECT_EQ(job.Duplex, 1);
     EXPECT_TRUE(job.Landscape);
     EXPECT_DOUBLE_EQ(job.Distance, 2.5);
+    EXPECT_EQ(job.Jobs, 3);
 }
 
 // Names that are not valid UTF-8 (a Latin-1 folder "lat\xe4in") show with U+FFFD in the boxes;

@@ -153,6 +153,48 @@ TEST_F(PreviewFormTest, KeysAndButtonsTurnThePages)
         << Form->Pages()->HeldPages();
 }
 
+// Several Ghostscript processes make the pages at once: a late page that is ready can be shown
+// while an early one is still being made, which shows once it is there.
+TEST_F(PreviewFormTest, ALaterPageShowsWhileAnEarlierOneIsStillMade)
+{
+    testutil::TTempDir files;
+    const auto eps = [](const std::string& Body) {
+        return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n" + Body
+            + " 0 0 50 50 rectfill\n";
+    };
+    // Some seconds of work on the first page.
+    testutil::WriteFileBytes(files.File("a.eps"), eps("0 1 120000000 { pop } for"));
+    for (const char* name : { "b.eps", "c.eps", "d.eps", "e.eps" })
+        testutil::WriteFileBytes(files.File(name), eps(""));
+    JobSettings settings = SampleSheet(1, Work.Path());
+    settings.Directory = files.Path();
+    settings.Jobs = 4; // page 1 and page 5 on one process, the empty page 6 on another
+    Form->ShowPreview(settings);
+    ASSERT_TRUE(WaitFor([this] { return Form->Pages() && Form->Pages()->IsReady(5); }, 20000));
+    ASSERT_TRUE(Form->IsRendering());
+    ASSERT_FALSE(Form->Pages()->IsReady(0)) << "the first page came too soon for this test";
+    EXPECT_EQ(Form->PageCount(), 6);
+    EXPECT_EQ(Form->PageView->Text(), QStringLiteral("Die Seite 1 wird erzeugt …"));
+
+    Key(Qt::Key_End);
+    EXPECT_EQ(Form->PageIndex(), 5);
+    EXPECT_TRUE(Form->PageView->HasPage());
+    EXPECT_EQ(Form->SeiteLabel->text(), QStringLiteral("Seite 6 von 6"));
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(Form->PageIndex(), 4);
+    Key(Qt::Key_Home);
+    EXPECT_EQ(Form->PageIndex(), 0);
+    EXPECT_FALSE(Form->PageView->HasPage());
+    EXPECT_EQ(Form->PageView->Text(), QStringLiteral("Die Seite 1 wird erzeugt …"));
+
+    // The first page shows by itself once it is there.
+    ASSERT_TRUE(WaitFor([this] { return Form->PageView->HasPage(); }, 30000));
+    EXPECT_EQ(Form->PageIndex(), 0);
+    ASSERT_TRUE(WaitFor([this] { return !Form->IsRendering(); }));
+    for (int page = 0; page < 6; ++page)
+        EXPECT_TRUE(Form->Pages()->IsReady(page)) << page;
+}
+
 TEST_F(PreviewFormTest, FitsThePageIntoTheWindowOrShowsItAtItsOwnSize)
 {
     ShowAndWait(Current);

@@ -150,7 +150,12 @@ TEST_F(PreviewPagesTest, APageThatCannotBeReadIsCountedAndGivesNoPicture)
     Arrive(3);
     TPreviewPages pages(Folder.path(), QStringLiteral("seite"));
     pages.Watch(5);
-    EXPECT_EQ(pages.Count(), 1); // the unfinished page 2 holds back page 3 while rendering runs
+    // Page 3 is ready though page 2 is not: the processes make their pages at once.
+    EXPECT_EQ(pages.Count(), 3);
+    EXPECT_TRUE(pages.IsReady(0));
+    EXPECT_FALSE(pages.IsReady(1));
+    EXPECT_TRUE(pages.IsReady(2));
+    EXPECT_TRUE(pages.Page(1).isNull());
     pages.RenderingEnded();
     EXPECT_EQ(pages.Count(), 3);
     EXPECT_FALSE(pages.Page(0).isNull());

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "job/targets/GhostscriptSink.h"
+#include "job/targets/StreamSink.h"
+
+#include <memory>
+
+/**
+ * One Ghostscript process of a target whose pages several processes share: the sink of a
+ * single process (OpenGhostscriptSink with one process), with what the sink that shares the
+ * pages needs beside it. Its PNG pages are numbered by Target.PageNumber; the part with
+ * page 1 holds the lock of the set.
+ */
+class TGhostscriptPart : public TStreamSink
+{
+public:
+    // Removes the files the part made, also after a Finish that went well: another part that
+    // failed fails the whole target. Kills Ghostscript if it still runs. Throws nothing.
+    virtual void RemoveOutput() noexcept = 0;
+    // PNG, the part with page 1: the pages of the whole set, so that Finish removes only the
+    // older pages beyond them. Told before Finish.
+    virtual void KeepPagesOfSet(int Pages) = 0;
+};
+
+// Opens one Ghostscript process for Target as OpenGhostscriptSink does; Target.Processes is
+// not looked at.
+std::unique_ptr<TGhostscriptPart> OpenGhostscriptPart(const TGhostscriptTarget& Target);

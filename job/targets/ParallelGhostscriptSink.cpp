@@ -1,0 +1,696 @@
+#include "job/targets/ParallelGhostscriptSink.h"
+
+#include "job/targets/GhostscriptPart.h"
+#include "job/targets/PdfMerge.h"
+#include "job/targets/SinkBuffer.h"
+#include "job/targets/TargetFailure.h"
+#include "lib/Errors.h"
+#include "platform/PlatformFile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What the feeding threads' waits last at most, so that a stop is seen within this time.
+constexpr auto FeedSlice = std::chrono::milliseconds(100);
+// A spool file is cut free behind its feeder in steps of this many bytes.
+constexpr std::int64_t PunchStep = 4 * 1024 * 1024;
+
+// How many EPS files the processes may hold open for the ranges they still have to copy: half of
+// what the process may open beside what it holds anyway, at most 4096.
+int FileBudget()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 512;
+    const long spare = static_cast<long>(limit.rlim_cur) - 256;
+    return static_cast<int>(std::clamp(spare / 2, 0L, 4096L));
+}
+
+int ProcessCount(const TGhostscriptTarget& Target)
+{
+    if (Target.Processes > 0)
+        return Target.Processes;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+// A folder of our own for the spool files and the PDF parts, only our user may enter it;
+// removed with everything in it.
+class TPrivateFolder
+{
+public:
+    ~TPrivateFolder() { Remove(); }
+
+    bool Make(std::string& Reason)
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/mosaikor-gs-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            Reason = ReasonText(errno);
+            return false;
+        }
+        FPath = pattern;
+        return true;
+    }
+
+    void Remove() noexcept
+    {
+        if (FPath.empty())
+            return;
+        std::error_code error;
+        std::filesystem::remove_all(FPath, error);
+        FPath.clear();
+    }
+
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
+
+// The share of one process: its spool file, what of it is ready to be fed, and its thread.
+struct TShare
+{
+    struct TPiece
+    {
+        std::int64_t Offset = 0;
+        std::int64_t Length = 0;
+        std::string SourceName; // the EPS file whose bytes these are; empty: the job's lines
+        // An EPS file's own descriptor (a duplicate), the range being in it; -1: the range is
+        // in the spool.
+        int File = -1;
+    };
+
+    int Index = 0;
+    int Fd = -1;
+    std::int64_t End = 0; // the spool's size, written by the writer only
+    int Pages = 0; // pages given to it
+    std::unique_ptr<TGhostscriptPart> Part;
+    std::thread Feeder;
+
+    ~TShare()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+        for (const TPiece& piece : Pieces) {
+            if (piece.File >= 0)
+                ::close(piece.File);
+        }
+    }
+
+    std::mutex Lock;
+    std::condition_variable Ready;
+    std::deque<TPiece> Pieces; // under Lock
+    bool Complete = false; // under Lock: the document has ended
+    int SetPages = -1; // under Lock: the pages of the whole document, once complete
+    int ExpectedPages = -1; // under Lock
+};
+
+class TParallelGhostscriptSink : public TByteSink
+{
+public:
+    explicit TParallelGhostscriptSink(const TGhostscriptTarget& Target)
+        : FTarget(Target)
+        , FMaxProcesses(ProcessCount(Target))
+        , FBuffer(TSinkBuffer::DefaultCapacity,
+              [this](const char* Data, std::size_t Size) { Append(Data, Size); })
+    {
+    }
+
+    ~TParallelGhostscriptSink() override { Abort(); }
+
+    void Open()
+    {
+        std::string reason;
+        if (!FFolder.Make(reason))
+            throw EFOpenError(FTarget.Name, "Ghostscript kann nicht gestartet werden: " + reason);
+        if (FTarget.Device == TGhostscriptDevice::Pdf)
+            OpenMergedTarget();
+        // The first process starts at once, so that a target that cannot be made or a
+        // Ghostscript that cannot be started fails the open, as with a single process.
+        try {
+            StartShare(true);
+        } catch (...) {
+            StopAll();
+            RemoveEverything();
+            throw;
+        }
+        FOpen = true;
+    }
+
+    void Write(const void* Data, std::size_t Size) override
+    {
+        CheckOpen();
+        FBuffer.Write(Data, Size);
+    }
+
+    void CopyRange(
+        int Fd, std::int64_t Offset, std::int64_t Length, const std::string& SourceName) override
+    {
+        CheckOpen();
+        FBuffer.Flush();
+        for (TShare* share : Destinations())
+            CopyIntoSpool(*share, Fd, Offset, Length, SourceName);
+    }
+
+    void BeginPage() override
+    {
+        CheckOpen();
+        FBuffer.Flush();
+        FInHeader = false;
+        FInTrailer = false;
+        FMarked.store(true);
+        const int index = FPages % FMaxProcesses;
+        if (index >= static_cast<int>(FShares.size()))
+            StartShare(false);
+        FCurrent = FShares[static_cast<std::size_t>(index)].get();
+        ++FCurrent->Pages;
+        ++FPages;
+    }
+
+    void BeginTrailer() override
+    {
+        CheckOpen();
+        FBuffer.Flush();
+        FInHeader = false;
+        FInTrailer = true;
+    }
+
+    void ExpectPages(int Pages) override { FExpectedPages = Pages; }
+
+    void Finish() override
+    {
+        CheckOpen();
+        FBuffer.Flush();
+        FOpen = false;
+        for (const auto& share : FShares) {
+            std::lock_guard<std::mutex> hold(share->Lock);
+            share->Complete = true;
+            // Without marks the first process had the whole document.
+            share->SetPages = FMarked ? FPages : FExpectedPages;
+            share->ExpectedPages = FExpectedPages < 0 ? -1
+                : FMarked                             ? share->Pages
+                                                      : FExpectedPages;
+            share->Ready.notify_all();
+        }
+        for (const auto& share : FShares) {
+            if (share->Feeder.joinable())
+                share->Feeder.join();
+        }
+        if (CancelRequested()) {
+            RemoveEverything();
+            throw EJobCancelled();
+        }
+        if (FFailure) {
+            RemoveEverything();
+            std::rethrow_exception(FFailure);
+        }
+        if (FMarked && FExpectedPages >= 0 && FExpectedPages != FPages)
+            Fail("Das Dokument hat " + std::to_string(FPages) + " statt "
+                + std::to_string(FExpectedPages) + " Seiten");
+        if (FTarget.Device == TGhostscriptDevice::Pdf)
+            WriteMergedTarget();
+        FShares.clear();
+        FFolder.Remove();
+    }
+
+    void Abort() noexcept override
+    {
+        if (!FOpen && FShares.empty() && !FMerged)
+            return;
+        FOpen = false;
+        StopAll();
+        RemoveEverything();
+    }
+
+    const std::string& Name() const override { return FTarget.Name; }
+
+private:
+    bool CancelRequested() const { return FTarget.CancelRequested && FTarget.CancelRequested(); }
+
+    void CheckOpen()
+    {
+        if (!FOpen)
+            throw EWriteError(FTarget.Name, "schreiben", 0, "Die Ausgabe ist schon geschlossen.");
+        // A process that failed fails the job now, not only at its end.
+        if (FFailed.load()) {
+            FOpen = false;
+            StopAll();
+            RemoveEverything();
+            std::rethrow_exception(FFailure);
+        }
+    }
+
+    [[noreturn]] void Fail(const std::string& Reason)
+    {
+        RemoveEverything();
+        throw ETargetFailure(Reason, FTarget.Name, "beenden");
+    }
+
+    // Where the bytes written now belong: every process for the header and the trailer, the
+    // current page's process otherwise.
+    std::vector<TShare*> Destinations()
+    {
+        std::vector<TShare*> all;
+        if (FInHeader || FInTrailer) {
+            for (const auto& share : FShares)
+                all.push_back(share.get());
+            return all;
+        }
+        return { FCurrent };
+    }
+
+    void Append(const char* Data, std::size_t Size)
+    {
+        if (FInHeader)
+            FHeader.append(Data, Size); // a later process gets it at its start
+        for (TShare* share : Destinations())
+            AppendToSpool(*share, Data, Size, {});
+    }
+
+    [[noreturn]] void SpoolFailed(int Error)
+    {
+        ThrowTargetWriteError(FTarget.Name, ReasonText(Error), Error);
+    }
+
+    void AppendToSpool(
+        TShare& Share, const char* Data, std::size_t Size, const std::string& SourceName)
+    {
+        const std::int64_t begin = Share.End;
+        std::size_t done = 0;
+        while (done < Size) {
+            const ssize_t written =
+                ::pwrite(Share.Fd, Data + done, Size - done, Share.End + static_cast<off_t>(done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                SpoolFailed(written < 0 ? errno : ENOSPC);
+            done += static_cast<std::size_t>(written);
+        }
+        Share.End += static_cast<std::int64_t>(Size);
+        Publish(Share, begin, SourceName);
+    }
+
+    void CopyIntoSpool(TShare& Share, int Fd, std::int64_t Offset, std::int64_t Length,
+        const std::string& SourceName)
+    {
+        // The range stays in its file while descriptors are to spare: the process's thread
+        // copies it into its pipe, and the writer has copied nothing. Only beyond the budget
+        // do the bytes go into the spool, so that a process far behind keeps no more files
+        // open, and the writer still does not wait for it.
+        // A file that ends before the range does fails here, as with a single process; a
+        // failed read of the disk comes later, from the process's thread, and fails the
+        // writer's next call. Only regular files are kept for later: what a pipe or a device
+        // gives is read now.
+        struct stat status
+        {
+        };
+        const bool regular = ::fstat(Fd, &status) == 0 && S_ISREG(status.st_mode);
+        if (regular && status.st_size < Offset + Length)
+            ThrowSourceReadError(SourceName, 0);
+        if (regular && Length > 0 && FFileReferences.load() < FFileBudget) {
+            const int file = ::fcntl(Fd, F_DUPFD_CLOEXEC, 0);
+            if (file >= 0) {
+                ++FFileReferences;
+                std::lock_guard<std::mutex> hold(Share.Lock);
+                Share.Pieces.push_back({ Offset, Length, SourceName, file });
+                Share.Ready.notify_one();
+                return;
+            }
+        }
+        const std::int64_t begin = Share.End;
+        std::int64_t left = Length;
+        off_t from = Offset;
+        // Inside the kernel while it can; the rest by reading and writing (a file system that
+        // cannot copy between the two files), which tells a failed read from a failed write.
+        while (left > 0) {
+            off_t to = Share.End;
+            const ssize_t copied =
+                ::copy_file_range(Fd, &from, Share.Fd, &to, static_cast<std::size_t>(left), 0);
+            if (copied < 0 && errno == EINTR)
+                continue;
+            if (copied < 0 && errno == ENOSPC)
+                SpoolFailed(errno);
+            if (copied == 0)
+                ThrowSourceReadError(SourceName, 0);
+            if (copied < 0)
+                break;
+            Share.End += copied;
+            left -= copied;
+        }
+        if (left > 0) {
+            CopyRangeInBlocks(Fd, from, left, SourceName, FScratch, sizeof FScratch,
+                [this, &Share](const char* Data, std::size_t Size) {
+                    std::size_t done = 0;
+                    while (done < Size) {
+                        const ssize_t written = ::pwrite(Share.Fd, Data + done, Size - done,
+                            Share.End + static_cast<off_t>(done));
+                        if (written < 0 && errno == EINTR)
+                            continue;
+                        if (written <= 0)
+                            SpoolFailed(written < 0 ? errno : ENOSPC);
+                        done += static_cast<std::size_t>(written);
+                    }
+                    Share.End += static_cast<std::int64_t>(Size);
+                });
+        }
+        Publish(Share, begin, SourceName);
+    }
+
+    void Publish(TShare& Share, std::int64_t Begin, const std::string& SourceName)
+    {
+        if (Share.End == Begin)
+            return;
+        std::lock_guard<std::mutex> hold(Share.Lock);
+        Share.Pieces.push_back({ Begin, Share.End - Begin, SourceName });
+        Share.Ready.notify_one();
+    }
+
+    // Starts the next process with the header written so far. First: wait until it has opened
+    // and throw what its open threw.
+    void StartShare(bool First)
+    {
+        auto share = std::make_unique<TShare>();
+        share->Index = static_cast<int>(FShares.size());
+        const std::string spool =
+            FFolder.Path() + "/teil-" + std::to_string(share->Index + 1) + ".ps";
+        share->Fd = ::open(spool.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (share->Fd < 0)
+            SpoolFailed(errno);
+        TShare& made = *share;
+        FShares.push_back(std::move(share));
+        if (!FHeader.empty())
+            AppendToSpool(made, FHeader.data(), FHeader.size(), {});
+        std::promise<std::exception_ptr> opened;
+        std::future<std::exception_ptr> openResult = opened.get_future();
+        made.Feeder = std::thread(
+            [this, &made, opened = std::move(opened)]() mutable { Feed(made, opened); });
+        if (First) {
+            if (std::exception_ptr failure = openResult.get()) {
+                made.Feeder.join();
+                std::rethrow_exception(failure);
+            }
+        }
+    }
+
+    TGhostscriptTarget PartTarget(int Index) const
+    {
+        TGhostscriptTarget part = FTarget;
+        part.Processes = 1;
+        part.CancelRequested = [this] { return FStop.load() || CancelRequested(); };
+        if (FTarget.Device == TGhostscriptDevice::Pdf) {
+            part.Path = PartPath(Index);
+        } else {
+            // A process makes the pages k, k + N, ... of the document. A writer that marks no
+            // pages gives the whole document to the first process, whose pages then follow
+            // one another. The first mark comes before any page's bytes, so a process has seen
+            // it before it makes its second page.
+            part.PageNumber = [this, Index](int Begun) {
+                return FMarked.load() ? Index + 1 + Begun * FMaxProcesses : Begun + 1;
+            };
+        }
+        return part;
+    }
+
+    std::string PartPath(int Index) const
+    {
+        return FFolder.Path() + "/teil-" + std::to_string(Index + 1) + ".pdf";
+    }
+
+    // The thread of one process: it starts Ghostscript (which dies with the thread), feeds
+    // it from the spool and ends it. What fails is kept for the writer.
+    void Feed(TShare& Share, std::promise<std::exception_ptr>& Opened)
+    {
+        try {
+            Share.Part = OpenGhostscriptPart(PartTarget(Share.Index));
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            Opened.set_value(failure);
+            Failed(failure);
+            return;
+        }
+        Opened.set_value(nullptr);
+        try {
+            std::int64_t punched = 0;
+            for (;;) {
+                TShare::TPiece piece;
+                int setPages = -1;
+                int expected = -1;
+                bool complete = false;
+                {
+                    std::unique_lock<std::mutex> hold(Share.Lock);
+                    Share.Ready.wait_for(hold, FeedSlice,
+                        [&Share] { return !Share.Pieces.empty() || Share.Complete; });
+                    if (!Share.Pieces.empty()) {
+                        piece = Share.Pieces.front();
+                        Share.Pieces.pop_front();
+                    } else if (Share.Complete) {
+                        complete = true;
+                        setPages = Share.SetPages;
+                        expected = Share.ExpectedPages;
+                    }
+                }
+                if (FStop.load() || CancelRequested())
+                    throw EJobCancelled();
+                if (complete) {
+                    Share.Part->KeepPagesOfSet(setPages);
+                    if (expected >= 0)
+                        Share.Part->ExpectPages(expected);
+                    Share.Part->Finish();
+                    return;
+                }
+                if (piece.Length == 0)
+                    continue;
+                if (piece.File >= 0) {
+                    FeedFile(Share, piece);
+                    continue;
+                }
+                if (piece.SourceName.empty())
+                    FeedLines(Share, piece);
+                else
+                    Share.Part->CopyRange(Share.Fd, piece.Offset, piece.Length, piece.SourceName);
+                const std::int64_t fed = piece.Offset + piece.Length;
+                if (fed - punched >= PunchStep) {
+                    // What has gone into the pipe is needed no more: the spool stays small.
+                    ::fallocate(Share.Fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, punched,
+                        fed - punched);
+                    punched = fed;
+                }
+            }
+        } catch (...) {
+            Share.Part->Abort();
+            Failed(std::current_exception());
+        }
+    }
+
+    // A range of an EPS file from its own descriptor, which is closed afterwards, whatever
+    // happened.
+    void FeedFile(TShare& Share, const TShare::TPiece& Piece)
+    {
+        struct TClose
+        {
+            int File;
+            std::atomic<int>& References;
+            ~TClose()
+            {
+                ::close(File);
+                --References;
+            }
+        } close { Piece.File, FFileReferences };
+        Share.Part->CopyRange(Piece.File, Piece.Offset, Piece.Length, Piece.SourceName);
+    }
+
+    void FeedLines(TShare& Share, const TShare::TPiece& Piece)
+    {
+        char block[65536];
+        std::int64_t at = Piece.Offset;
+        const std::int64_t end = Piece.Offset + Piece.Length;
+        while (at < end) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::int64_t>(end - at, sizeof block));
+            const ssize_t got = ::pread(Share.Fd, block, want, at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                ThrowTargetWriteError(
+                    FTarget.Name, ReasonText(got < 0 ? errno : EIO), got < 0 ? errno : EIO);
+            Share.Part->Write(block, static_cast<std::size_t>(got));
+            at += got;
+        }
+    }
+
+    // The first failure of a process, while no stop was asked for, is the target's; the
+    // others stop then.
+    void Failed(std::exception_ptr Failure)
+    {
+        std::lock_guard<std::mutex> hold(FFailureLock);
+        if (!FFailure && !FStop.load()) {
+            FFailure = Failure;
+            FFailed.store(true);
+            FStop.store(true);
+        }
+    }
+
+    void StopAll() noexcept
+    {
+        {
+            std::lock_guard<std::mutex> hold(FFailureLock);
+            FStop.store(true);
+        }
+        for (const auto& share : FShares) {
+            {
+                std::lock_guard<std::mutex> hold(share->Lock);
+                share->Ready.notify_all();
+            }
+            if (share->Feeder.joinable())
+                share->Feeder.join();
+        }
+    }
+
+    // After every thread has ended: the files of every process, the merged target, the
+    // private folder.
+    void RemoveEverything() noexcept
+    {
+        for (const auto& share : FShares) {
+            if (share->Part)
+                share->Part->RemoveOutput();
+            if (share->Fd >= 0)
+                ::close(share->Fd);
+            share->Fd = -1;
+        }
+        FShares.clear();
+        if (FMerged) {
+            if (FMergedMade)
+                RemoveIfSameFile(FTarget.Path, FMerged->Status());
+            FMerged->Close();
+            FMerged.reset();
+        }
+        FFolder.Remove();
+    }
+
+    // The PDF target, made or emptied now as a single process makes it.
+    void OpenMergedTarget()
+    {
+        FMerged = std::make_unique<TPlatformFile>();
+        if (FTarget.Path.empty()) {
+            if (!FMerged->AttachStandardOutput())
+                throw EFOpenError(FTarget.Name, FMerged->ErrorString());
+        } else if (!FMerged->CreateOutput(FTarget.Path)) {
+            const std::string reason = FMerged->ErrorString();
+            FMerged.reset();
+            throw EFCreateError(FTarget.Name, reason);
+        }
+        FMergedMade = !FTarget.Path.empty() && FMerged->CreatedHere();
+        if (FTarget.CancelRequested)
+            FMerged->SetCancelCheck(FTarget.CancelRequested);
+    }
+
+    void WriteMergedTarget()
+    {
+        if (FShares.size() == 1)
+            return CopyOnlyPart();
+        std::vector<std::string> parts;
+        for (const auto& share : FShares)
+            parts.push_back(PartPath(share->Index));
+        std::string reason;
+        const bool merged = MergePdfParts(
+            parts, FPages,
+            [this](const char* Data, std::size_t Size) { return FMerged->Write(Data, Size); },
+            reason);
+        if (!merged && reason.empty()) {
+            if (FMerged->WasCancelled()) {
+                RemoveEverything();
+                throw EJobCancelled();
+            }
+            reason = FMerged->ErrorString();
+        }
+        if (merged && !FMerged->Close())
+            reason = FMerged->ErrorString();
+        if (!reason.empty())
+            Fail(reason);
+        FMerged.reset();
+    }
+
+    // One process made the whole PDF: it is the target's as it stands, byte for byte what a
+    // single process makes.
+    void CopyOnlyPart()
+    {
+        TPlatformFile part;
+        std::string reason;
+        if (!part.OpenForReading(PartPath(0)))
+            reason = part.ErrorString();
+        while (reason.empty()) {
+            const std::optional<std::size_t> got = part.Read(FScratch, sizeof FScratch);
+            if (!got) {
+                reason = part.ErrorString();
+                break;
+            }
+            if (*got == 0)
+                break;
+            if (!FMerged->Write(FScratch, *got)) {
+                if (FMerged->WasCancelled()) {
+                    RemoveEverything();
+                    throw EJobCancelled();
+                }
+                reason = FMerged->ErrorString();
+            }
+        }
+        if (reason.empty() && !FMerged->Close())
+            reason = FMerged->ErrorString();
+        if (!reason.empty())
+            Fail(reason);
+        FMerged.reset();
+    }
+
+    TGhostscriptTarget FTarget;
+    int FMaxProcesses;
+    const int FFileBudget = FileBudget();
+    std::atomic<int> FFileReferences { 0 }; // EPS descriptors held for the processes
+    TSinkBuffer FBuffer;
+    TPrivateFolder FFolder;
+    std::vector<std::unique_ptr<TShare>> FShares;
+    TShare* FCurrent = nullptr;
+    std::string FHeader; // the document's bytes before its first page
+    bool FInHeader = true;
+    bool FInTrailer = false;
+    int FPages = 0;
+    int FExpectedPages = -1;
+    bool FOpen = false;
+    std::unique_ptr<TPlatformFile> FMerged;
+    bool FMergedMade = false;
+    char FScratch[65536];
+
+    std::atomic<bool> FMarked { false }; // the writer has marked a page
+    std::atomic<bool> FStop { false };
+    std::atomic<bool> FFailed { false };
+    std::mutex FFailureLock;
+    std::exception_ptr FFailure; // under FFailureLock until the threads have ended
+};
+
+} // namespace
+
+std::unique_ptr<TByteSink> OpenParallelGhostscriptSink(const TGhostscriptTarget& Target)
+{
+    auto sink = std::make_unique<TParallelGhostscriptSink>(Target);
+    sink->Open();
+    return sink;
+}

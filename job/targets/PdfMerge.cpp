@@ -1,0 +1,100 @@
+#include "job/targets/PdfMerge.h"
+
+// qpdf's own smart pointers are std::shared_ptr here; its old PointerHolder is not used.
+#define POINTERHOLDER_TRANSITION 4
+
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// Raised inside qpdf's writer when Put refused the bytes, to end the write there.
+struct TPutRefused
+{
+};
+
+// qpdf's output pipeline into Put.
+class TPutPipeline : public Pipeline
+{
+public:
+    explicit TPutPipeline(const std::function<bool(const char*, std::size_t)>& Put)
+        : Pipeline("mosaikor-ausgabe", nullptr)
+        , FPut(Put)
+    {
+    }
+
+    void write(unsigned char const* Data, size_t Size) override
+    {
+        if (Size > 0 && !FPut(reinterpret_cast<const char*>(Data), Size))
+            throw TPutRefused();
+    }
+
+    void finish() override { }
+
+private:
+    const std::function<bool(const char*, std::size_t)>& FPut;
+};
+
+} // namespace
+
+bool MergePdfParts(const std::vector<std::string>& Parts, int Pages,
+    const std::function<bool(const char* Data, std::size_t Size)>& Put, std::string& Reason)
+{
+    Reason.clear();
+    const std::string failure = "PDF-Teile lassen sich nicht zusammenfügen: ";
+    try {
+        std::vector<std::unique_ptr<QPDF>> parts;
+        std::vector<std::vector<QPDFPageObjectHelper>> partPages;
+        for (const std::string& path : Parts) {
+            auto part = std::make_unique<QPDF>();
+            part->setSuppressWarnings(true);
+            part->processFile(path.c_str());
+            partPages.push_back(QPDFPageDocumentHelper(*part).getAllPages());
+            parts.push_back(std::move(part));
+        }
+        const std::size_t count = Parts.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t share = (static_cast<std::size_t>(Pages) + count - 1 - k) / count;
+            if (partPages[k].size() != share) {
+                Reason = failure + "Teil " + std::to_string(k + 1) + " hat "
+                    + std::to_string(partPages[k].size()) + " statt " + std::to_string(share)
+                    + " Seiten";
+                return false;
+            }
+        }
+
+        QPDF merged;
+        merged.emptyPDF();
+        QPDFPageDocumentHelper mergedPages(merged);
+        for (int page = 0; page < Pages; ++page) {
+            const std::size_t k = static_cast<std::size_t>(page) % count;
+            const std::size_t index = static_cast<std::size_t>(page) / count;
+            // A page of another file is copied with all it uses (its fonts among them).
+            mergedPages.addPage(partPages[k][index], false);
+        }
+        // The document information and the metadata are the same in every part: they come from
+        // the document's header, which every part got.
+        QPDFObjectHandle info = parts[0]->getTrailer().getKey("/Info");
+        if (info.isIndirect())
+            merged.getTrailer().replaceKey("/Info", merged.copyForeignObject(info));
+        QPDFObjectHandle metadata = parts[0]->getRoot().getKey("/Metadata");
+        if (metadata.isIndirect())
+            merged.getRoot().replaceKey("/Metadata", merged.copyForeignObject(metadata));
+
+        TPutPipeline out(Put);
+        QPDFWriter writer(merged);
+        writer.setOutputPipeline(&out);
+        writer.write();
+        return true;
+    } catch (const TPutRefused&) {
+        return false;
+    } catch (const std::exception& error) {
+        Reason = failure + error.what();
+        return false;
+    }
+}
