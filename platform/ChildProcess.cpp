@@ -134,7 +134,7 @@ bool MoveTo(int Fd, int Target)
 // with threads. The parent-death signal is asked for first, and the parent looked at after
 // it, so that a parent that died in between still ends the child.
 [[noreturn]] void RunChild(pid_t Parent, int Input, int Output, int Error, int Report,
-    const char* Path, char* const* Argv, char* const* Envp)
+    const char* Path, char* const* Argv, char* const* Envp, const TChildLimits& Limits)
 {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != Parent)
         ::_exit(127);
@@ -144,6 +144,8 @@ bool MoveTo(int Fd, int Target)
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::signal(SIGPIPE, SIG_DFL);
+    if (Limits.Any())
+        ApplyChildLimits(Limits);
     int failure = 0;
     if (!MoveTo(Input, STDIN_FILENO) || !MoveTo(Output, STDOUT_FILENO)
         || !MoveTo(Error, STDERR_FILENO))
@@ -218,7 +220,7 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
     const pid_t pid = ::fork();
     if (pid == 0)
         RunChild(parent, input[0], output[1], error[1], report[1], path.c_str(), argv.data(),
-            envp.data());
+            envp.data(), FLimits);
     const int forkError = errno;
     CloseFd(output[1]);
     CloseFd(error[1]);

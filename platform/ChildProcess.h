@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ChildLimits.h"
 #include "platform/FileRange.h"
 
 #include <cstddef>
@@ -62,6 +63,10 @@ public:
     // The child's private temporary folder until Kill; empty without one.
     const std::string& TemporaryFolder() const { return FTemporaryFolder; }
 
+    // The limits the child that Start starts next runs under (see TChildLimits); none unless
+    // set.
+    void SetLimits(const TChildLimits& Limits) { FLimits = Limits; }
+
     // Writes all Size bytes to the child's standard input. Failed when the child stopped
     // reading (it ended or closed its input) or the output handler failed.
     TWaitResult Write(const void* Data, std::size_t Size);
@@ -116,4 +121,5 @@ private:
     int FTermSignal = 0;
     bool FProgramMissing = false;
     std::string FTemporaryFolder;
+    TChildLimits FLimits;
 };

@@ -1,0 +1,249 @@
+#include "job/PieceRenderer.h"
+
+#include "job/RenderCache.h"
+#include "platform/ChildProcess.h"
+#include "platform/ExecutablePath.h"
+#include "platform/FileStamp.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+struct TChildRun
+{
+    enum class TEnd { Exited, TimedOut, Crashed, Cancelled, NotStarted } End = TEnd::NotStarted;
+    int ExitStatus = -1;
+    int Signal = 0;
+    std::string Output; // standard output, when not written to a file
+    std::string Error; // standard error, or why it did not start
+};
+
+// Runs Program with Args as a limited child and waits for its end, at most TimeLimitSeconds.
+// Its standard output goes to Sink when given, otherwise into the result.
+TChildRun RunLimited(const std::string& Program, const std::vector<std::string>& Args,
+    const TRenderSettings& Settings, QFile* Sink, const std::function<bool()>& Stop)
+{
+    TChildRun run;
+    TChildProcess child;
+    if (!child.MakeTemporaryFolder()) {
+        run.Error = child.ErrorString();
+        return run;
+    }
+    // The answer comes through the pipe (or, of eps2write, into the one file named); the file
+    // limit only keeps a runaway temporary file from filling the disk.
+    constexpr std::uint64_t LargestFile = std::uint64_t { 1 } << 30;
+    child.SetLimits({ Settings.AddressSpace, true, LargestFile });
+    const TClock::time_point deadline =
+        TClock::now() + std::chrono::seconds(Settings.TimeLimitSeconds);
+    bool timedOut = false;
+    bool stopped = false;
+    const auto check = [&]() {
+        if (Stop && Stop())
+            stopped = true;
+        else if (TClock::now() >= deadline)
+            timedOut = true;
+        return stopped || timedOut;
+    };
+    const auto onOutput = [&](const char* Data, std::size_t Size) {
+        if (Sink)
+            return Sink->write(Data, static_cast<qint64>(Size)) == static_cast<qint64>(Size);
+        run.Output.append(Data, Size);
+        return true;
+    };
+    if (!child.Start(Program, Args, onOutput, check)) {
+        run.Error =
+            child.ProgramMissing() ? "Das Programm " + Program + " fehlt." : child.ErrorString();
+        return run;
+    }
+    const TChildProcess::TWaitResult result = child.Finish();
+    run.Error = child.ErrorOutput();
+    if (result == TChildProcess::TWaitResult::Cancelled) {
+        child.Kill();
+        run.End = timedOut ? TChildRun::TEnd::TimedOut : TChildRun::TEnd::Cancelled;
+        return run;
+    }
+    if (result == TChildProcess::TWaitResult::Failed) {
+        child.Kill();
+        run.Error = child.ErrorString();
+        return run;
+    }
+    if (child.TermSignal() != 0) {
+        run.End = TChildRun::TEnd::Crashed;
+        run.Signal = child.TermSignal();
+        return run;
+    }
+    run.End = TChildRun::TEnd::Exited;
+    run.ExitStatus = child.ExitStatus();
+    return run;
+}
+
+// The first lines a program wrote as its reason, without the blank ones around them.
+std::string ReasonOf(const std::string& Text)
+{
+    std::string reason = Text;
+    while (
+        !reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    constexpr std::size_t Longest = 400;
+    if (reason.size() > Longest)
+        reason = reason.substr(0, Longest) + " ...";
+    return reason;
+}
+
+// Ghostscript's first "Error:" line, for the message.
+std::string GhostscriptError(const std::string& Output)
+{
+    const std::size_t at = Output.find("Error:");
+    if (at == std::string::npos)
+        return ReasonOf(Output);
+    return Output.substr(at, Output.find('\n', at) - at);
+}
+
+std::vector<std::string> GhostscriptBase()
+{
+    // -dSAFER: the piece and the page come from outside; Ghostscript reads what is named here
+    // and writes nothing else.
+    return { "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT" };
+}
+
+TPieceOutcome FromRun(const TChildRun& Run, const TRenderSettings& Settings)
+{
+    switch (Run.End) {
+    case TChildRun::TEnd::TimedOut:
+        return { TPieceState::TimedOut, {},
+            "Die Datei ist nach " + std::to_string(Settings.TimeLimitSeconds)
+                + " s nicht fertig gezeichnet und wurde übergangen." };
+    case TChildRun::TEnd::Crashed:
+        return { TPieceState::Crashed, {},
+            "Das Zeichnen der Datei ist abgebrochen (Signal " + std::to_string(Run.Signal) + ")." };
+    case TChildRun::TEnd::Cancelled:
+        return { TPieceState::Cancelled, {}, {} };
+    case TChildRun::TEnd::NotStarted:
+        return { TPieceState::Failed, {}, ReasonOf(Run.Error) };
+    case TChildRun::TEnd::Exited:
+        break;
+    }
+    return { TPieceState::Failed, {}, ReasonOf(Run.Error) };
+}
+
+std::string Variant(TContentKind Kind, const TRenderSettings& Settings)
+{
+    // The renderer's version too: a new one may draw differently.
+    return std::string(Kind == TContentKind::Pdf ? "pdf" : "svg")
+        + " cell=" + std::to_string(std::lround(Settings.CellSide)) + " " + MOSAIKOR_VERSION;
+}
+
+} // namespace
+
+namespace {
+
+std::mutex JobRendererMutex;
+std::optional<TJobRenderer> ChosenRenderer;
+
+} // namespace
+
+TJobRenderer JobRenderer()
+{
+    std::lock_guard lock(JobRendererMutex);
+    if (ChosenRenderer)
+        return *ChosenRenderer;
+    const std::string self = ExecutableFilePath();
+    const std::size_t slash = self.rfind('/');
+    TJobRenderer renderer;
+    renderer.Program = slash == std::string::npos ? std::string("mosaikor-render")
+                                                  : self.substr(0, slash + 1) + "mosaikor-render";
+    return renderer;
+}
+
+void SetJobRenderer(const TJobRenderer& Renderer)
+{
+    std::lock_guard lock(JobRendererMutex);
+    ChosenRenderer = Renderer;
+}
+
+std::string PieceKey(const std::string& Path, TContentKind Kind, const TRenderSettings& Settings)
+{
+    const std::optional<TFileStamp> stamp = FileStampOf(Path);
+    if (!stamp)
+        return {};
+    return TRenderCache::Key(Path, *stamp, 1, Variant(Kind, Settings));
+}
+
+TPieceOutcome RenderPiece(const std::string& Path, TContentKind Kind,
+    const TRenderSettings& Settings, TRenderCache& Cache, const std::function<bool()>& Stop,
+    const std::set<std::string>& Keep)
+{
+    const std::string key = PieceKey(Path, Kind, Settings);
+    if (key.empty())
+        return { TPieceState::Failed, {}, "Die Datei ist nicht mehr da." };
+    if (std::optional<std::string> found = Cache.Find(key))
+        return { TPieceState::Ready, *found, {} };
+
+    const std::string pieceFile = Cache.NewPieceFile();
+    if (pieceFile.empty())
+        return { TPieceState::Failed, {},
+            "Im Zwischenspeicher " + Cache.Folder() + " ist kein Platz für das Bild." };
+    struct TDiscard
+    {
+        std::string Path;
+        ~TDiscard()
+        {
+            if (!Path.empty())
+                TRenderCache::Discard(Path);
+        }
+    } discard { pieceFile };
+
+    {
+        QFile sink(QString::fromStdString(pieceFile));
+        if (!sink.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return { TPieceState::Failed, {}, sink.errorString().toStdString() };
+        const TChildRun rendered = RunLimited(Settings.Renderer,
+            { Kind == TContentKind::Pdf ? "--pdf" : "--svg", "--cell",
+                std::to_string(std::lround(Settings.CellSide)), "--", Path },
+            Settings, &sink, Stop);
+        if (rendered.End != TChildRun::TEnd::Exited || rendered.ExitStatus != 0)
+            return FromRun(rendered, Settings);
+        if (!sink.flush())
+            return { TPieceState::Failed, {}, sink.errorString().toStdString() };
+    }
+
+    // Once for every piece, and only when it is made: what Ghostscript rejects here would
+    // otherwise fail in every sheet, and a printer is no place to find out.
+    std::vector<std::string> check = GhostscriptBase();
+    check.insert(check.end(), { "-sDEVICE=nullpage", pieceFile });
+    const TChildRun checked = RunLimited("gs", check, Settings, nullptr, Stop);
+    if (checked.End != TChildRun::TEnd::Exited)
+        return FromRun(checked, Settings);
+    const std::string said = checked.Output + checked.Error;
+    if (checked.ExitStatus != 0 || said.find("Error:") != std::string::npos) {
+        if (Kind != TContentKind::Pdf)
+            return { TPieceState::Failed, {},
+                "Ghostscript lehnt die gezeichnete Datei ab: " + GhostscriptError(said) };
+        // Ghostscript's own reading of the page (its CropBox, as the renderer takes it).
+        std::vector<std::string> again = GhostscriptBase();
+        again.insert(again.end(),
+            { "-sDEVICE=eps2write", "-dFirstPage=1", "-dLastPage=1", "-dUseCropBox",
+                "-sOutputFile=" + pieceFile, Path });
+        const TChildRun remade = RunLimited("gs", again, Settings, nullptr, Stop);
+        if (remade.End != TChildRun::TEnd::Exited)
+            return FromRun(remade, Settings);
+        const std::string remadeSaid = remade.Output + remade.Error;
+        if (remade.ExitStatus != 0 || remadeSaid.find("Error:") != std::string::npos)
+            return { TPieceState::Failed, {},
+                "Ghostscript lehnt die Seite ab: " + GhostscriptError(remadeSaid) };
+    }
+
+    std::optional<std::string> stored = Cache.Store(pieceFile, key, Keep);
+    if (!stored)
+        return { TPieceState::Failed, {},
+            "Das Bild lässt sich nicht im Zwischenspeicher " + Cache.Folder() + " ablegen." };
+    discard.Path.clear();
+    return { TPieceState::Ready, *stored, {} };
+}
