@@ -11,6 +11,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -111,6 +112,61 @@ std::vector<std::string> GhostscriptBase()
     // -dSAFER: the piece and the page come from outside; Ghostscript reads what is named here
     // and writes nothing else.
     return { "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT" };
+}
+
+// The box lines ("%%BoundingBox:", "%%HiResBoundingBox:") of the header of the EPS file Path.
+std::vector<QByteArray> BoxLines(const QString& Path)
+{
+    std::vector<QByteArray> lines;
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (int n = 0; n < 100 && !file.atEnd(); ++n) {
+        const QByteArray line = file.readLine(4096);
+        if (line.startsWith("%%BoundingBox:") || line.startsWith("%%HiResBoundingBox:"))
+            lines.push_back(line.endsWith('\n') ? line : line + '\n');
+        if (line.startsWith("%%EndComments"))
+            break;
+    }
+    return lines;
+}
+
+// eps2write gives its EPS the box of the ink; the piece's box must be the page's, which the
+// renderer's piece has. Its box lines go in place of eps2write's.
+bool PutBoxLines(const QString& Path, const std::vector<QByteArray>& Lines)
+{
+    if (Lines.empty())
+        return true;
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray old = file.readAll();
+    file.close();
+    QByteArray fresh;
+    fresh.reserve(old.size() + 200);
+    bool written = false;
+    bool inHeader = true;
+    qsizetype at = 0;
+    while (at < old.size()) {
+        qsizetype end = old.indexOf('\n', at);
+        end = end < 0 ? old.size() : end + 1;
+        const QByteArray line = old.mid(at, end - at);
+        if (inHeader
+            && (line.startsWith("%%BoundingBox:") || line.startsWith("%%HiResBoundingBox:"))) {
+            if (!written)
+                for (const QByteArray& box : Lines)
+                    fresh += box;
+            written = true;
+        } else {
+            if (line.startsWith("%%EndComments"))
+                inHeader = false;
+            fresh += line;
+        }
+        at = end;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(fresh) == fresh.size() && file.flush();
 }
 
 TPieceOutcome FromRun(const TChildRun& Run, const TRenderSettings& Settings)
@@ -227,6 +283,7 @@ TPieceOutcome RenderPiece(const std::string& Path, TContentKind Kind,
             return { TPieceState::Failed, {},
                 "Ghostscript lehnt die gezeichnete Datei ab: " + GhostscriptError(said) };
         // Ghostscript's own reading of the page (its CropBox, as the renderer takes it).
+        const std::vector<QByteArray> box = BoxLines(QString::fromStdString(pieceFile));
         std::vector<std::string> again = GhostscriptBase();
         again.insert(again.end(),
             { "-sDEVICE=eps2write", "-dFirstPage=1", "-dLastPage=1", "-dUseCropBox",
@@ -238,6 +295,9 @@ TPieceOutcome RenderPiece(const std::string& Path, TContentKind Kind,
         if (remade.ExitStatus != 0 || remadeSaid.find("Error:") != std::string::npos)
             return { TPieceState::Failed, {},
                 "Ghostscript lehnt die Seite ab: " + GhostscriptError(remadeSaid) };
+        if (!PutBoxLines(QString::fromStdString(pieceFile), box))
+            return { TPieceState::Failed, {},
+                "Das Bild lässt sich nicht im Zwischenspeicher " + Cache.Folder() + " ablegen." };
     }
 
     std::optional<std::string> stored = Cache.Store(pieceFile, key, Keep);

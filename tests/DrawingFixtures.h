@@ -9,6 +9,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -29,6 +30,27 @@ struct TPdfPage
     std::string MediaBox;
     std::string Extra; // more entries of the page dictionary ("/Rotate 90")
 };
+
+// A PDF file of the numbered objects (1 the catalog), with a correct cross-reference table.
+inline std::string PdfFromObjects(const std::vector<std::string>& Objects)
+{
+    std::string out = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < Objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + Objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(Objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(Objects.size() + 1)
+        + " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
 
 // A PDF file of the pages, with a correct cross-reference table.
 inline std::string PdfBytes(
@@ -61,22 +83,7 @@ inline std::string PdfBytes(
     }
     for (const std::string& more : MoreObjects)
         objects.push_back(more);
-    std::string out = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1)
-        + " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return out;
+    return PdfFromObjects(objects);
 }
 
 inline void WritePdf(const std::string& Path, const std::vector<TPdfPage>& Pages)
@@ -147,6 +154,110 @@ inline std::string BlackPng(int Side)
         &bytes);
     cairo_surface_destroy(image);
     return bytes;
+}
+
+namespace Internal {
+
+// Type 1 encryption (eexec with 55665, charstrings with 4330), after Lead zero bytes.
+inline std::string Type1Encrypt(const std::string& Plain, unsigned short Key, int Lead = 4)
+{
+    std::string out;
+    unsigned short r = Key;
+    const std::string data = std::string(static_cast<std::size_t>(Lead), '\0') + Plain;
+    for (const char p : data) {
+        const auto c = static_cast<unsigned char>(static_cast<unsigned char>(p) ^ (r >> 8));
+        out += static_cast<char>(c);
+        r = static_cast<unsigned short>((c + r) * 52845u + 22719u);
+    }
+    return out;
+}
+
+// A number of a Type 1 charstring.
+inline std::string Type1Number(int Value)
+{
+    if (Value >= -107 && Value <= 107)
+        return std::string(1, static_cast<char>(Value + 139));
+    if (Value >= 108 && Value <= 1131)
+        return { static_cast<char>((Value - 108) / 256 + 247),
+            static_cast<char>((Value - 108) % 256) };
+    const int v = -Value - 108;
+    return { static_cast<char>(v / 256 + 251), static_cast<char>(v % 256) };
+}
+
+inline std::string Bytes(std::initializer_list<int> Values)
+{
+    std::string out;
+    for (const int v : Values)
+        out += static_cast<char>(v);
+    return out;
+}
+
+} // namespace Internal
+
+// A PDF page of 300 x 100 points showing "AAA" in an embedded Type 1 font whose private
+// dictionary says "/BlueScale BlueScale def": with a decimal comma ("0,039625", as an office
+// suite wrote it) the font is still drawn by PDF readers, but the PostScript that carries it
+// on is refused by Ghostscript.
+inline std::string Type1FontPdfBytes(const std::string& BlueScale)
+{
+    using namespace Internal;
+    const auto charString = [](const std::string& Name, const std::string& Code) {
+        const std::string e = Type1Encrypt(Code, 4330);
+        return "/" + Name + " " + std::to_string(e.size()) + " RD " + e + " ND\n";
+    };
+    const auto subr = [](int Index, const std::string& Code) {
+        const std::string e = Type1Encrypt(Code, 4330);
+        return "dup " + std::to_string(Index) + " " + std::to_string(e.size()) + " RD " + e
+            + " NP\n";
+    };
+    // The four standard subroutines (flex and hint replacement), as fonts carry them.
+    const std::string subrs =
+        subr(0, Type1Number(3) + Type1Number(0) + Bytes({ 12, 16, 12, 17, 12, 17, 12, 33, 11 }))
+        + subr(1, Type1Number(0) + Type1Number(1) + Bytes({ 12, 16, 11 }))
+        + subr(2, Type1Number(0) + Type1Number(2) + Bytes({ 12, 16, 11 })) + subr(3, Bytes({ 11 }));
+    const std::string hsbw = Type1Number(0) + Type1Number(500) + Bytes({ 13 });
+    const std::string notdef = hsbw + Bytes({ 14 });
+    const std::string square = hsbw + Type1Number(0) + Type1Number(0) + Bytes({ 21 })
+        + Type1Number(500) + Type1Number(0) + Bytes({ 5 }) + Type1Number(0) + Type1Number(700)
+        + Bytes({ 5 }) + Type1Number(-500) + Type1Number(0) + Bytes({ 5, 9, 14 });
+    const std::string clear = "%!PS-AdobeFont-1.0: TestFont 001.000\n11 dict begin\n"
+                              "/FontInfo 2 dict dup begin /FullName (TestFont) readonly def "
+                              "/FamilyName (TestFont) readonly def end readonly def\n"
+                              "/FontName /TestFont def\n/Encoding 256 array\n"
+                              "0 1 255 {1 index exch /.notdef put} for\ndup 65 /A put\n"
+                              "readonly def\n/PaintType 0 def\n/FontType 1 def\n"
+                              "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
+                              "/FontBBox {0 0 500 700} readonly def\ncurrentdict end\n"
+                              "currentfile eexec\n";
+    const std::string priv = "dup /Private 8 dict dup begin\n"
+                             "/RD {string currentfile exch readstring pop} executeonly def\n"
+                             "/ND {noaccess def} executeonly def\n"
+                             "/NP {noaccess put} executeonly def\n/BlueValues [] ND\n"
+                             "/BlueScale "
+        + BlueScale
+        + " def\n/MinFeature {16 16} ND\n/password 5839 def\n/lenIV 4 def\n/Subrs 4 array\n" + subrs
+        + "ND\n2 index /CharStrings 2 dict dup begin\n" + charString(".notdef", notdef)
+        + charString("A", square)
+        + "end\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
+          "mark currentfile closefile\n";
+    const std::string encrypted = Type1Encrypt(priv, 55665);
+    const std::string font = clear + encrypted;
+    const std::string content = "BT /F1 50 Tf 10 20 Td (AAA) Tj ET";
+    const std::vector<std::string> objects {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Resources << /Font << /F1 5 0 R "
+        ">> >> /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /TestFont /FirstChar 65 /LastChar 65 /Widths "
+        "[500] /FontDescriptor 6 0 R >>",
+        "<< /Type /FontDescriptor /FontName /TestFont /Flags 4 /FontBBox [0 0 500 700] "
+        "/ItalicAngle 0 /Ascent 700 /Descent 0 /CapHeight 700 /StemV 80 /FontFile 7 0 R >>",
+        "<< /Length " + std::to_string(font.size()) + " /Length1 " + std::to_string(clear.size())
+            + " /Length2 " + std::to_string(encrypted.size()) + " /Length3 0 >>\nstream\n" + font
+            + "\nendstream",
+    };
+    return PdfFromObjects(objects);
 }
 
 // The box of an EPS piece: "%%BoundingBox: llx lly urx ury" of its header; empty when none.

@@ -197,6 +197,35 @@ TEST_F(CliDrawingsTest, TheCacheServesTheSecondSheetAndRenewsAChangedFile)
     EXPECT_EQ(CachedPieces().size(), 2u);
 }
 
+// A page whose PostScript Ghostscript refuses (a Type 1 font with a decimal comma in its
+// /BlueScale) is made again by Ghostscript's eps2write, keeps the page's box and is drawn.
+TEST_F(CliDrawingsTest, APageGhostscriptRefusesIsMadeAgainByEps2write)
+{
+    testutil::WriteFileBytes(FDir.File("komma.pdf"), drawings::Type1FontPdfBytes("0,039625"));
+    // The renderer's own piece is the one Ghostscript refuses: the case is real.
+    const TProcessResult own =
+        testutil::RunProcess(MOSAIKOR_RENDER, { "--pdf", FDir.File("komma.pdf") });
+    ASSERT_EQ(own.ExitCode, 0) << own.Err;
+    testutil::WriteFileBytes(FDir.File("eigen.eps"), own.Out);
+    ASSERT_FALSE(testutil::CheckWithGhostscript(FDir.File("eigen.eps")).Ok);
+
+    const TProcessResult run = Cli({ "--output", "bogen.ps", "--columns", "1", "komma.pdf" });
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::vector<fs::path> pieces = CachedPieces();
+    ASSERT_EQ(pieces.size(), 1u);
+    const std::string piece = testutil::ReadFileBytes(pieces[0]);
+    EXPECT_TRUE(Contains(piece, "(eps2write)"));
+    EXPECT_EQ(drawings::BoundingBox(piece), (std::vector<int> { 0, 0, 300, 100 }));
+    const testutil::TGhostscriptResult checked =
+        testutil::CheckWithGhostscript(FDir.File("bogen.ps"));
+    EXPECT_TRUE(checked.Ok) << checked.Output;
+    // One cell across a page of 20 cm: the three glyphs of the page's lower left fill a good
+    // part of the cell's lower half.
+    const std::vector<testutil::TGrayPage> pages = testutil::RenderPages(FDir.File("bogen.ps"), 36);
+    ASSERT_GE(pages.size(), 1u);
+    EXPECT_GT(pages[0].InkIn(0, 0, 600, 700, 36), 2000);
+}
+
 // Copies and repeated names use one piece: every copy's cell is there, one rendering made it.
 TEST_F(CliDrawingsTest, CopiesShareOnePiece)
 {
