@@ -40,6 +40,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -1293,6 +1294,40 @@ TEST_F(MosaikorMainTest, APortAssignedThroughItsContextMenuIsKeptInTheSettingsFi
     EXPECT_EQ(ini.ReadString("Ports", "LPT3", ""), "cups:zweite");
     EXPECT_EQ(f->Ports[2], "cups:zweite");
     EXPECT_EQ(f->Lpt3Item->toolTip(), QStringLiteral("Warteschlange zweite"));
+}
+
+} // namespace
+
+namespace {
+
+// The file dialog's first filter takes every file the sheet takes, in any letter case; the
+// second keeps to PostScript.
+TEST_F(MosaikorMainTest, TheFileDialogsFirstFilterTakesDrawingsToo)
+{
+    THauptForm* f = Start();
+    auto* dialog = f->findChild<QFileDialog*>(QStringLiteral("OpenDialog"));
+    ASSERT_NE(dialog, nullptr);
+    const QStringList filters = dialog->nameFilters();
+    ASSERT_GE(filters.size(), 3);
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Bilder und Zeichnungen (")));
+    // Chosen at the start (the dialog hides the patterns in the name it reports).
+    EXPECT_TRUE(dialog->selectedNameFilter().startsWith(QStringLiteral("Bilder und Zeichnungen")));
+    const auto takes = [](const QString& Filter, const QString& Name) {
+        const QString patterns = Filter.section(QLatin1Char('('), 1).chopped(1);
+        for (const QString& pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                    .match(Name)
+                    .hasMatch())
+                return true;
+        }
+        return false;
+    };
+    for (const char* name :
+        { "a.eps", "B.EPS", "c.ps", "plan.pdf", "PLAN.PDF", "logo.svg", "Logo.SVG", "k.svgz" })
+        EXPECT_TRUE(takes(filters[0], QString::fromLatin1(name))) << name;
+    for (const char* name : { "notiz.txt", "a.pdfx", "b.svg.bak" })
+        EXPECT_FALSE(takes(filters[0], QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(takes(filters[1], QStringLiteral("plan.pdf")));
 }
 
 } // namespace
