@@ -1,5 +1,6 @@
 #include "job/PieceRenderer.h"
 
+#include "job/PieceChecker.h"
 #include "job/RenderCache.h"
 #include "platform/ChildProcess.h"
 #include "platform/ExecutablePath.h"
@@ -233,8 +234,8 @@ std::string PieceKey(const std::string& Path, TContentKind Kind, const TRenderSe
 }
 
 TPieceOutcome RenderPiece(const std::string& Path, TContentKind Kind,
-    const TRenderSettings& Settings, TRenderCache& Cache, const std::function<bool()>& Stop,
-    const std::set<std::string>& Keep)
+    const TRenderSettings& Settings, TRenderCache& Cache, TPieceChecker& Checker,
+    const std::function<bool()>& Stop, const std::set<std::string>& Keep)
 {
     const std::string key = PieceKey(Path, Kind, Settings);
     if (key.empty())
@@ -272,16 +273,13 @@ TPieceOutcome RenderPiece(const std::string& Path, TContentKind Kind,
 
     // Once for every piece, and only when it is made: what Ghostscript rejects here would
     // otherwise fail in every sheet, and a printer is no place to find out.
-    std::vector<std::string> check = GhostscriptBase();
-    check.insert(check.end(), { "-sDEVICE=nullpage", pieceFile });
-    const TChildRun checked = RunLimited("gs", check, Settings, nullptr, Stop);
-    if (checked.End != TChildRun::TEnd::Exited)
-        return FromRun(checked, Settings);
-    const std::string said = checked.Output + checked.Error;
-    if (checked.ExitStatus != 0 || said.find("Error:") != std::string::npos) {
+    const TPieceOutcome checked = Checker.Check(pieceFile, Stop);
+    if (checked.State == TPieceState::TimedOut || checked.State == TPieceState::Cancelled)
+        return checked;
+    if (checked.State != TPieceState::Ready) {
         if (Kind != TContentKind::Pdf)
             return { TPieceState::Failed, {},
-                "Ghostscript lehnt die gezeichnete Datei ab: " + GhostscriptError(said) };
+                "Ghostscript lehnt die gezeichnete Datei ab: " + checked.Reason };
         // Ghostscript's own reading of the page (its CropBox, as the renderer takes it).
         const std::vector<QByteArray> box = BoxLines(QString::fromStdString(pieceFile));
         std::vector<std::string> again = GhostscriptBase();

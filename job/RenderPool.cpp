@@ -1,6 +1,7 @@
 #include "job/RenderPool.h"
 
 #include "job/EpsSource.h"
+#include "job/PieceChecker.h"
 
 #include <QFile>
 
@@ -104,6 +105,8 @@ std::set<std::string> TRenderPool::KeptKeys() const
 
 void TRenderPool::Work()
 {
+    // One Ghostscript for every piece this worker checks, ended with the worker.
+    TPieceChecker checker(FSettings, FCache->Folder());
     for (;;) {
         std::size_t index = 0;
         std::string path;
@@ -129,7 +132,8 @@ void TRenderPool::Work()
                 FEntries[index].Key = key;
             }
             outcome = RenderPiece(
-                path, kind, FSettings, *FCache, [this]() { return FStop.load(); }, KeptKeys());
+                path, kind, FSettings, *FCache, checker, [this]() { return FStop.load(); },
+                KeptKeys());
         } else {
             // Not for the renderer: the writer reads it itself.
             outcome = { TPieceState::Failed, {}, {} };

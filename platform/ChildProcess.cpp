@@ -419,6 +419,14 @@ TChildProcess::TWaitResult TChildProcess::Finish()
     return TWaitResult::Done;
 }
 
+TChildProcess::TWaitResult TChildProcess::ReadOutput(int TimeoutMs)
+{
+    bool ignored = false;
+    if (!PollOnce(false, ignored, std::clamp(TimeoutMs, 0, SliceMs)))
+        return TWaitResult::Failed;
+    return TWaitResult::Done;
+}
+
 bool TChildProcess::Reap(bool Block)
 {
     int status = 0;

@@ -75,6 +75,13 @@ public:
     // Done once it has ended; then ExitStatus() holds its status.
     TWaitResult Finish();
 
+    // For a child that answers each request written to it (a long-running interpreter): reads
+    // what it has written, waiting at most TimeoutMs (one slice, at most 100 ms) for more.
+    // Failed when the output handler failed or reading did; Done otherwise, also once its
+    // standard output has ended (OutputEnded).
+    TWaitResult ReadOutput(int TimeoutMs);
+    bool OutputEnded() const { return FOutput < 0; }
+
     // Kills the child if it still runs, reaps it and removes its temporary folder. Throws
     // nothing.
     void Kill() noexcept;
