@@ -3,6 +3,7 @@
 #include "platform/FileStamp.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -126,6 +127,16 @@ void TRenderCache::Trim(const std::set<std::string>& Keep) const
         qint64 Used; // ms since the epoch
         bool Kept;
     };
+    // A piece half made by a job that was killed never gets its name: after a day it is
+    // nobody's.
+    QDirIterator unfinished(QString::fromStdString(FFolder),
+        { QString::fromLatin1(NewPiecePrefix) + QStringLiteral("*") }, QDir::Files);
+    const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+    while (unfinished.hasNext()) {
+        unfinished.next();
+        if (unfinished.fileInfo().lastModified() < dayAgo)
+            QFile::remove(unfinished.filePath());
+    }
     std::vector<TPiece> pieces;
     std::uint64_t total = 0;
     QDirIterator it(QString::fromStdString(FFolder), { QStringLiteral("*.eps") }, QDir::Files);

@@ -5,6 +5,8 @@
 #include "testutil.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,36 @@ TEST_F(CliDrawingsTest, ARendererThatHangsIsEndedAfterItsTime)
         testutil::CheckWithGhostscript(FDir.File("bogen.ps"));
     EXPECT_TRUE(checked.Ok) << checked.Output;
     EXPECT_TRUE(CachedPieces().size() == 1) << "only the good file's piece is kept";
+}
+
+// Cancelling does not wait for a renderer that hangs: the job ends at once with the signal's
+// status, and the renderer goes with it.
+TEST_F(CliDrawingsTest, ASignalEndsTheJobWhileARendererHangs)
+{
+    testutil::WriteFileBytes(FDir.File("endlos.pdf"), drawings::EndlessPdfBytes());
+    const auto renderer = [this] {
+        return testutil::RunProcess(
+            "pgrep", { "-f", "mosaikor-render.*" + FDir.File("endlos.pdf") })
+            .Out;
+    };
+    QProcess cli;
+    cli.start(QStringLiteral(MOSAIKOR_CLI),
+        { QStringLiteral("--directory"), QString::fromStdString(FDir.Path()),
+            QStringLiteral("--output"), QStringLiteral("bogen.ps"), QStringLiteral("endlos.pdf") });
+    ASSERT_TRUE(cli.waitForStarted(10000));
+    for (int i = 0; i < 200 && renderer().empty(); ++i)
+        QThread::msleep(50);
+    ASSERT_FALSE(renderer().empty()) << "the renderer never started";
+    const auto start = std::chrono::steady_clock::now();
+    cli.terminate();
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(cli.exitCode(), 128 + 15);
+    // No renderer of this job is left, and no document cut short.
+    for (int i = 0; i < 20 && !renderer().empty(); ++i)
+        QThread::msleep(50);
+    EXPECT_TRUE(renderer().empty());
+    EXPECT_FALSE(fs::exists(FDir.File("bogen.ps")));
 }
 
 // The second sheet of the same files renders nothing: its pieces come from the cache (a mark

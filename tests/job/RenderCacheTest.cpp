@@ -101,6 +101,19 @@ TEST(RenderCacheTest, TheBoundLetsThePiecesUsedLongestAgoGo)
     EXPECT_TRUE(fs::exists(dir.File("cache/fremd.txt")));
 }
 
+TEST(RenderCacheTest, PiecesLeftHalfMadeGoAfterADay)
+{
+    TTempDir dir;
+    TRenderCache cache(dir.File("cache"), 1 << 20);
+    const std::string old = cache.NewPieceFile();
+    const std::string recent = cache.NewPieceFile();
+    Age(old, 2 * 24 * 3600);
+    Age(recent, 600); // another job may still be writing it
+    cache.Trim();
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(recent));
+}
+
 TEST(RenderCacheTest, FollowsXdgCacheHome)
 {
     TTempDir dir;
