@@ -19,6 +19,7 @@
 #include "platform/PlatformFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <exception>
@@ -46,6 +47,18 @@ struct TCellBox
     TFPoint Origin;
     TFPoint Extent;
 };
+
+// Whether Name ends like a PDF file or an SVG drawing, in any letter case.
+bool LooksLikeDrawing(std::string_view Name)
+{
+    const std::size_t dot = Name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string suffix(Name.substr(dot + 1));
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+        [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return suffix == "pdf" || suffix == "svg" || suffix == "svgz";
+}
 
 class TJob
 {
@@ -249,7 +262,10 @@ void TJob::PlaceCopy()
 
     // Every copy searches the directory again, as the window program always did. The whole
     // copy is searched before its first cell, so that the renderers can work ahead of the
-    // writer on the PDF files and SVG drawings among the names.
+    // writer on the PDF files and SVG drawings among the names. Ahead only by the name: the
+    // kind is still told by the first bytes when the writer gets there (and a drawing by
+    // another name is rendered then), but a sheet of EPS files opens nothing twice and starts
+    // no thread.
     struct TItem
     {
         std::string Item;
@@ -267,8 +283,10 @@ void TJob::PlaceCopy()
         // report every one of them as unreadable.
         item.Dir = ItemDirectory(FSettings.Directory, item.Item);
         item.Names = ExpandPattern(FSettings.Directory, item.Item);
-        for (const std::string& name : item.Names)
-            paths.push_back(JoinPath(item.Dir, name, ""));
+        for (const std::string& name : item.Names) {
+            if (LooksLikeDrawing(name))
+                paths.push_back(JoinPath(item.Dir, name, ""));
+        }
         items.push_back(std::move(item));
     }
     if (!paths.empty())

@@ -766,12 +766,14 @@ TEST_F(FileDialogTest, PickingThreeFilesInTheShownDirectoryJoinsTheirNames)
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Postscript-Dateien auswählen"));
             EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(EpsDir()).absolutePath());
             EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-            // Two choices, "Postscript" first; capitals are as much EPS as small letters.
+            // Three choices, everything the sheet takes first; capitals are as much EPS as
+            // small letters.
             auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             ASSERT_NE(filters, nullptr);
-            ASSERT_EQ(filters->count(), 2);
-            EXPECT_EQ(filters->itemText(0), QStringLiteral("Postscript"));
-            EXPECT_EQ(filters->itemText(1), QStringLiteral("alle"));
+            ASSERT_EQ(filters->count(), 3);
+            EXPECT_EQ(filters->itemText(0), QStringLiteral("Bilder und Zeichnungen"));
+            EXPECT_EQ(filters->itemText(1), QStringLiteral("Postscript"));
+            EXPECT_EQ(filters->itemText(2), QStringLiteral("alle"));
             EXPECT_EQ(filters->currentIndex(), 0);
             EXPECT_EQ(
                 ListedNames(dialog, 4), QStringList({ "BILD.EPS", "a.eps", "b.eps", "c.eps" }));
