@@ -258,6 +258,25 @@ TEST_F(CliDrawingsTest, APageGhostscriptRefusesIsMadeAgainByEps2write)
     EXPECT_GT(pages[0].InkIn(0, 0, 600, 700, 36), 2000);
 }
 
+// The kind comes from the first bytes: a PDF named like an EPS file and an SVG drawing without
+// a suffix are drawn as what they are, an EPS file named ".pdf" is copied as EPS.
+TEST_F(CliDrawingsTest, TheKindIsToldByTheBytesNotTheName)
+{
+    drawings::WritePdf(FDir.File("seite.eps"), { { "0 g 0 0 10 10 re f", "0 0 200 100" } });
+    testutil::WriteFileBytes(FDir.File("zeichnung"), Svg("<rect width=\"50\" height=\"50\"/>"));
+    testutil::WriteFileBytes(FDir.File("bild.pdf"),
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 30 40\n0 0 moveto 30 40 lineto stroke\n");
+    const TProcessResult run =
+        Cli({ "--output", "bogen.ps", "seite.eps", "zeichnung", "bild.pdf" });
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string sheet = testutil::ReadFileBytes(FDir.File("bogen.ps"));
+    EXPECT_TRUE(Contains(sheet, "%%BoundingBox: 0 0 200 100"));
+    EXPECT_TRUE(Contains(sheet, "%%BoundingBox: 0 0 75 38"));
+    EXPECT_TRUE(Contains(sheet, "%%BoundingBox: 0 0 30 40"));
+    EXPECT_EQ(CachedPieces().size(), 2u);
+    EXPECT_TRUE(testutil::CheckWithGhostscript(FDir.File("bogen.ps")).Ok);
+}
+
 // Copies and repeated names use one piece: every copy's cell is there, one rendering made it.
 TEST_F(CliDrawingsTest, CopiesShareOnePiece)
 {
