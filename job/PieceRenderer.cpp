@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -170,6 +172,26 @@ bool PutBoxLines(const QString& Path, const std::vector<QByteArray>& Lines)
     return file.write(fresh) == fresh.size() && file.flush();
 }
 
+std::string AbsolutePath(const std::string& Path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(Path, error);
+    return error ? Path : absolute.string();
+}
+
+// Ghostscript reads "%d" in an output file's name as the page number: a "%" of the name is
+// doubled so that it stays itself.
+std::string OutputFileName(const std::string& Path)
+{
+    std::string name;
+    for (const char c : Path) {
+        name += c;
+        if (c == '%')
+            name += '%';
+    }
+    return name;
+}
+
 TPieceOutcome FromRun(const TChildRun& Run, const TRenderSettings& Settings)
 {
     switch (Run.End) {
@@ -233,11 +255,14 @@ std::string PieceKey(const std::string& Path, TContentKind Kind, const TRenderSe
     return TRenderCache::Key(Path, *stamp, 1, Variant(Kind, Settings));
 }
 
-TPieceOutcome RenderPiece(const std::string& Path, TContentKind Kind,
+TPieceOutcome RenderPiece(const std::string& FileName, TContentKind Kind,
     const TRenderSettings& Settings, TRenderCache& Cache, TPieceChecker& Checker,
     const std::function<bool()>& Stop, const std::set<std::string>& Keep)
 {
-    const std::string key = PieceKey(Path, Kind, Settings);
+    // Absolute, so that no name can pass for an option: Ghostscript reads a word that begins
+    // with "-" as a switch and one that begins with "@" as a file of more switches.
+    const std::string path = AbsolutePath(FileName);
+    const std::string key = PieceKey(path, Kind, Settings);
     if (key.empty())
         return { TPieceState::Failed, {}, "Die Datei ist nicht mehr da." };
     if (std::optional<std::string> found = Cache.Find(key))
@@ -263,7 +288,7 @@ TPieceOutcome RenderPiece(const std::string& Path, TContentKind Kind,
             return { TPieceState::Failed, {}, sink.errorString().toStdString() };
         const TChildRun rendered = RunLimited(Settings.Renderer,
             { Kind == TContentKind::Pdf ? "--pdf" : "--svg", "--cell",
-                std::to_string(std::lround(Settings.CellSide)), "--", Path },
+                std::to_string(std::lround(Settings.CellSide)), "--", path },
             Settings, &sink, Stop);
         if (rendered.End != TChildRun::TEnd::Exited || rendered.ExitStatus != 0)
             return FromRun(rendered, Settings);
@@ -285,7 +310,7 @@ TPieceOutcome RenderPiece(const std::string& Path, TContentKind Kind,
         std::vector<std::string> again = GhostscriptBase();
         again.insert(again.end(),
             { "-sDEVICE=eps2write", "-dFirstPage=1", "-dLastPage=1", "-dUseCropBox",
-                "-sOutputFile=" + pieceFile, Path });
+                "-sOutputFile=" + OutputFileName(pieceFile), path });
         const TChildRun remade = RunLimited("gs", again, Settings, nullptr, Stop);
         if (remade.End != TChildRun::TEnd::Exited)
             return FromRun(remade, Settings);

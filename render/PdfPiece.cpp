@@ -2,6 +2,7 @@
 
 #include "render/EpsOutput.h"
 #include "render/FallbackResolution.h"
+#include "render/InputFile.h"
 
 #include <cairo.h>
 #include <poppler.h>
@@ -32,15 +33,11 @@ std::string DocumentFailure(const GError* Error)
 
 TRenderResult RenderPdfPiece(const std::string& Path, double CellSide, int Fd)
 {
+    const TInputFile input(Path);
+    if (input.Mapped() == nullptr)
+        return TRenderResult::Failure(input.Reason());
     GError* error = nullptr;
-    GMappedFile* mapped = g_mapped_file_new(Path.c_str(), FALSE, &error);
-    if (mapped == nullptr) {
-        const std::string reason = error != nullptr ? error->message : "";
-        g_clear_error(&error);
-        return TRenderResult::Failure("Die Datei lässt sich nicht lesen: " + reason);
-    }
-    GBytes* bytes = g_mapped_file_get_bytes(mapped);
-    g_mapped_file_unref(mapped);
+    GBytes* bytes = g_mapped_file_get_bytes(input.Mapped());
     TGObject<PopplerDocument> document(poppler_document_new_from_bytes(bytes, nullptr, &error));
     g_bytes_unref(bytes);
     if (!document) {

@@ -2,6 +2,7 @@
 
 #include "render/EpsOutput.h"
 #include "render/FallbackResolution.h"
+#include "render/InputFile.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -105,20 +106,16 @@ std::optional<TSvgFrame> Frame(RsvgHandle* Handle)
 
 TRenderResult RenderSvgPiece(const std::string& Path, double CellSide, int Fd)
 {
+    const TInputFile input(Path);
+    if (input.Mapped() == nullptr)
+        return TRenderResult::Failure(input.Reason());
     GError* error = nullptr;
-    GMappedFile* mapped = g_mapped_file_new(Path.c_str(), FALSE, &error);
-    if (mapped == nullptr) {
-        const std::string reason = error != nullptr ? error->message : "";
-        g_clear_error(&error);
-        return TRenderResult::Failure("Die Datei lässt sich nicht lesen: " + reason);
-    }
     // From memory and without a base file: a reference to another file has nothing to be
     // resolved against, so librsvg loads none (only data: URLs), and it never opens network
     // URLs. gzip data (SVGZ) is unpacked on the way in.
     std::unique_ptr<RsvgHandle, TGObjectFree> handle(rsvg_handle_new_from_data(
-        reinterpret_cast<const guint8*>(g_mapped_file_get_contents(mapped)),
-        g_mapped_file_get_length(mapped), &error));
-    g_mapped_file_unref(mapped);
+        reinterpret_cast<const guint8*>(g_mapped_file_get_contents(input.Mapped())),
+        g_mapped_file_get_length(input.Mapped()), &error));
     if (!handle) {
         const std::string reason = std::string("Keine lesbare SVG-Zeichnung")
             + (error != nullptr && error->message != nullptr ? std::string(": ") + error->message

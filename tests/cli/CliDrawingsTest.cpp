@@ -277,6 +277,22 @@ TEST_F(CliDrawingsTest, TheKindIsToldByTheBytesNotTheName)
     EXPECT_TRUE(testutil::CheckWithGhostscript(FDir.File("bogen.ps")).Ok);
 }
 
+// A name that Ghostscript would read as something else (a word that begins with "@" is a file
+// of switches, one with "-" a switch) reaches it as a file all the same, also from a directory
+// given relative to the current one.
+TEST_F(CliDrawingsTest, NamesThatLookLikeGhostscriptSwitchesStayFiles)
+{
+    for (const std::string name : { "@komma.pdf", "-dNOSAFER" }) {
+        SCOPED_TRACE(name);
+        testutil::WriteFileBytes(FDir.File(name), drawings::Type1FontPdfBytes("0,039625"));
+        const TProcessResult run = testutil::RunProcess(MOSAIKOR_CLI,
+            { "--directory", ".", "--output", "bogen.ps", "--", name }, {}, 120000, FDir.Path());
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_TRUE(Contains(testutil::ReadFileBytes(FDir.File("bogen.ps")), "(eps2write)"));
+        fs::remove(FDir.File(name));
+    }
+}
+
 // Copies and repeated names use one piece: every copy's cell is there, one rendering made it.
 TEST_F(CliDrawingsTest, CopiesShareOnePiece)
 {

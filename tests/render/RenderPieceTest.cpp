@@ -297,6 +297,13 @@ INSTANTIATE_TEST_SUITE_P(Failures, RenderPieceFailureTest,
                 return Dir.File("broken.svg");
             },
             "Keine lesbare SVG-Zeichnung" },
+        // A named pipe would keep an open waiting for a writer that never comes.
+        TFailureCase { "NamedPipe", "pdf",
+            [](const TTempDir& Dir) {
+                RunProcess("mkfifo", { Dir.File("rohr.pdf") });
+                return Dir.File("rohr.pdf");
+            },
+            "keine gewöhnliche Datei" },
         TFailureCase { "MissingFile", "pdf",
             [](const TTempDir& Dir) { return Dir.File("nicht-da.pdf"); },
             "lässt sich nicht lesen" }),
