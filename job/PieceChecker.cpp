@@ -25,8 +25,7 @@ bool TPieceChecker::Start()
     FOutput.clear();
     if (!FGs->MakeTemporaryFolder())
         return false;
-    constexpr std::uint64_t LargestFile = std::uint64_t { 1 } << 30;
-    FGs->SetLimits({ FSettings.AddressSpace, true, LargestFile });
+    FGs->SetLimits(RenderChildLimits(FSettings));
     // Its interactive executive reads standard input a statement at a time (with "-" it would
     // read to the end before it runs anything); -dSAFER lets it read only the pieces' folder.
     return FGs->Start("gs",

@@ -40,10 +40,7 @@ TChildRun RunLimited(const std::string& Program, const std::vector<std::string>&
         run.Error = child.ErrorString();
         return run;
     }
-    // The answer comes through the pipe (or, of eps2write, into the one file named); the file
-    // limit only keeps a runaway temporary file from filling the disk.
-    constexpr std::uint64_t LargestFile = std::uint64_t { 1 } << 30;
-    child.SetLimits({ Settings.AddressSpace, true, LargestFile });
+    child.SetLimits(RenderChildLimits(Settings));
     const TClock::time_point deadline =
         TClock::now() + std::chrono::seconds(Settings.TimeLimitSeconds);
     bool timedOut = false;
@@ -245,6 +242,12 @@ void SetJobRenderer(const TJobRenderer& Renderer)
 {
     std::lock_guard lock(JobRendererMutex);
     ChosenRenderer = Renderer;
+}
+
+TChildLimits RenderChildLimits(const TRenderSettings& Settings)
+{
+    constexpr std::uint64_t LargestFile = std::uint64_t { 1 } << 30;
+    return { Settings.AddressSpace, true, LargestFile };
 }
 
 std::string PieceKey(const std::string& Path, TContentKind Kind, const TRenderSettings& Settings)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job/ContentKind.h"
+#include "platform/ChildLimits.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,11 @@ struct TPieceOutcome
 TPieceOutcome RenderPiece(const std::string& FileName, TContentKind Kind,
     const TRenderSettings& Settings, TRenderCache& Cache, TPieceChecker& Checker,
     const std::function<bool()>& Stop, const std::set<std::string>& Keep = {});
+
+// The limits of every child that reads a drawing or a piece: Settings' address space, no
+// network, files of at most 1 GiB (the answer comes through a pipe, or from eps2write into the
+// one file named; the bound keeps a runaway temporary file from filling the disk).
+TChildLimits RenderChildLimits(const TRenderSettings& Settings);
 
 // The cache key RenderPiece uses for Path as it is now; empty when the file cannot be looked
 // at.

@@ -311,6 +311,18 @@ INSTANTIATE_TEST_SUITE_P(Failures, RenderPieceFailureTest,
         return std::string(Info.param.Name);
     });
 
+TEST(RenderPieceUsageTest, OutputGoesToTheNamedFileInstead)
+{
+    TTempDir dir;
+    drawings::WritePdf(dir.File("a.pdf"), { { "0 g 0 0 10 10 re f", "0 0 100 100" } });
+    const TProcessResult run =
+        RunProcess(MOSAIKOR_RENDER, { "--pdf", "--output", dir.File("a.eps"), dir.File("a.pdf") });
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(run.Out.empty());
+    EXPECT_EQ(drawings::BoundingBox(testutil::ReadFileBytes(dir.File("a.eps"))),
+        (std::vector<int> { 0, 0, 100, 100 }));
+}
+
 TEST(RenderPieceUsageTest, WithoutKindOrFileItSaysHowToCallIt)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> {
