@@ -194,11 +194,13 @@ inline std::string Bytes(std::initializer_list<int> Values)
 
 } // namespace Internal
 
-// A PDF page of 300 x 100 points showing "AAA" in an embedded Type 1 font whose private
+// A PDF page of 300 x 100 points (with PageExtra in its dictionary, such as "/Rotate 90")
+// showing "AAA" in an embedded Type 1 font whose private
 // dictionary says "/BlueScale BlueScale def": with a decimal comma ("0,039625", as an office
 // suite wrote it) the font is still drawn by PDF readers, but the PostScript that carries it
 // on is refused by Ghostscript.
-inline std::string Type1FontPdfBytes(const std::string& BlueScale)
+inline std::string Type1FontPdfBytes(
+    const std::string& BlueScale, const std::string& PageExtra = {})
 {
     using namespace Internal;
     const auto charString = [](const std::string& Name, const std::string& Code) {
@@ -246,8 +248,8 @@ inline std::string Type1FontPdfBytes(const std::string& BlueScale)
     const std::vector<std::string> objects {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Resources << /Font << /F1 5 0 R "
-        ">> >> /Contents 4 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] " + PageExtra
+            + " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /TestFont /FirstChar 65 /LastChar 65 /Widths "
         "[500] /FontDescriptor 6 0 R >>",

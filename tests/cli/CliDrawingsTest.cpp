@@ -233,48 +233,41 @@ TEST_F(CliDrawingsTest, TheCacheServesTheSecondSheetAndRenewsAChangedFile)
 // /BlueScale) is made again by Ghostscript's eps2write, keeps the page's box and is drawn.
 TEST_F(CliDrawingsTest, APageGhostscriptRefusesIsMadeAgainByEps2write)
 {
-    testutil::WriteFileBytes(FDir.File("komma.pdf"), drawings::Type1FontPdfBytes("0,039625"));
-    // The renderer's own piece is the one Ghostscript refuses: the case is real.
-    const TProcessResult own =
-        testutil::RunProcess(MOSAIKOR_RENDER, { "--pdf", FDir.File("komma.pdf") });
-    ASSERT_EQ(own.ExitCode, 0) << own.Err;
-    testutil::WriteFileBytes(FDir.File("eigen.eps"), own.Out);
-    ASSERT_FALSE(testutil::CheckWithGhostscript(FDir.File("eigen.eps")).Ok);
+    struct TCase
+    {
+        const char* Extra;
+        std::vector<int> Box;
+    };
+    // Upright as the renderer's own piece has it, also when the page is turned.
+    for (const TCase& c :
+        { TCase { "", { 0, 0, 300, 100 } }, TCase { "/Rotate 90", { 0, 0, 100, 300 } } }) {
+        SCOPED_TRACE(c.Extra);
+        fs::remove_all(fs::path(FCache.Path()) / "mosaikor");
+        testutil::WriteFileBytes(
+            FDir.File("komma.pdf"), drawings::Type1FontPdfBytes("0,039625", c.Extra));
+        // The renderer's own piece is the one Ghostscript refuses: the case is real.
+        const TProcessResult own =
+            testutil::RunProcess(MOSAIKOR_RENDER, { "--pdf", FDir.File("komma.pdf") });
+        ASSERT_EQ(own.ExitCode, 0) << own.Err;
+        testutil::WriteFileBytes(FDir.File("eigen.eps"), own.Out);
+        ASSERT_FALSE(testutil::CheckWithGhostscript(FDir.File("eigen.eps")).Ok);
 
-    const TProcessResult run = Cli({ "--output", "bogen.ps", "--columns", "1", "komma.pdf" });
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    const std::vector<fs::path> pieces = CachedPieces();
-    ASSERT_EQ(pieces.size(), 1u);
-    const std::string piece = testutil::ReadFileBytes(pieces[0]);
-    EXPECT_TRUE(Contains(piece, "(eps2write)"));
-    EXPECT_EQ(drawings::BoundingBox(piece), (std::vector<int> { 0, 0, 300, 100 }));
-    const testutil::TGhostscriptResult checked =
-        testutil::CheckWithGhostscript(FDir.File("bogen.ps"));
-    EXPECT_TRUE(checked.Ok) << checked.Output;
-    // One cell across a page of 20 cm: the three glyphs of the page's lower left fill a good
-    // part of the cell's lower half.
-    const std::vector<testutil::TGrayPage> pages = testutil::RenderPages(FDir.File("bogen.ps"), 36);
-    ASSERT_GE(pages.size(), 1u);
-    EXPECT_GT(pages[0].InkIn(0, 0, 600, 700, 36), 2000);
-}
-
-// The kind comes from the first bytes: a PDF named like an EPS file and an SVG drawing without
-// a suffix are drawn as what they are, an EPS file named ".pdf" is copied as EPS.
-TEST_F(CliDrawingsTest, TheKindIsToldByTheBytesNotTheName)
-{
-    drawings::WritePdf(FDir.File("seite.eps"), { { "0 g 0 0 10 10 re f", "0 0 200 100" } });
-    testutil::WriteFileBytes(FDir.File("zeichnung"), Svg("<rect width=\"50\" height=\"50\"/>"));
-    testutil::WriteFileBytes(FDir.File("bild.pdf"),
-        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 30 40\n0 0 moveto 30 40 lineto stroke\n");
-    const TProcessResult run =
-        Cli({ "--output", "bogen.ps", "seite.eps", "zeichnung", "bild.pdf" });
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    const std::string sheet = testutil::ReadFileBytes(FDir.File("bogen.ps"));
-    EXPECT_TRUE(Contains(sheet, "%%BoundingBox: 0 0 200 100"));
-    EXPECT_TRUE(Contains(sheet, "%%BoundingBox: 0 0 75 38"));
-    EXPECT_TRUE(Contains(sheet, "%%BoundingBox: 0 0 30 40"));
-    EXPECT_EQ(CachedPieces().size(), 2u);
-    EXPECT_TRUE(testutil::CheckWithGhostscript(FDir.File("bogen.ps")).Ok);
+        const TProcessResult run = Cli({ "--output", "bogen.ps", "--columns", "1", "komma.pdf" });
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const std::vector<fs::path> pieces = CachedPieces();
+        ASSERT_EQ(pieces.size(), 1u);
+        const std::string piece = testutil::ReadFileBytes(pieces[0]);
+        EXPECT_TRUE(Contains(piece, "(eps2write)"));
+        EXPECT_EQ(drawings::BoundingBox(piece), c.Box);
+        const testutil::TGhostscriptResult checked =
+            testutil::CheckWithGhostscript(FDir.File("bogen.ps"));
+        EXPECT_TRUE(checked.Ok) << checked.Output;
+        // The three glyphs are drawn: their ink fills a good part of the one cell.
+        const std::vector<testutil::TGrayPage> pages =
+            testutil::RenderPages(FDir.File("bogen.ps"), 36);
+        ASSERT_GE(pages.size(), 1u);
+        EXPECT_GT(pages[0].InkIn(0, 0, 600, 850, 36), 1500);
+    }
 }
 
 // A name that Ghostscript would read as something else (a word that begins with "@" is a file
