@@ -7,15 +7,19 @@
 #include "job/FileList.h"
 #include "job/JobFeedback.h"
 #include "job/PSNumbers.h"
+#include "job/PieceRenderer.h"
+#include "job/RenderPool.h"
 #include "job/SettingsCheck.h"
 #include "job/SheetLayout.h"
 #include "job/Thumbnail.h"
 #include "job/targets/ByteSink.h"
 #include "lib/Errors.h"
 #include "lib/PathTexts.h"
+#include "platform/ChildLimits.h"
 #include "platform/PlatformFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <exception>
@@ -43,6 +47,18 @@ struct TCellBox
     TFPoint Origin;
     TFPoint Extent;
 };
+
+// Whether Name ends like a PDF file or an SVG drawing, in any letter case.
+bool LooksLikeDrawing(std::string_view Name)
+{
+    const std::size_t dot = Name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string suffix(Name.substr(dot + 1));
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+        [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return suffix == "pdf" || suffix == "svg" || suffix == "svgz";
+}
 
 class TJob
 {
@@ -73,11 +89,16 @@ private:
     void PlaceName(const std::string& ItemDir, const std::string& Name);
     static TContentKind ContentKindOf(TEpsFile& File);
     void PlaceEps(TEpsFile& Eps, const std::string& Name);
+    // A PDF page or an SVG drawing: its piece from the renderer (or the cache), placed as an
+    // EPS file with the caption and messages naming the file it was made from.
+    void PlaceRendered(const std::string& FullPath, const std::string& Name, TContentKind Kind);
+    TRenderPool& Pool();
     // Places a file whose box (in cm) is known: the checks of its scale, the caption, then
     // WriteCell(OX, OY, S, Cell) for the cell's own PostScript, and the move to the next cell.
+    // ProgressShown: the progress has named the file already (while it was being rendered).
     template <typename TWriteCell>
     void PlaceCell(const std::string& FullPath, const std::string& Name, const TCellBox& Box,
-        TWriteCell&& WriteCell);
+        TWriteCell&& WriteCell, bool ProgressShown = false);
     void ReportNothingFound(const std::string& Item);
     void MoveOn();
     void CheckCancel() const;
@@ -98,6 +119,8 @@ private:
     TCellCursor FCell { FLayout }; // the next cell
     TJobResult FResult;
     std::vector<std::string> FItemsWithoutFiles;
+    // Made when the first copy begins, so that a job of EPS files alone starts no thread.
+    std::unique_ptr<TRenderPool> FPool;
 };
 
 TJobResult TJob::Run()
@@ -239,19 +262,42 @@ void TJob::PlaceCopy()
     WritePageProlog();
     FCell.StartPage();
 
-    // Every copy searches the directory again, as the window program always did.
+    // Every copy searches the directory again, as the window program always did. The whole
+    // copy is searched before its first cell, so that the renderers can work ahead of the
+    // writer on the PDF files and SVG drawings among the names. Ahead only by the name: the
+    // kind is still told by the first bytes when the writer gets there (and a drawing by
+    // another name is rendered then), but a sheet of EPS files opens nothing twice and starts
+    // no thread.
+    struct TItem
+    {
+        std::string Item;
+        std::string Dir;
+        FileListTyp Names;
+    };
+    std::vector<TItem> items;
+    std::vector<std::string> paths;
     std::string rest = FSettings.Files;
     while (!rest.empty()) {
-        const std::string item = CutFirstItem(rest, ';');
+        TItem item;
+        item.Item = CutFirstItem(rest, ';');
         // A name is read where it was found: an item with a folder of its own ("sub/*.eps")
         // finds its names in that folder, and looking for them in Directory instead would
         // report every one of them as unreadable.
-        const std::string itemDir = ItemDirectory(FSettings.Directory, item);
-        const FileListTyp names = ExpandPattern(FSettings.Directory, item);
-        if (names.empty())
-            ReportNothingFound(item);
-        for (const std::string& name : names)
-            PlaceName(itemDir, name);
+        item.Dir = ItemDirectory(FSettings.Directory, item.Item);
+        item.Names = ExpandPattern(FSettings.Directory, item.Item);
+        for (const std::string& name : item.Names) {
+            if (LooksLikeDrawing(name))
+                paths.push_back(JoinPath(item.Dir, name, ""));
+        }
+        items.push_back(std::move(item));
+    }
+    if (!paths.empty())
+        Pool().Plan(paths);
+    for (const TItem& item : items) {
+        if (item.Names.empty())
+            ReportNothingFound(item.Item);
+        for (const std::string& name : item.Names)
+            PlaceName(item.Dir, name);
     }
 
     WriteLine("newpage");
@@ -281,10 +327,15 @@ void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
     if (FOwnFile && eps.Status().SameFile(*FOwnFile))
         return;
 
-    switch (ContentKindOf(eps)) {
+    const TContentKind kind = ContentKindOf(eps);
+    switch (kind) {
     case TContentKind::PostScript:
     case TContentKind::DosBinaryEps:
         PlaceEps(eps, Name);
+        return;
+    case TContentKind::Pdf:
+    case TContentKind::Svg:
+        PlaceRendered(fullPath, Name, kind);
         return;
     default:
         // A kind the sheet does not take is a file it cannot read.
@@ -316,9 +367,77 @@ void TJob::PlaceEps(TEpsFile& Eps, const std::string& Name)
         });
 }
 
+TRenderPool& TJob::Pool()
+{
+    if (!FPool) {
+        TRenderSettings settings;
+        const TJobRenderer renderer = JobRenderer();
+        settings.Renderer = renderer.Program;
+        settings.TimeLimitSeconds = renderer.TimeLimitSeconds;
+        settings.AddressSpace = RenderAddressSpaceLimit();
+        settings.CellSide = FLayout.C * CmToPt;
+        FPool = std::make_unique<TRenderPool>(std::move(settings));
+    }
+    return *FPool;
+}
+
+void TJob::PlaceRendered(const std::string& FullPath, const std::string& Name, TContentKind Kind)
+{
+    // The progress names the file while it is rendered, not only once it is placed.
+    const bool waiting = !Pool().Ready(FullPath);
+    if (waiting) {
+        FFeedback.ShowProgress(FullPath);
+        FFeedback.ProcessEvents();
+    }
+    const TPieceOutcome piece = Pool().Take(FullPath, Kind, [this]() {
+        FFeedback.ProcessEvents();
+        CheckCancel();
+    });
+    switch (piece.State) {
+    case TPieceState::Cancelled:
+        throw EJobCancelled();
+    case TPieceState::Failed:
+        FFeedback.ShowError("",
+            "Fehler beim Lesen von " + FullPath
+                + (piece.Reason.empty() ? "" : "\n" + piece.Reason));
+        ++FResult.PassedOver;
+        return;
+    case TPieceState::TimedOut:
+    case TPieceState::Crashed: {
+        // A renderer that hangs or crashes on a file costs that file's cell: it is marked, the
+        // message says why, and the sheet goes on.
+        FFeedback.ShowError("", "Fehler beim Lesen von " + FullPath + "\n" + piece.Reason);
+        const TCellBox square { { 0.0, 0.0 }, { FLayout.C, FLayout.C } };
+        PlaceCell(
+            FullPath, Name, square,
+            [&](double, double, double, const TThumbnailCell& Cell) {
+                WriteFailedCell(*FOut, Cell);
+            },
+            waiting);
+        ++FResult.PassedOver;
+        return;
+    }
+    case TPieceState::Ready:
+        break;
+    }
+    TEpsFile eps;
+    TCellBox box;
+    if (!eps.Open(piece.Path) || !ReadBoundingBox(eps, FSettings.PapSize, box.Origin, box.Extent)) {
+        FFeedback.ShowError("", "Fehler beim Lesen von " + FullPath);
+        ++FResult.PassedOver;
+        return;
+    }
+    PlaceCell(
+        FullPath, Name, box,
+        [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
+            WriteThumbnail(*FOut, eps, OX, OY, S, Cell, Name);
+        },
+        waiting);
+}
+
 template <typename TWriteCell>
 void TJob::PlaceCell(const std::string& FullPath, const std::string& Name, const TCellBox& Box,
-    TWriteCell&& WriteCell)
+    TWriteCell&& WriteCell, bool ProgressShown)
 {
     // The longer side fills the cell; equal sides use the height.
     const double side = Box.Extent.X > Box.Extent.Y ? Box.Extent.X : Box.Extent.Y;
@@ -346,8 +465,10 @@ void TJob::PlaceCell(const std::string& FullPath, const std::string& Name, const
     const double oy = cell.Y - Box.Origin.Y * s;
     FSettings.Scale = s;
 
-    FFeedback.ShowProgress(FullPath);
-    FFeedback.ProcessEvents();
+    if (!ProgressShown) {
+        FFeedback.ShowProgress(FullPath);
+        FFeedback.ProcessEvents();
+    }
     ++FResult.Placed;
 
     WriteCell(ox, oy, s, TThumbnailCell { cell.X, cell.Y, FLayout.C, FSettings.TextFont });

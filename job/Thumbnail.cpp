@@ -51,6 +51,23 @@ std::string NamePart(const std::string& Path)
 
 std::string Cm(double Value) { return FormatFixed(Value, 4, 1, '.') + " cm"; }
 
+// Takes a boolean off the operand stack and, when it is true, marks the cell as one whose
+// PostScript failed.
+void WriteFailureMark(TSinkLines& Out, const TThumbnailCell& Cell)
+{
+    const std::string font = "/" + std::string(PSFontName(Cell.Font));
+    // The mark of a file whose PostScript failed: a thin frame around the cell and the text,
+    // in a font set afresh. It runs in "stopped" inside its own graphics state, so that even a
+    // broken font or interpreter state the file left behind costs at most the mark itself.
+    const std::string side = Cm(Cell.Side);
+    Out.WriteAnsiStringLine("{ gsave mark { 0.5 setlinewidth newpath " + Cm(Cell.X) + " "
+        + Cm(Cell.Y) + " moveto " + side + " 0 rlineto 0 " + side + " rlineto " + side
+        + " neg 0 rlineto closepath stroke");
+    Out.WriteAnsiStringLine(font + " findfont " + FormatInteger(Cell.Font.PSSize)
+        + " scalefont setfont " + Cm(Cell.X + Cell.Side * 0.05) + " " + Cm(Cell.Y + Cell.Side * 0.5)
+        + " moveto (PostScript-Fehler) show } stopped cleartomark grestore } bind if");
+}
+
 } // namespace
 
 bool WriteThumbnail(TByteSink& Out, const std::string& FileName, double OX, double OY, double S,
@@ -66,15 +83,15 @@ bool WriteThumbnail(TByteSink& Out, const std::string& FileName, double OX, doub
     return true;
 }
 
-void WriteThumbnail(
-    TByteSink& Sink, TEpsFile& In, double OX, double OY, double S, const TThumbnailCell& Cell)
+void WriteThumbnail(TByteSink& Sink, TEpsFile& In, double OX, double OY, double S,
+    const TThumbnailCell& Cell, const std::string& DisplayName)
 {
     TSinkLines Out(Sink);
     const std::string& FileName = In.FileName();
     const TEpsSection section = In.Section();
     const TDataExtent data = MeasureData(In, section);
-    const std::string beginLine =
-        "%%BeginDocument: (" + PostScriptStringBody(NamePart(FileName)) + ")\r\n";
+    const std::string beginLine = "%%BeginDocument: ("
+        + PostScriptStringBody(DisplayName.empty() ? NamePart(FileName) : DisplayName) + ")\r\n";
     const std::string count = FormatInteger(
         static_cast<long long>(beginLine.size()) + data.Length + (data.EndsWithLineEnd ? 0 : 2));
     const std::string scale = FormatFixed(S, 6, 4, '.');
@@ -160,14 +177,12 @@ void WriteThumbnail(
     Out.WriteAnsiStringLine("%%EndDocument");
     Out.WriteAnsiStringLine("restore");
 
-    // The mark of a file whose PostScript failed: a thin frame around the cell and the text,
-    // in a font set afresh. It runs in "stopped" inside its own graphics state, so that even a
-    // broken font or interpreter state the file left behind costs at most the mark itself.
-    const std::string side = Cm(Cell.Side);
-    Out.WriteAnsiStringLine("{ gsave mark { 0.5 setlinewidth newpath " + Cm(Cell.X) + " "
-        + Cm(Cell.Y) + " moveto " + side + " 0 rlineto 0 " + side + " rlineto " + side
-        + " neg 0 rlineto closepath stroke");
-    Out.WriteAnsiStringLine(font + " findfont " + FormatInteger(Cell.Font.PSSize)
-        + " scalefont setfont " + Cm(Cell.X + Cell.Side * 0.05) + " " + Cm(Cell.Y + Cell.Side * 0.5)
-        + " moveto (PostScript-Fehler) show } stopped cleartomark grestore } bind if");
+    WriteFailureMark(Out, Cell);
+}
+
+void WriteFailedCell(TByteSink& Sink, const TThumbnailCell& Cell)
+{
+    TSinkLines Out(Sink);
+    Out.WriteAnsiStringLine("true");
+    WriteFailureMark(Out, Cell);
 }

@@ -39,6 +39,11 @@ bool WriteThumbnail(TByteSink& Out, const std::string& FileName, double OX, doub
     const TThumbnailCell& Cell, TJobFeedback& Feedback);
 
 // The same for an EPS file the caller has opened (and scanned): the block's bytes come from it,
-// copied inside the kernel where the sink can.
-void WriteThumbnail(
-    TByteSink& Out, TEpsFile& File, double OX, double OY, double S, const TThumbnailCell& Cell);
+// copied inside the kernel where the sink can. DisplayName, when not empty, is the name that
+// "%%BeginDocument:" gives (a rendered piece names the file it was made from).
+void WriteThumbnail(TByteSink& Out, TEpsFile& File, double OX, double OY, double S,
+    const TThumbnailCell& Cell, const std::string& DisplayName = {});
+
+// The mark of a cell whose piece failed, drawn without a condition: a file that could not be
+// rendered in its time gets its cell marked as one whose PostScript failed.
+void WriteFailedCell(TByteSink& Out, const TThumbnailCell& Cell);

@@ -110,7 +110,7 @@ bool MoveTo(int Fd, int Target)
 // with threads. The parent-death signal is asked for first, and the parent looked at after
 // it, so that a parent that died in between still ends the child.
 [[noreturn]] void RunChild(pid_t Parent, int Input, int Output, int Error, int Report,
-    const char* Path, char* const* Argv, char* const* Envp)
+    const char* Path, char* const* Argv, char* const* Envp, const TChildLimits& Limits)
 {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != Parent)
         ::_exit(127);
@@ -120,6 +120,8 @@ bool MoveTo(int Fd, int Target)
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::signal(SIGPIPE, SIG_DFL);
+    if (Limits.Any())
+        ApplyChildLimits(Limits);
     int failure = 0;
     if (!MoveTo(Input, STDIN_FILENO) || !MoveTo(Output, STDOUT_FILENO)
         || !MoveTo(Error, STDERR_FILENO))
@@ -191,7 +193,7 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
     const pid_t pid = ::fork();
     if (pid == 0)
         RunChild(parent, input[0].Get(), output[1].Get(), error[1].Get(), report[1].Get(),
-            path.c_str(), argv.data(), envp.data());
+            path.c_str(), argv.data(), envp.data(), FLimits);
     const int forkError = errno;
     output[1].Reset();
     error[1].Reset();
@@ -387,6 +389,14 @@ TChildProcess::TWaitResult TChildProcess::Finish()
             return TWaitResult::Cancelled;
         ::poll(nullptr, 0, 10);
     }
+    return TWaitResult::Done;
+}
+
+TChildProcess::TWaitResult TChildProcess::ReadOutput(int TimeoutMs)
+{
+    bool ignored = false;
+    if (!PollOnce(false, ignored, std::clamp(TimeoutMs, 0, SliceMs)))
+        return TWaitResult::Failed;
     return TWaitResult::Done;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ChildLimits.h"
 #include "platform/FileHandle.h"
 #include "platform/FileRange.h"
 
@@ -63,6 +64,10 @@ public:
     // The child's private temporary folder until Kill; empty without one.
     const std::string& TemporaryFolder() const { return FTemporaryFolder; }
 
+    // The limits the child that Start starts next runs under (see TChildLimits); none unless
+    // set.
+    void SetLimits(const TChildLimits& Limits) { FLimits = Limits; }
+
     // Writes all Size bytes to the child's standard input. Failed when the child stopped
     // reading (it ended or closed its input) or the output handler failed.
     TWaitResult Write(const void* Data, std::size_t Size);
@@ -70,6 +75,13 @@ public:
     // Ends the child's input, reads the rest of its output and waits for its end.
     // Done once it has ended; then ExitStatus() holds its status.
     TWaitResult Finish();
+
+    // For a child that answers each request written to it (a long-running interpreter): reads
+    // what it has written, waiting at most TimeoutMs (one slice, at most 100 ms) for more.
+    // Failed when the output handler failed or reading did; Done otherwise, also once its
+    // standard output has ended (OutputEnded).
+    TWaitResult ReadOutput(int TimeoutMs);
+    bool OutputEnded() const { return FOutput < 0; }
 
     // Kills the child if it still runs, reaps it and removes its temporary folder. Throws
     // nothing.
@@ -117,4 +129,5 @@ private:
     int FTermSignal = 0;
     bool FProgramMissing = false;
     std::string FTemporaryFolder;
+    TChildLimits FLimits;
 };

@@ -25,13 +25,14 @@ fail() { echo "try-packages: $*" >&2; exit 1; }
 
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 arch=$(dpkg --print-architecture)
-debs=("$out/mosaikor_${version}_${arch}.deb" "$out/mosaikor-cli_${version}_${arch}.deb")
+debs=("$out/mosaikor_${version}_${arch}.deb" "$out/mosaikor-cli_${version}_${arch}.deb"
+  "$out/mosaikor-render_${version}_${arch}.deb")
 for deb in "${debs[@]}"; do
   [ -f "$deb" ] || fail "$deb fehlt (erst scripts/build-packages.sh)"
 done
 # Whether dpkg knows PACKAGE in any state but "not installed".
 known() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null | grep -qv '^not-installed$'; }
-for package in mosaikor mosaikor-cli; do
+for package in mosaikor mosaikor-cli mosaikor-render; do
   if known "$package"; then
     fail "$package ist schon installiert; dieser Lauf entfernt nur, was er selbst installiert"
   fi
@@ -72,7 +73,7 @@ trap cleanup EXIT
 
 echo "Installiere: ${debs[*]##*/}"
 apt_get install "${debs[@]}" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt install misslang"; }
-dpkg -L mosaikor mosaikor-cli | sort -u >"$work/package-files"
+dpkg -L mosaikor mosaikor-cli mosaikor-render | sort -u >"$work/package-files"
 
 # The command line, from the installed path.
 [ "$(command -v mosaikor-cli)" = /usr/bin/mosaikor-cli ] || fail "mosaikor-cli ist nicht /usr/bin/mosaikor-cli"
@@ -84,6 +85,15 @@ gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "$work/sheet.ps" || fail "Ghos
 /usr/bin/mosaikor-cli --quiet --directory "$here/samples" --output "$work/sheet.pdf" '*.eps' \
   || fail "mosaikor-cli nach PDF endete mit $?"
 head -c 5 "$work/sheet.pdf" | grep -q '^%PDF-' || fail "sheet.pdf ist kein PDF"
+# That PDF as a cell of the next sheet: the installed renderer beside the program draws it,
+# into a cache of the run's own.
+[ -x /usr/bin/mosaikor-render ] || fail "/usr/bin/mosaikor-render fehlt"
+XDG_CACHE_HOME="$work/cache" /usr/bin/mosaikor-cli --quiet --directory "$work" --output "$work/drawings.ps" 'sheet.pdf' \
+  || fail "mosaikor-cli auf sheet.pdf endete mit $?"
+grep -q '^%%BeginDocument: (sheet.pdf)' "$work/drawings.ps" || fail "drawings.ps hat keine Zelle für sheet.pdf"
+[ -n "$(ls -A "$work/cache/mosaikor")" ] || fail "der Zwischenspeicher blieb leer"
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "$work/drawings.ps" || fail "Ghostscript lehnt drawings.ps ab"
+[ "$(LC_ALL=C man -w mosaikor-render)" = /usr/share/man/man1/mosaikor-render.1.gz ] || fail "man -w mosaikor-render"
 
 # The manual pages where man looks, in both languages.
 [ "$(LC_ALL=C man -w mosaikor-cli)" = /usr/share/man/man1/mosaikor-cli.1.gz ] || fail "man -w mosaikor-cli"
@@ -122,7 +132,7 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/ru
 
 # Away again, and nothing left behind.
 purge
-for package in mosaikor mosaikor-cli; do
+for package in mosaikor mosaikor-cli mosaikor-render; do
   if known "$package"; then fail "$package ist nach apt purge noch da"; fi
 done
 left=()
@@ -141,4 +151,4 @@ while IFS= read -r path; do
   dpkg -S "$path" >/dev/null 2>&1 || unexplained+=("$path")
 done < <(comm -3 "$work/files-before" "$work/files-after" | sed 's/^\t//')
 [ ${#unexplained[@]} -eq 0 ] || fail "das Dateisystem listet nach dem Entfernen anders: ${unexplained[*]}"
-echo "Installiert, benutzt und restlos entfernt: mosaikor $version, mosaikor-cli $version"
+echo "Installiert, benutzt und restlos entfernt: mosaikor $version, mosaikor-cli $version, mosaikor-render $version"

@@ -50,8 +50,8 @@ TEST(VersionTest, NewestAppStreamReleaseIsTheProjectVersion)
 
 TEST(VersionTest, EveryManualPageNamesTheProjectVersion)
 {
-    for (const char* page :
-        { "mosaikor-cli.1", "de/mosaikor-cli.1", "mosaikor.1", "de/mosaikor.1" }) {
+    for (const char* page : { "mosaikor-cli.1", "de/mosaikor-cli.1", "mosaikor.1", "de/mosaikor.1",
+             "mosaikor-render.1", "de/mosaikor-render.1" }) {
         const std::string text =
             testutil::ReadFileBytes(MOSAIKOR_SOURCE_DIR "/man/" + std::string(page));
         std::smatch header;

@@ -96,8 +96,9 @@ class TEpsFolder
 public:
     TEpsFolder()
     {
-        for (const char* name : { "haus.eps", "SONNE.EPS", "plan (neu).Epsi", "brief.txt",
-                 ".versteckt.eps", "$(touch eingeschleust).eps", "`touch auch`.eps" })
+        for (const char* name :
+            { "haus.eps", "SONNE.EPS", "plan (neu).Epsi", "brief.txt", "karte.PDF", "logo.svgz",
+                ".versteckt.eps", "$(touch eingeschleust).eps", "`touch auch`.eps" })
             testutil::WriteFileBytes(FDir.File(name), "%!PS-Adobe-3.0 EPSF-3.0\n");
         std::filesystem::create_directory(FDir.File("unter"));
         std::filesystem::create_directory(FDir.File("mit Raum"));
@@ -117,7 +118,8 @@ private:
 };
 
 const std::vector<std::string> EpsNames = { "$(touch eingeschleust).eps", "SONNE.EPS",
-    "`touch auch`.eps", "haus.eps", "mit Raum/", "plan (neu).Epsi", "unter/" };
+    "`touch auch`.eps", "haus.eps", "karte.PDF", "logo.svgz", "mit Raum/", "plan (neu).Epsi",
+    "unter/" };
 
 TEST(CompletionTest, BashCompletionLoadsFromTheInstalledFolderByTheCommandsName)
 {

@@ -39,8 +39,8 @@ std::set<std::string> HelpOptions()
 
 TEST(ManPageTest, EveryPageRendersWithoutAWarning)
 {
-    for (const char* page :
-        { "mosaikor-cli.1", "de/mosaikor-cli.1", "mosaikor.1", "de/mosaikor.1" }) {
+    for (const char* page : { "mosaikor-cli.1", "de/mosaikor-cli.1", "mosaikor.1", "de/mosaikor.1",
+             "mosaikor-render.1", "de/mosaikor-render.1" }) {
         const testutil::TProcessResult shown = Render(Pages + page);
         EXPECT_EQ(shown.ExitCode, 0) << page;
         EXPECT_EQ(shown.Err, "") << page;
@@ -91,7 +91,7 @@ TEST(ManPageTest, InstalledPagesAreFoundByManInEnglishAndGerman)
         MOSAIKOR_CMAKE, { "--install", MOSAIKOR_BINARY_DIR, "--prefix", prefix.Path() });
     ASSERT_EQ(install.ExitCode, 0) << install.Out << install.Err;
     const std::string manDir = prefix.File("share/man");
-    for (const std::string page : { "mosaikor-cli", "mosaikor" }) {
+    for (const std::string page : { "mosaikor-cli", "mosaikor", "mosaikor-render" }) {
         EXPECT_TRUE(std::filesystem::is_regular_file(manDir + "/man1/" + page + ".1")) << page;
         EXPECT_TRUE(std::filesystem::is_regular_file(manDir + "/de/man1/" + page + ".1")) << page;
         const testutil::TProcessResult english =

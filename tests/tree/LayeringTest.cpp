@@ -37,9 +37,11 @@ const std::map<std::string, std::set<std::string>> MayInclude = {
         { "ui/preview", "ui/chooser", "ui/jobs", "ui/dialogs", "job", "job/targets", "lib/widgets",
             "lib", "platform" } },
     { "app", { "ui/main", "lib/widgets", "lib", "platform" } },
+    // The renderer runs on its own, with poppler, cairo and librsvg and no Qt.
+    { "render", { "lib", "platform" } },
 };
 
-const char* const SourceRoots[] = { "platform", "lib", "job", "cli", "ui", "app" };
+const char* const SourceRoots[] = { "platform", "lib", "job", "cli", "ui", "app", "render" };
 
 bool IsSource(const fs::path& Path)
 {

@@ -29,6 +29,14 @@ QString TShellIconProvider::type(const QFileInfo& Info) const
     const QString suffix = Info.suffix();
     if (suffix.isEmpty())
         return QStringLiteral("Datei");
+    // The drawings the sheet takes besides EPS files, by the names the job's messages use.
+    const QString lower = suffix.toLower();
+    if (lower == QLatin1String("pdf"))
+        return QStringLiteral("PDF-Dokument");
+    if (lower == QLatin1String("svg"))
+        return QStringLiteral("SVG-Zeichnung");
+    if (lower == QLatin1String("svgz"))
+        return QStringLiteral("SVG-Zeichnung (gepackt)");
     return suffix.toUpper() + QStringLiteral("-Datei");
 }
 

@@ -18,7 +18,9 @@ public:
 
     QIcon icon(IconType Type) const override;
     QIcon icon(const QFileInfo& Info) const override;
-    // "Ordner" for a folder, "<SUFFIX>-Datei" for a file with a suffix, else "Datei".
+    // "Ordner" for a folder; "PDF-Dokument", "SVG-Zeichnung" and "SVG-Zeichnung (gepackt)" for
+    // the drawings the sheet renders; "<SUFFIX>-Datei" for another file with a suffix, else
+    // "Datei".
     QString type(const QFileInfo& Info) const override;
 
 private:

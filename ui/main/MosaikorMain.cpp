@@ -357,9 +357,12 @@ void THauptForm::CreateOpenDialog()
     OpenDialog->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setDefaultSuffix(QStringLiteral("ps"));
-    // BILD.EPS is as much an EPS file as bild.eps.
-    OpenDialog->setNameFilters(
-        { QStringLiteral("Postscript (*.[pP][sS] *.[eE][pP][sS])"), QStringLiteral("alle (*)") });
+    // BILD.EPS is as much an EPS file as bild.eps. The first filter holds everything the
+    // sheet takes: EPS and PostScript, PDF pages, SVG drawings.
+    OpenDialog->setNameFilters({ QStringLiteral("Bilder und Zeichnungen (*.[eE][pP][sS] "
+                                                "*.[pP][sS] *.[pP][dD][fF] *.[sS][vV][gG] "
+                                                "*.[sS][vV][gG][zZ])"),
+        QStringLiteral("Postscript (*.[pP][sS] *.[eE][pP][sS])"), QStringLiteral("alle (*)") });
     OpenDialog->selectNameFilter(OpenDialog->nameFilters().constFirst());
 }
 

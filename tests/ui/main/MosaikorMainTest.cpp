@@ -40,6 +40,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -792,12 +793,14 @@ TEST_F(FileDialogTest, PickingThreeFilesInTheShownDirectoryJoinsTheirNames)
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Postscript-Dateien auswählen"));
             EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(EpsDir()).absolutePath());
             EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-            // Two choices, "Postscript" first; capitals are as much EPS as small letters.
+            // Three choices, everything the sheet takes first; capitals are as much EPS as
+            // small letters.
             auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             ASSERT_NE(filters, nullptr);
-            ASSERT_EQ(filters->count(), 2);
-            EXPECT_EQ(filters->itemText(0), QStringLiteral("Postscript"));
-            EXPECT_EQ(filters->itemText(1), QStringLiteral("alle"));
+            ASSERT_EQ(filters->count(), 3);
+            EXPECT_EQ(filters->itemText(0), QStringLiteral("Bilder und Zeichnungen"));
+            EXPECT_EQ(filters->itemText(1), QStringLiteral("Postscript"));
+            EXPECT_EQ(filters->itemText(2), QStringLiteral("alle"));
             EXPECT_EQ(filters->currentIndex(), 0);
             EXPECT_EQ(
                 ListedNames(dialog, 4), QStringList({ "BILD.EPS", "a.eps", "b.eps", "c.eps" }));
@@ -1379,6 +1382,40 @@ TEST_F(MosaikorMainTest, APortAssignedThroughItsContextMenuIsKeptInTheSettingsFi
     EXPECT_EQ(ini.ReadString("Ports", "LPT3", ""), "cups:zweite");
     EXPECT_EQ(f->Ports[2], "cups:zweite");
     EXPECT_EQ(f->Lpt3Item->toolTip(), QStringLiteral("Warteschlange zweite"));
+}
+
+} // namespace
+
+namespace {
+
+// The file dialog's first filter takes every file the sheet takes, in any letter case; the
+// second keeps to PostScript.
+TEST_F(MosaikorMainTest, TheFileDialogsFirstFilterTakesDrawingsToo)
+{
+    THauptForm* f = Start();
+    auto* dialog = f->findChild<QFileDialog*>(QStringLiteral("OpenDialog"));
+    ASSERT_NE(dialog, nullptr);
+    const QStringList filters = dialog->nameFilters();
+    ASSERT_GE(filters.size(), 3);
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Bilder und Zeichnungen (")));
+    // Chosen at the start (the dialog hides the patterns in the name it reports).
+    EXPECT_TRUE(dialog->selectedNameFilter().startsWith(QStringLiteral("Bilder und Zeichnungen")));
+    const auto takes = [](const QString& Filter, const QString& Name) {
+        const QString patterns = Filter.section(QLatin1Char('('), 1).chopped(1);
+        for (const QString& pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                    .match(Name)
+                    .hasMatch())
+                return true;
+        }
+        return false;
+    };
+    for (const char* name :
+        { "a.eps", "B.EPS", "c.ps", "plan.pdf", "PLAN.PDF", "logo.svg", "Logo.SVG", "k.svgz" })
+        EXPECT_TRUE(takes(filters[0], QString::fromLatin1(name))) << name;
+    for (const char* name : { "notiz.txt", "a.pdfx", "b.svg.bak" })
+        EXPECT_FALSE(takes(filters[0], QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(takes(filters[1], QStringLiteral("plan.pdf")));
 }
 
 } // namespace

@@ -1,0 +1,304 @@
+// PDF files and SVG drawings on a sheet through mosaikor-cli, with the real renderer, the real
+// Ghostscript and a cache folder of each test's own: vectors and fonts kept, the failures of
+// single files reported while the sheet goes on, the cache used and renewed.
+#include "DrawingFixtures.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::TProcessResult;
+using testutil::TTempDir;
+using TArgs = std::vector<std::string>;
+
+bool Contains(const std::string& Text, const std::string& Part)
+{
+    return Text.find(Part) != std::string::npos;
+}
+
+int Count(const std::string& Text, const std::string& Part)
+{
+    int count = 0;
+    for (std::size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1))
+        ++count;
+    return count;
+}
+
+std::string Svg(const std::string& Body)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\">" + Body
+        + "</svg>\n";
+}
+
+class CliDrawingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!testutil::HaveGhostscript())
+            GTEST_SKIP() << "Ghostscript (gs) is not installed";
+        // The pieces go into the test's own cache, never the user's.
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(FCache.Path()));
+    }
+
+    TProcessResult Cli(const TArgs& Args, int TimeoutMs = 120000)
+    {
+        TArgs args { "--directory", FDir.Path() };
+        args.insert(args.end(), Args.begin(), Args.end());
+        return testutil::RunProcess(MOSAIKOR_CLI, args, {}, TimeoutMs);
+    }
+
+    std::vector<fs::path> CachedPieces() const
+    {
+        std::vector<fs::path> pieces;
+        const fs::path folder = fs::path(FCache.Path()) / "mosaikor";
+        if (fs::exists(folder)) {
+            for (const auto& entry : fs::directory_iterator(folder))
+                pieces.push_back(entry.path());
+        }
+        return pieces;
+    }
+
+    TTempDir FDir;
+    TTempDir FCache;
+};
+
+// The drawings keep their vectors and fonts through to the sheet's PDF: Ghostscript's PDF of
+// the sheet has the page's font embedded, and the page's text is found in it, beside every
+// caption.
+TEST_F(CliDrawingsTest, PdfAndSvgCellsKeepTheirFontsAndText)
+{
+    drawings::WriteCairoPdf(FDir.File("brief.pdf"), 595, 842, "Kontaktbogen", false);
+    drawings::WriteCairoPdf(FDir.File("quer.pdf"), 842, 595, "Querformat", true);
+    drawings::WritePdf(
+        FDir.File("gedreht.pdf"), { { "0 g 0 0 100 50 re f", "0 0 200 100", "/Rotate 90" } });
+    testutil::WriteFileBytes(
+        FDir.File("plan.svg"), Svg("<rect width=\"50\" height=\"50\" fill=\"black\"/>"));
+    testutil::WriteFileBytes(FDir.File("plan.svgz"),
+        testutil::RunProcess("gzip", { "-c", "-n" }, Svg("<circle cx=\"25\" cy=\"25\" r=\"20\"/>"))
+            .Out);
+
+    const TProcessResult run = Cli({ "--output", "bogen.pdf", "*.pdf", "*.svg", "*.svgz" });
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "5 Dateien verarbeitet")) << run.Err;
+
+    const TProcessResult fonts = testutil::RunProcess("pdffonts", { FDir.File("bogen.pdf") });
+    ASSERT_EQ(fonts.ExitCode, 0) << fonts.Err;
+    // The caption's Helvetica is the printer's; the pages' own fonts are embedded.
+    std::istringstream lines(fonts.Out);
+    std::string line;
+    int embedded = 0;
+    for (int n = 0; std::getline(lines, line); ++n) {
+        if (n >= 2 && !Contains(line, "Helvetica")) {
+            EXPECT_TRUE(Contains(line, " yes ")) << line;
+            ++embedded;
+        }
+    }
+    EXPECT_GE(embedded, 2) << fonts.Out;
+    const TProcessResult text = testutil::RunProcess("pdftotext", { FDir.File("bogen.pdf"), "-" });
+    for (const char* expected : { "Kontaktbogen", "Querformat", "brief.pdf", "quer.pdf",
+             "gedreht.pdf", "plan.svg", "plan.svgz" })
+        EXPECT_TRUE(Contains(text.Out, expected)) << expected << "\n" << text.Out;
+}
+
+// Each file that cannot be rendered is named with its reason and passed over; the others are
+// placed and the exit status says that something was left out.
+TEST_F(CliDrawingsTest, EncryptedAndBrokenFilesArePassedOverWithTheirReason)
+{
+    drawings::WritePdf(FDir.File("gut.pdf"), { { "0 g 0 0 10 10 re f" } });
+    drawings::WritePdf(FDir.File("offen.pdf"), { { "0 g 0 0 10 10 re f" } });
+    ASSERT_EQ(testutil::RunProcess("qpdf",
+                  { "--encrypt", "geheim", "besitzer", "256", "--", FDir.File("offen.pdf"),
+                      FDir.File("geheim.pdf") })
+                  .ExitCode,
+        0);
+    fs::remove(FDir.File("offen.pdf"));
+    testutil::WriteFileBytes(FDir.File("kaputt.pdf"), "%PDF-1.4\nkein PDF\n");
+    testutil::WriteFileBytes(
+        FDir.File("kaputt.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect");
+
+    const TProcessResult run = Cli({ "--output", "bogen.ps", "*.pdf", "*.svg" });
+    EXPECT_EQ(run.ExitCode, 3) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "Fehler beim Lesen von " + FDir.File("geheim.pdf") + "\n"))
+        << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "verschlüsselt")) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "Fehler beim Lesen von " + FDir.File("kaputt.pdf") + "\n"))
+        << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "Keine lesbare PDF-Datei")) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "Fehler beim Lesen von " + FDir.File("kaputt.svg") + "\n"))
+        << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "1 Dateien verarbeitet")) << run.Err;
+    const std::string sheet = testutil::ReadFileBytes(FDir.File("bogen.ps"));
+    EXPECT_TRUE(Contains(sheet, "(gut.pdf) show"));
+    EXPECT_FALSE(Contains(sheet, "(geheim.pdf) show"));
+    EXPECT_TRUE(testutil::CheckWithGhostscript(FDir.File("bogen.ps")).Ok);
+}
+
+// A file on which the renderer never finishes costs its cell and its time limit, nothing more:
+// the renderer is ended, the cell is marked, the files after it are placed, and the exit status
+// is 3.
+TEST_F(CliDrawingsTest, ARendererThatHangsIsEndedAfterItsTime)
+{
+    testutil::WriteFileBytes(FDir.File("a-endlos.pdf"), drawings::EndlessPdfBytes());
+    drawings::WritePdf(FDir.File("b-gut.pdf"), { { "0 g 0 0 10 10 re f" } });
+    const auto start = std::chrono::steady_clock::now();
+    const TProcessResult run = Cli({ "--output", "bogen.ps", "*.pdf" }, 90000);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.ExitCode, 3) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "Fehler beim Lesen von " + FDir.File("a-endlos.pdf") + "\n"))
+        << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "nach 30 s nicht fertig")) << run.Err;
+    // Ended by its limit, not left running to the test's own.
+    EXPECT_LT(took, std::chrono::seconds(60));
+    const std::string sheet = testutil::ReadFileBytes(FDir.File("bogen.ps"));
+    EXPECT_TRUE(Contains(sheet, "(a-endlos.pdf) show"));
+    EXPECT_TRUE(Contains(sheet, "(b-gut.pdf) show"));
+    // The marked cell draws its mark unconditionally: "true" before the mark's procedure.
+    EXPECT_TRUE(Contains(sheet, "true\r\n{ gsave mark")) << sheet.substr(0, 2000);
+    const testutil::TGhostscriptResult checked =
+        testutil::CheckWithGhostscript(FDir.File("bogen.ps"));
+    EXPECT_TRUE(checked.Ok) << checked.Output;
+    EXPECT_TRUE(CachedPieces().size() == 1) << "only the good file's piece is kept";
+}
+
+// Cancelling does not wait for a renderer that hangs: the job ends at once with the signal's
+// status, and the renderer goes with it.
+TEST_F(CliDrawingsTest, ASignalEndsTheJobWhileARendererHangs)
+{
+    testutil::WriteFileBytes(FDir.File("endlos.pdf"), drawings::EndlessPdfBytes());
+    const auto renderer = [this] {
+        return testutil::RunProcess(
+            "pgrep", { "-f", "mosaikor-render.*" + FDir.File("endlos.pdf") })
+            .Out;
+    };
+    QProcess cli;
+    cli.start(QStringLiteral(MOSAIKOR_CLI),
+        { QStringLiteral("--directory"), QString::fromStdString(FDir.Path()),
+            QStringLiteral("--output"), QStringLiteral("bogen.ps"), QStringLiteral("endlos.pdf") });
+    ASSERT_TRUE(cli.waitForStarted(10000));
+    for (int i = 0; i < 200 && renderer().empty(); ++i)
+        QThread::msleep(50);
+    ASSERT_FALSE(renderer().empty()) << "the renderer never started";
+    const auto start = std::chrono::steady_clock::now();
+    cli.terminate();
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(cli.exitCode(), 128 + 15);
+    // No renderer of this job is left, and no document cut short.
+    for (int i = 0; i < 20 && !renderer().empty(); ++i)
+        QThread::msleep(50);
+    EXPECT_TRUE(renderer().empty());
+    EXPECT_FALSE(fs::exists(FDir.File("bogen.ps")));
+}
+
+// The second sheet of the same files renders nothing: its pieces come from the cache (a mark
+// put into the cached piece shows up in the sheet). A file that changes is rendered again.
+TEST_F(CliDrawingsTest, TheCacheServesTheSecondSheetAndRenewsAChangedFile)
+{
+    drawings::WritePdf(FDir.File("seite.pdf"), { { "0 g 0 0 10 10 re f" } });
+    ASSERT_EQ(Cli({ "--output", "eins.ps", "seite.pdf" }).ExitCode, 0);
+    const std::vector<fs::path> pieces = CachedPieces();
+    ASSERT_EQ(pieces.size(), 1u);
+    {
+        std::ofstream piece(pieces[0], std::ios::app | std::ios::binary);
+        piece << "% aus dem Zwischenspeicher\n";
+    }
+    const TProcessResult second = Cli({ "--output", "zwei.ps", "seite.pdf" });
+    ASSERT_EQ(second.ExitCode, 0) << second.Err;
+    EXPECT_TRUE(
+        Contains(testutil::ReadFileBytes(FDir.File("zwei.ps")), "% aus dem Zwischenspeicher"));
+
+    // Changed: another size and time of change, so another key.
+    drawings::WritePdf(FDir.File("seite.pdf"), { { "0 g 0 0 20 20 re f", "0 0 300 300" } });
+    const TProcessResult third = Cli({ "--output", "drei.ps", "seite.pdf" });
+    ASSERT_EQ(third.ExitCode, 0) << third.Err;
+    const std::string sheet = testutil::ReadFileBytes(FDir.File("drei.ps"));
+    EXPECT_FALSE(Contains(sheet, "% aus dem Zwischenspeicher"));
+    EXPECT_TRUE(Contains(sheet, "%%BoundingBox: 0 0 300 300"));
+    EXPECT_EQ(CachedPieces().size(), 2u);
+}
+
+// A page whose PostScript Ghostscript refuses (a Type 1 font with a decimal comma in its
+// /BlueScale) is made again by Ghostscript's eps2write, keeps the page's box and is drawn.
+TEST_F(CliDrawingsTest, APageGhostscriptRefusesIsMadeAgainByEps2write)
+{
+    struct TCase
+    {
+        const char* Extra;
+        std::vector<int> Box;
+    };
+    // Upright as the renderer's own piece has it, also when the page is turned.
+    for (const TCase& c :
+        { TCase { "", { 0, 0, 300, 100 } }, TCase { "/Rotate 90", { 0, 0, 100, 300 } } }) {
+        SCOPED_TRACE(c.Extra);
+        fs::remove_all(fs::path(FCache.Path()) / "mosaikor");
+        testutil::WriteFileBytes(
+            FDir.File("komma.pdf"), drawings::Type1FontPdfBytes("0,039625", c.Extra));
+        // The renderer's own piece is the one Ghostscript refuses: the case is real.
+        const TProcessResult own =
+            testutil::RunProcess(MOSAIKOR_RENDER, { "--pdf", FDir.File("komma.pdf") });
+        ASSERT_EQ(own.ExitCode, 0) << own.Err;
+        testutil::WriteFileBytes(FDir.File("eigen.eps"), own.Out);
+        ASSERT_FALSE(testutil::CheckWithGhostscript(FDir.File("eigen.eps")).Ok);
+
+        const TProcessResult run = Cli({ "--output", "bogen.ps", "--columns", "1", "komma.pdf" });
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        const std::vector<fs::path> pieces = CachedPieces();
+        ASSERT_EQ(pieces.size(), 1u);
+        const std::string piece = testutil::ReadFileBytes(pieces[0]);
+        EXPECT_TRUE(Contains(piece, "(eps2write)"));
+        EXPECT_EQ(drawings::BoundingBox(piece), c.Box);
+        const testutil::TGhostscriptResult checked =
+            testutil::CheckWithGhostscript(FDir.File("bogen.ps"));
+        EXPECT_TRUE(checked.Ok) << checked.Output;
+        // The three glyphs are drawn: their ink fills a good part of the one cell.
+        const std::vector<testutil::TGrayPage> pages =
+            testutil::RenderPages(FDir.File("bogen.ps"), 36);
+        ASSERT_GE(pages.size(), 1u);
+        EXPECT_GT(pages[0].InkIn(0, 0, 600, 850, 36), 1500);
+    }
+}
+
+// A name that Ghostscript would read as something else (a word that begins with "@" is a file
+// of switches, one with "-" a switch) reaches it as a file all the same, also from a directory
+// given relative to the current one.
+TEST_F(CliDrawingsTest, NamesThatLookLikeGhostscriptSwitchesStayFiles)
+{
+    for (const std::string name : { "@komma.pdf", "-dNOSAFER" }) {
+        SCOPED_TRACE(name);
+        testutil::WriteFileBytes(FDir.File(name), drawings::Type1FontPdfBytes("0,039625"));
+        const TProcessResult run = testutil::RunProcess(MOSAIKOR_CLI,
+            { "--directory", ".", "--output", "bogen.ps", "--", name }, {}, 120000, FDir.Path());
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_TRUE(Contains(testutil::ReadFileBytes(FDir.File("bogen.ps")), "(eps2write)"));
+        fs::remove(FDir.File(name));
+    }
+}
+
+// Copies and repeated names use one piece: every copy's cell is there, one rendering made it.
+TEST_F(CliDrawingsTest, CopiesShareOnePiece)
+{
+    for (int i = 0; i < 12; ++i)
+        testutil::WriteFileBytes(FDir.File("z" + std::to_string(10 + i) + ".svg"),
+            Svg("<rect width=\"" + std::to_string(10 + i) + "\" height=\"50\"/>"));
+    const TProcessResult run = Cli({ "--output", "bogen.ps", "--copies", "2", "*.svg" });
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string sheet = testutil::ReadFileBytes(FDir.File("bogen.ps"));
+    EXPECT_EQ(Count(sheet, "%%BeginDocument: (z"), 24);
+    EXPECT_EQ(CachedPieces().size(), 12u);
+    // The sheet lists them in the order of the file box, whatever order the workers took.
+    EXPECT_LT(sheet.find("(z10.svg) show"), sheet.find("(z21.svg) show"));
+}
+
+} // namespace
