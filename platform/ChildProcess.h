@@ -81,7 +81,7 @@ public:
     // Failed when the output handler failed or reading did; Done otherwise, also once its
     // standard output has ended (OutputEnded).
     TWaitResult ReadOutput(int TimeoutMs);
-    bool OutputEnded() const { return FOutput < 0; }
+    bool OutputEnded() const { return !FOutput.IsOpen(); }
 
     // Kills the child if it still runs, reaps it and removes its temporary folder. Throws
     // nothing.
