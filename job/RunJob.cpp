@@ -1,6 +1,7 @@
 #include "job/RunJob.h"
 
 #include "job/Caption.h"
+#include "job/CellPiece.h"
 #include "job/ContentKind.h"
 #include "job/EpsHeader.h"
 #include "job/EpsSource.h"
@@ -10,6 +11,7 @@
 #include "job/SettingsCheck.h"
 #include "job/SheetLayout.h"
 #include "job/Thumbnail.h"
+#include "job/images/ImageSource.h"
 #include "job/targets/ByteSink.h"
 #include "lib/Errors.h"
 #include "lib/PathTexts.h"
@@ -73,6 +75,7 @@ private:
     void PlaceName(const std::string& ItemDir, const std::string& Name);
     static TContentKind ContentKindOf(TEpsFile& File);
     void PlaceEps(TEpsFile& Eps, const std::string& Name);
+    void PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind);
     // Places a file whose box (in cm) is known: the checks of its scale, the caption, then
     // WriteCell(OX, OY, S, Cell) for the cell's own PostScript, and the move to the next cell.
     template <typename TWriteCell>
@@ -279,10 +282,16 @@ void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
     if (FOwnFile && eps.Status().SameFile(*FOwnFile))
         return;
 
-    switch (ContentKindOf(eps)) {
+    const TContentKind kind = ContentKindOf(eps);
+    switch (kind) {
     case TContentKind::PostScript:
     case TContentKind::DosBinaryEps:
         PlaceEps(eps, Name);
+        return;
+    case TContentKind::Jpeg:
+    case TContentKind::Png:
+    case TContentKind::Tiff:
+        PlaceImage(eps, Name, kind);
         return;
     default:
         // A kind the sheet does not take is a file it cannot read.
@@ -312,6 +321,27 @@ void TJob::PlaceEps(TEpsFile& Eps, const std::string& Name)
         Eps.FileName(), Name, box, [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
             WriteThumbnail(*FOut, Eps, OX, OY, S, Cell);
         });
+}
+
+void TJob::PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind)
+{
+    TImageDescription image;
+    if (!DescribeImage(Kind, File, image)) {
+        FFeedback.ShowError("", "Fehler beim Lesen von " + File.FileName());
+        ++FResult.PassedOver;
+        return;
+    }
+    // The image's box is its drawn size in points (its resolution where it has one); the cell
+    // scales it anyway, so only its aspect ratio matters.
+    const TImageExtent extent = DrawnExtent(image);
+    const TCellBox box { { 0.0, 0.0 }, { extent.Width / CmToPt, extent.Height / CmToPt } };
+    const std::string& path = File.FileName();
+    PlaceCell(path, Name, box, [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
+        const std::size_t slash = path.rfind('/');
+        const std::string documentName = slash == std::string::npos ? path : path.substr(slash + 1);
+        WriteCellPiece(
+            *FOut, MakeImagePiece(image, documentName, File.Handle(), path), OX, OY, S, Cell);
+    });
 }
 
 template <typename TWriteCell>

@@ -1,0 +1,157 @@
+// Image files in sheets made by RunJob: a broken image between good ones spoils only its own
+// cell, a file whose header cannot be read is passed over with the message of any unreadable
+// file, and a file's kind comes from its bytes, not its name.
+
+#include "job/RunJob.h"
+#include "testutil.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using testutil::TTempDir;
+
+namespace {
+
+constexpr int Resolution = 20;
+constexpr double Pt = 28.35; // points per cm
+constexpr double Side = 6.0;
+
+// Columns of three: 6 cm cells at x = 0.5, 7.5, 14.5 and y = 20.5, 13.5, 6.5.
+JobSettings Sheet(const TTempDir& Dir, const std::vector<std::string>& Names)
+{
+    JobSettings s;
+    s.Directory = Dir.Path();
+    s.PrintFile = "sheet.ps";
+    s.Layout = 1;
+    s.LayoutCount = 3;
+    s.PapSize = { 21.0, 27.0 };
+    for (const std::string& name : Names)
+        s.Files += (s.Files.empty() ? "" : ";") + name;
+    return s;
+}
+
+struct TCellCorner
+{
+    double X, Y; // cm
+};
+
+TCellCorner CellOf(std::size_t Index)
+{
+    return { 0.5 + 7.0 * static_cast<double>(Index % 3),
+        20.5 - 7.0 * static_cast<double>(Index / 3) };
+}
+
+int InkInside(const testutil::TGrayPage& Page, TCellCorner Cell)
+{
+    return Page.InkIn((Cell.X + 0.3) * Pt, (Cell.Y + 0.3) * Pt, (Cell.X + Side - 0.3) * Pt,
+        (Cell.Y + Side - 0.3) * Pt, Resolution);
+}
+
+// The right edge of the cell: the error mark's frame draws there, and a tall picture placed at
+// the cell's left side does not reach it.
+int InkOnRightEdge(const testutil::TGrayPage& Page, TCellCorner Cell)
+{
+    return Page.InkIn((Cell.X + Side) * Pt - 2, (Cell.Y + 1.0) * Pt, (Cell.X + Side) * Pt + 2,
+        (Cell.Y + Side - 1.0) * Pt, Resolution);
+}
+
+// A tall dark picture in the format Format ("JPG", "PNG", "TIFF" as Qt names them).
+std::string Picture(const TTempDir& Dir, const std::string& Name, const char* Format)
+{
+    QImage image(40, 60, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 2, 40, y));
+    }
+    EXPECT_TRUE(image.save(QString::fromStdString(Dir.File(Name)), Format));
+    return testutil::ReadFileBytes(Dir.File(Name));
+}
+
+// The JPEG with its first scan asking for a component the frame does not have: the header
+// reads well, the data cannot be decoded.
+std::string BrokenJpeg(std::string Bytes)
+{
+    const std::size_t scan = Bytes.find("\xff\xda");
+    EXPECT_NE(scan, std::string::npos);
+    Bytes[scan + 5] = '\x77';
+    return Bytes;
+}
+
+class ImageSheetTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!testutil::HaveGhostscript())
+            GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    }
+};
+
+TEST_F(ImageSheetTest, BrokenImageSpoilsOnlyItsOwnCell)
+{
+    TTempDir dir;
+    const std::string good = Picture(dir, "a.jpg", "JPG");
+    testutil::WriteFileBytes(dir.File("b.jpg"), BrokenJpeg(good));
+    testutil::WriteFileBytes(dir.File("c.jpg"), good);
+    testutil::TRecordingFeedback feedback;
+    const TJobResult result = RunJob(Sheet(dir, { "a.jpg", "b.jpg", "c.jpg" }), feedback);
+    EXPECT_TRUE(feedback.Errors.empty());
+    EXPECT_EQ(result.Placed, 3u);
+
+    const testutil::TGhostscriptResult check = testutil::CheckWithGhostscript(dir.File("sheet.ps"));
+    ASSERT_TRUE(check.Ok) << check.Output;
+    std::string output;
+    const auto pages = testutil::RenderPages(dir.File("sheet.ps"), Resolution, &output);
+    ASSERT_EQ(pages.size(), 1u) << output;
+    // A good cell is mostly dark; the mark is a frame and a word.
+    const int full = InkInside(pages[0], CellOf(0));
+    EXPECT_GT(full, 1000);
+    EXPECT_EQ(InkOnRightEdge(pages[0], CellOf(0)), 0);
+    EXPECT_GT(InkOnRightEdge(pages[0], CellOf(1)), 5);
+    EXPECT_LT(InkInside(pages[0], CellOf(1)), full / 4);
+    EXPECT_GT(InkInside(pages[0], CellOf(2)), full * 9 / 10);
+    EXPECT_EQ(InkOnRightEdge(pages[0], CellOf(2)), 0);
+}
+
+TEST_F(ImageSheetTest, UnreadableHeaderIsPassedOverWithTheReadError)
+{
+    TTempDir dir;
+    const std::string good = Picture(dir, "a.jpg", "JPG");
+    // A JPEG cut short inside its markers, one without a frame, and a stranger.
+    testutil::WriteFileBytes(dir.File("b.jpg"), good.substr(0, 10));
+    testutil::WriteFileBytes(dir.File("c.jpg"), std::string("\xff\xd8\xff\xd9", 4));
+    testutil::WriteFileBytes(dir.File("d.jpg"), "GIF89a and the rest");
+    testutil::TRecordingFeedback feedback;
+    const TJobResult result = RunJob(Sheet(dir, { "a.jpg", "b.jpg", "c.jpg", "d.jpg" }), feedback);
+    EXPECT_EQ(result.Placed, 1u);
+    EXPECT_EQ(result.PassedOver, 3u);
+    ASSERT_EQ(feedback.Errors.size(), 3u);
+    for (const char* name : { "b.jpg", "c.jpg", "d.jpg" }) {
+        const bool found =
+            std::any_of(feedback.Errors.begin(), feedback.Errors.end(), [&](const auto& Error) {
+                return Error.Text == "Fehler beim Lesen von " + dir.File(name);
+            });
+        EXPECT_TRUE(found) << name;
+    }
+}
+
+TEST_F(ImageSheetTest, KindComesFromTheBytesNotTheName)
+{
+    TTempDir dir;
+    Picture(dir, "foto.eps", "JPG");
+    Picture(dir, "scan", "JPG");
+    testutil::TRecordingFeedback feedback;
+    const TJobResult result = RunJob(Sheet(dir, { "foto.eps", "scan" }), feedback);
+    EXPECT_TRUE(feedback.Errors.empty());
+    EXPECT_EQ(result.Placed, 2u);
+    const auto pages = testutil::RenderPages(dir.File("sheet.ps"), Resolution);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GT(InkInside(pages[0], CellOf(0)), 1000);
+    EXPECT_GT(InkInside(pages[0], CellOf(1)), 1000);
+}
+
+} // namespace
