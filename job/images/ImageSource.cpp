@@ -2,6 +2,7 @@
 
 #include "job/images/FileBytes.h"
 #include "job/images/JpegReader.h"
+#include "job/images/PngReader.h"
 
 namespace {
 
@@ -16,6 +17,15 @@ bool DescribeJpeg(TFileBytes& File, TImageDescription& Image)
     return true;
 }
 
+bool DescribePng(TFileBytes& File, TImageDescription& Image)
+{
+    TPngInfo info;
+    if (!ReadPngInfo(File, info) || !PngIsVerbatim(info))
+        return false;
+    Image = PngImage(info);
+    return true;
+}
+
 } // namespace
 
 bool DescribeImage(TContentKind Kind, TEpsFile& File, TImageDescription& Image)
@@ -24,6 +34,8 @@ bool DescribeImage(TContentKind Kind, TEpsFile& File, TImageDescription& Image)
     switch (Kind) {
     case TContentKind::Jpeg:
         return DescribeJpeg(bytes, Image);
+    case TContentKind::Png:
+        return DescribePng(bytes, Image);
     default:
         return false;
     }

@@ -71,13 +71,30 @@ std::string Picture(const TTempDir& Dir, const std::string& Name, const char* Fo
     return testutil::ReadFileBytes(Dir.File(Name));
 }
 
-// The JPEG with its first scan asking for a component the frame does not have: the header
-// reads well, the data cannot be decoded.
-std::string BrokenJpeg(std::string Bytes)
+// A good file with its data broken where the header does not look.
+struct TBrokenCase
+{
+    const char* Format; // as Qt names it
+    std::string (*Break)(std::string Bytes);
+};
+
+std::ostream& operator<<(std::ostream& Out, const TBrokenCase& Case) { return Out << Case.Format; }
+
+// The first scan asks for a component the frame does not have.
+std::string BreakJpeg(std::string Bytes)
 {
     const std::size_t scan = Bytes.find("\xff\xda");
     EXPECT_NE(scan, std::string::npos);
     Bytes[scan + 5] = '\x77';
+    return Bytes;
+}
+
+// The first deflate block of the data is of the reserved type.
+std::string BreakPng(std::string Bytes)
+{
+    const std::size_t data = Bytes.find("IDAT");
+    EXPECT_NE(data, std::string::npos);
+    Bytes[data + 6] = '\x07';
     return Bytes;
 }
 
@@ -91,14 +108,24 @@ protected:
     }
 };
 
-TEST_F(ImageSheetTest, BrokenImageSpoilsOnlyItsOwnCell)
+class BrokenImageSheetTest : public testing::TestWithParam<TBrokenCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (!testutil::HaveGhostscript())
+            GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    }
+};
+
+TEST_P(BrokenImageSheetTest, BrokenImageSpoilsOnlyItsOwnCell)
 {
     TTempDir dir;
-    const std::string good = Picture(dir, "a.jpg", "JPG");
-    testutil::WriteFileBytes(dir.File("b.jpg"), BrokenJpeg(good));
-    testutil::WriteFileBytes(dir.File("c.jpg"), good);
+    const std::string good = Picture(dir, "a", GetParam().Format);
+    testutil::WriteFileBytes(dir.File("b"), GetParam().Break(good));
+    testutil::WriteFileBytes(dir.File("c"), good);
     testutil::TRecordingFeedback feedback;
-    const TJobResult result = RunJob(Sheet(dir, { "a.jpg", "b.jpg", "c.jpg" }), feedback);
+    const TJobResult result = RunJob(Sheet(dir, { "a", "b", "c" }), feedback);
     EXPECT_TRUE(feedback.Errors.empty());
     EXPECT_EQ(result.Placed, 3u);
 
@@ -116,6 +143,10 @@ TEST_F(ImageSheetTest, BrokenImageSpoilsOnlyItsOwnCell)
     EXPECT_GT(InkInside(pages[0], CellOf(2)), full * 9 / 10);
     EXPECT_EQ(InkOnRightEdge(pages[0], CellOf(2)), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, BrokenImageSheetTest,
+    testing::Values(TBrokenCase { "JPG", BreakJpeg }, TBrokenCase { "PNG", BreakPng }),
+    [](const testing::TestParamInfo<TBrokenCase>& Info) { return std::string(Info.param.Format); });
 
 TEST_F(ImageSheetTest, UnreadableHeaderIsPassedOverWithTheReadError)
 {

@@ -118,9 +118,9 @@ inline std::string PageAround(const std::string& Cell, double Width, double Heig
     return page.str();
 }
 
-// The file at Path read as an image of Kind and placed at the page's origin with scale 1 (one
-// point of its drawn size is one point of the page), rendered at 72 dpi: one device pixel per
-// pixel of an image without a resolution of its own.
+// The file at Path read as an image of its kind and placed at the page's origin with scale 1
+// (one point of its drawn size is one point of the page), rendered at its own resolution (72
+// dpi for an image without one): one device pixel per image pixel.
 inline TRendering RenderImageFile(const std::string& Path, TDevice Device)
 {
     TRendering result;
@@ -147,8 +147,9 @@ inline TRendering RenderImageFile(const std::string& Path, TDevice Device)
     // samples by one (65 becomes 64), while grey onto RGB repeats each sample exactly.
     const char* device = Device == TDevice::Cmyk ? "pamcmyk32" : "ppmraw";
     const testutil::TProcessResult run = testutil::RunProcess("gs",
-        { "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", std::string("-sDEVICE=") + device, "-r72",
-            "-sOutputFile=" + dir.File("page.pnm"), dir.File("page.ps") });
+        { "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", std::string("-sDEVICE=") + device,
+            "-r" + std::to_string(72.0 / image.XPoints), "-sOutputFile=" + dir.File("page.pnm"),
+            dir.File("page.ps") });
     result.Output = run.Out + run.Err;
     result.Ok = run.ExitCode == 0 && result.Output.find("Error") == std::string::npos;
     if (result.Ok)
