@@ -3,6 +3,7 @@
 #include "job/images/FileBytes.h"
 #include "job/images/JpegReader.h"
 #include "job/images/PngReader.h"
+#include "job/images/TiffReader.h"
 
 namespace {
 
@@ -26,6 +27,15 @@ bool DescribePng(TFileBytes& File, TImageDescription& Image)
     return true;
 }
 
+bool DescribeTiff(TFileBytes& File, TImageDescription& Image)
+{
+    TTiffInfo info;
+    if (!ReadTiffInfo(File, info) || !TiffIsVerbatim(info, File))
+        return false;
+    Image = TiffImage(info);
+    return true;
+}
+
 } // namespace
 
 bool DescribeImage(TContentKind Kind, TEpsFile& File, TImageDescription& Image)
@@ -36,6 +46,8 @@ bool DescribeImage(TContentKind Kind, TEpsFile& File, TImageDescription& Image)
         return DescribeJpeg(bytes, Image);
     case TContentKind::Png:
         return DescribePng(bytes, Image);
+    case TContentKind::Tiff:
+        return DescribeTiff(bytes, Image);
     default:
         return false;
     }

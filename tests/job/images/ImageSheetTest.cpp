@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <tiffio.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,7 +69,26 @@ std::string Picture(const TTempDir& Dir, const std::string& Name, const char* Fo
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(x * 2, 40, y));
     }
-    EXPECT_TRUE(image.save(QString::fromStdString(Dir.File(Name)), Format));
+    if (std::string(Format) == "TIFF") {
+        // Deflated RGB strips, written by libtiff.
+        TIFF* tif = TIFFOpen(Dir.File(Name).c_str(), "w");
+        EXPECT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, image.width());
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, image.height());
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+        for (int y = 0; y < rgb.height(); ++y)
+            TIFFWriteScanline(
+                tif, const_cast<uchar*>(rgb.constScanLine(y)), static_cast<uint32_t>(y), 0);
+        TIFFClose(tif);
+    } else {
+        EXPECT_TRUE(image.save(QString::fromStdString(Dir.File(Name)), Format));
+    }
     return testutil::ReadFileBytes(Dir.File(Name));
 }
 
@@ -95,6 +116,15 @@ std::string BreakPng(std::string Bytes)
     const std::size_t data = Bytes.find("IDAT");
     EXPECT_NE(data, std::string::npos);
     Bytes[data + 6] = '\x07';
+    return Bytes;
+}
+
+// The first strip's first deflate block is of the reserved type.
+std::string BreakTiff(std::string Bytes)
+{
+    const std::size_t data = Bytes.find('\x78', 8);
+    EXPECT_NE(data, std::string::npos);
+    Bytes[data + 2] = '\x07';
     return Bytes;
 }
 
@@ -145,7 +175,8 @@ TEST_P(BrokenImageSheetTest, BrokenImageSpoilsOnlyItsOwnCell)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BrokenImageSheetTest,
-    testing::Values(TBrokenCase { "JPG", BreakJpeg }, TBrokenCase { "PNG", BreakPng }),
+    testing::Values(TBrokenCase { "JPG", BreakJpeg }, TBrokenCase { "PNG", BreakPng },
+        TBrokenCase { "TIFF", BreakTiff }),
     [](const testing::TestParamInfo<TBrokenCase>& Info) { return std::string(Info.param.Format); });
 
 TEST_F(ImageSheetTest, UnreadableHeaderIsPassedOverWithTheReadError)
