@@ -2,6 +2,7 @@
 
 #include "job/PSNumbers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -61,6 +62,15 @@ TCellPiece MakeImagePiece(const TImageDescription& Image, const std::string& Doc
     const std::string& SourceName)
 {
     TCellPiece piece { DocumentName, Fd, SourceName, {}, false };
+    if (!Image.Broken.empty()) {
+        // An error of PostScript's own, so that every interpreter marks the cell; the reason
+        // stays in a comment.
+        std::string reason = Image.Broken;
+        std::replace_if(
+            reason.begin(), reason.end(), [](char C) { return C == '\r' || C == '\n'; }, ' ');
+        piece.AddText("% " + reason + "\n1 0 idiv\n");
+        return piece;
+    }
     const TImageExtent extent = DrawnExtent(Image);
 
     std::string dict = "<< /ImageType " + std::string(Image.MaskColor.empty() ? "1" : "4")

@@ -34,6 +34,9 @@ struct TImageDescription
     double YPoints = 1.0;
     std::string MaskColor;
     std::vector<TImageStream> Streams;
+    // Set when the data cannot be read (its reason): the piece fails as PostScript, and the
+    // cell gets the error mark.
+    std::string Broken;
 };
 
 // The size of the drawn image in points, after its orientation: width and height.

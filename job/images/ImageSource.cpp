@@ -1,39 +1,97 @@
 #include "job/images/ImageSource.h"
 
 #include "job/images/FileBytes.h"
+#include "job/images/ImageDecoders.h"
 #include "job/images/JpegReader.h"
 #include "job/images/PngReader.h"
 #include "job/images/TiffReader.h"
 
 namespace {
 
+// The image decoded by Decode and deflated; data that cannot be decoded gives a piece that
+// fails, so that its cell is marked.
+bool Decoded(int Width, int Height,
+    bool (*Decode)(const std::string&, TDecodedImage&, std::string&), TFileBytes& File,
+    TImageDescription& Image)
+{
+    TDecodedImage decoded;
+    std::string failure;
+    if (!Decode(File.Bytes(0, File.Size()), decoded, failure)) {
+        Image = TImageDescription {};
+        Image.Width = Width;
+        Image.Height = Height;
+        Image.Broken = failure;
+        return true;
+    }
+    Image = DeflatedImage(decoded);
+    return true;
+}
+
 bool DescribeJpeg(TFileBytes& File, TImageDescription& Image)
 {
     TJpegInfo info;
-    if (!ReadJpegInfo(File, info) || !JpegIsVerbatim(info))
+    if (!ReadJpegInfo(File, info) || info.Width <= 0 || info.Height <= 0)
         return false;
-    // The whole file goes in: DCTDecode ends at the end marker, and whatever follows it is
-    // skipped by the piece.
-    Image = JpegImage(info, { TPieceSegment::FromFile(0, File.Size()) });
+    const std::size_t components = info.ComponentIds.size();
+    if (components != 1 && components != 3 && components != 4)
+        return false;
+    if (JpegIsVerbatim(info)) {
+        // The whole file goes in: DCTDecode ends at the end marker, and whatever follows it
+        // is skipped by the piece.
+        Image = JpegImage(info, { TPieceSegment::FromFile(0, File.Size()) });
+        return true;
+    }
+    // Progressive, arithmetic or extended: the same coefficients, written as baseline.
+    std::string baseline;
+    std::string failure;
+    if (!TranscodeJpegToBaseline(File.Bytes(0, File.Size()), baseline, failure)) {
+        Image = TImageDescription {};
+        Image.Width = info.Width;
+        Image.Height = info.Height;
+        Image.Broken = failure;
+        return true;
+    }
+    info.Frame = 0;
+    Image = JpegImage(info, { TPieceSegment::FromText(std::move(baseline)) });
     return true;
 }
 
 bool DescribePng(TFileBytes& File, TImageDescription& Image)
 {
     TPngInfo info;
-    if (!ReadPngInfo(File, info) || !PngIsVerbatim(info))
+    if (!ReadPngInfo(File, info))
         return false;
-    Image = PngImage(info);
-    return true;
+    if (PngIsVerbatim(info)) {
+        Image = PngImage(info);
+        return true;
+    }
+    return Decoded(info.Width, info.Height, DecodePng, File, Image);
 }
 
 bool DescribeTiff(TFileBytes& File, TImageDescription& Image)
 {
     TTiffInfo info;
-    if (!ReadTiffInfo(File, info) || !TiffIsVerbatim(info, File))
+    if (!ReadTiffInfo(File, info))
         return false;
-    Image = TiffImage(info);
-    return true;
+    if (TiffIsVerbatim(info, File)) {
+        Image = TiffImage(info);
+        return true;
+    }
+    return Decoded(info.Width, info.Height, DecodeTiff, File, Image);
+}
+
+bool DescribeKind(TContentKind Kind, TFileBytes& Bytes, TImageDescription& Image)
+{
+    switch (Kind) {
+    case TContentKind::Jpeg:
+        return DescribeJpeg(Bytes, Image);
+    case TContentKind::Png:
+        return DescribePng(Bytes, Image);
+    case TContentKind::Tiff:
+        return DescribeTiff(Bytes, Image);
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -41,14 +99,9 @@ bool DescribeTiff(TFileBytes& File, TImageDescription& Image)
 bool DescribeImage(TContentKind Kind, TEpsFile& File, TImageDescription& Image)
 {
     TFileBytes bytes(File);
-    switch (Kind) {
-    case TContentKind::Jpeg:
-        return DescribeJpeg(bytes, Image);
-    case TContentKind::Png:
-        return DescribePng(bytes, Image);
-    case TContentKind::Tiff:
-        return DescribeTiff(bytes, Image);
-    default:
-        return false;
+    try {
+        return DescribeKind(Kind, bytes, Image);
+    } catch (const EImageHeader&) {
+        return false; // the file has become shorter
     }
 }

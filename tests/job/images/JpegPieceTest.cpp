@@ -194,4 +194,54 @@ INSTANTIATE_TEST_SUITE_P(Verbatim, JpegPieceTest,
         TJpegCase { "junkAfterEnd", 3, JCS_YCbCr, 2, 2, 0, 0, true, true }),
     [](const testing::TestParamInfo<TJpegCase>& Info) { return std::string(Info.param.Name); });
 
+// Transcoded to baseline without a pixel changed: the same coefficients.
+INSTANTIATE_TEST_SUITE_P(Transcoded, JpegPieceTest,
+    testing::Values(TJpegCase { "progressive420", 3, JCS_YCbCr, 2, 2, 0, 0, true, false, true },
+        TJpegCase { "progressiveGrey", 1, JCS_GRAYSCALE, 1, 1, 0, 0, true, false, true },
+        TJpegCase { "progressiveCmyk", 4, JCS_CMYK, 1, 1, 0, 0, true, false, true },
+        TJpegCase { "progressiveExif6", 3, JCS_YCbCr, 2, 2, 0, 6, true, false, true },
+        TJpegCase { "arithmetic", 3, JCS_YCbCr, 2, 1, 0, 0, true, false, false, true },
+        TJpegCase { "arithmeticProgressive", 3, JCS_YCbCr, 2, 2, 4, 0, true, false, true, true }),
+    [](const testing::TestParamInfo<TJpegCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(JpegTranscodeTest, TranscodedDataIsBaselineAndTheOriginalIsNotCopied)
+{
+    TJpegCase progressive { "progressive", 3, JCS_YCbCr, 2, 2 };
+    progressive.Progressive = true;
+    TTempDir dir;
+    const std::string path = dir.File("bild.jpg");
+    const std::string bytes = EncodeJpeg(progressive);
+    testutil::WriteFileBytes(path, bytes);
+    TEpsFile file;
+    ASSERT_TRUE(file.Open(path));
+    TImageDescription image;
+    ASSERT_TRUE(DescribeImage(TContentKind::Jpeg, file, image));
+    ASSERT_EQ(image.Streams.size(), 1u);
+    ASSERT_EQ(image.Streams[0].Segments.size(), 1u);
+    const std::string& data = image.Streams[0].Segments[0].Text;
+    EXPECT_NE(data.find("\xff\xc0"), std::string::npos); // a baseline frame
+    EXPECT_EQ(data.find("\xff\xc2"), std::string::npos); // no progressive one
+}
+
+TEST(JpegTranscodeTest, DataLibjpegCannotReadMarksTheCell)
+{
+    // Twelve bits: the header reads, the data does not.
+    TJpegCase base { "base", 3, JCS_YCbCr, 2, 2 };
+    std::string bytes = EncodeJpeg(base);
+    const std::size_t frame = bytes.find("\xff\xc0");
+    ASSERT_NE(frame, std::string::npos);
+    bytes[frame + 1] = '\xc1';
+    bytes[frame + 4] = 12;
+    TTempDir dir;
+    testutil::WriteFileBytes(dir.File("bild.jpg"), bytes);
+    TEpsFile file;
+    ASSERT_TRUE(file.Open(dir.File("bild.jpg")));
+    TImageDescription image;
+    ASSERT_TRUE(DescribeImage(TContentKind::Jpeg, file, image));
+    EXPECT_FALSE(image.Broken.empty());
+    const TCellPiece piece = MakeImagePiece(image, "bild.jpg", file.Handle(), dir.File("bild.jpg"));
+    ASSERT_EQ(piece.Segments.size(), 1u);
+    EXPECT_NE(piece.Segments[0].Text.find("1 0 idiv"), std::string::npos);
+}
+
 } // namespace

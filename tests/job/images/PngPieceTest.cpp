@@ -129,6 +129,30 @@ void WritePng(const std::string& Path, const TPngCase& Case)
     std::fclose(out);
 }
 
+// The pixels of a 16-bit RGB file with a colour key, from the samples written: white where the
+// key matches, each sample rounded to 8 bits elsewhere. Qt's reading of such a file composites
+// wrongly (a pixel of 0 red comes out as 248), so the written samples are the reference.
+TRaster KeyedRgb16()
+{
+    TRaster raster;
+    raster.Width = Width;
+    raster.Height = Height;
+    raster.Channels = 3;
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            bool key = true;
+            for (int c = 0; c < 3; ++c)
+                key = key && Sample(x, y, c, 16, false) == Sample(3, 2, c, 16, false);
+            for (int c = 0; c < 3; ++c) {
+                const unsigned v = Sample(x, y, c, 16, false);
+                raster.Pixels.push_back(
+                    key ? 255 : static_cast<std::uint8_t>((v * 255 + 32767) / 65535));
+            }
+        }
+    }
+    return raster;
+}
+
 class PngPieceTest : public testing::TestWithParam<TPngCase>
 {
 protected:
@@ -150,7 +174,10 @@ TEST_P(PngPieceTest, RendersEveryPixelAsTheDecoderReadsIt)
     const imagetest::TRendering rendering = RenderImageFile(path, device);
     ASSERT_TRUE(rendering.Described);
     ASSERT_TRUE(rendering.Ok) << rendering.Output;
-    const TRaster expected = imagetest::QtPixels(path, device);
+    const TRaster expected = c.Depth == 16 && c.ColorType == PNG_COLOR_TYPE_RGB
+            && c.Transparency == TTransparency::ColourKey
+        ? KeyedRgb16()
+        : imagetest::QtPixels(path, device);
     // The decoded routes round when they composite alpha or reduce 16 bits; the verbatim ones
     // are exact.
     const bool decoded = c.Interlaced || c.Depth == 16 || (c.ColorType & PNG_COLOR_MASK_ALPHA);
@@ -171,6 +198,21 @@ INSTANTIATE_TEST_SUITE_P(Verbatim, PngPieceTest,
         TPngCase { "grey2Key", PNG_COLOR_TYPE_GRAY, 2, TTransparency::ColourKey },
         TPngCase { "rgbKey", PNG_COLOR_TYPE_RGB, 8, TTransparency::ColourKey },
         TPngCase { "resolution", PNG_COLOR_TYPE_RGB, 8, TTransparency::None, false, true }),
+    [](const testing::TestParamInfo<TPngCase>& Info) { return std::string(Info.param.Name); });
+
+// Decoded by libpng and deflated by the program.
+INSTANTIATE_TEST_SUITE_P(Decoded, PngPieceTest,
+    testing::Values(TPngCase { "interlacedRgb", PNG_COLOR_TYPE_RGB, 8, TTransparency::None, true },
+        TPngCase { "interlacedPalette", PNG_COLOR_TYPE_PALETTE, 4, TTransparency::Palette, true },
+        TPngCase { "interlacedGrey1", PNG_COLOR_TYPE_GRAY, 1, TTransparency::None, true },
+        TPngCase { "grey16", PNG_COLOR_TYPE_GRAY, 16 },
+        TPngCase { "rgb16", PNG_COLOR_TYPE_RGB, 16 },
+        TPngCase { "rgb16Key", PNG_COLOR_TYPE_RGB, 16, TTransparency::ColourKey },
+        TPngCase { "greyAlpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8 },
+        TPngCase { "greyAlpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16 },
+        TPngCase { "rgbAlpha", PNG_COLOR_TYPE_RGB_ALPHA, 8 },
+        TPngCase { "rgbAlpha16", PNG_COLOR_TYPE_RGB_ALPHA, 16 },
+        TPngCase { "rgbAlphaInterlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, TTransparency::None, true }),
     [](const testing::TestParamInfo<TPngCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,22 @@ struct TTiffCase
     int RowsPerStrip = 8;
     int Pages = 1;
     int Orientation = ORIENTATION_TOPLEFT;
+    bool Planar = false;
+    bool Tiled = false;
+    bool Alpha = false; // the last sample is unassociated alpha
 };
+
+// A case of the decoded routes: Samples counts the alpha sample too.
+TTiffCase Decoded(const char* Name, int Photometric, int Samples, int Bits, int Compression,
+    bool Planar = false, bool Tiled = false, bool Alpha = false)
+{
+    TTiffCase c { Name, Photometric, Samples, Bits, Compression };
+    c.Planar = Planar;
+    c.Tiled = Tiled;
+    c.Alpha = Alpha;
+    c.RowsPerStrip = 16;
+    return c;
+}
 
 std::ostream& operator<<(std::ostream& Out, const TTiffCase& Case) { return Out << Case.Name; }
 
@@ -49,9 +66,21 @@ void WriteTiff(const std::string& Path, const TTiffCase& Case)
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, Case.Samples);
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, Case.Bits);
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, Case.Photometric);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(
+            tif, TIFFTAG_PLANARCONFIG, Case.Planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
         TIFFSetField(tif, TIFFTAG_COMPRESSION, Case.Compression);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, Case.RowsPerStrip);
+        if (Case.Tiled) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, Case.RowsPerStrip);
+        }
+        if (Case.Alpha) {
+            const uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+        }
+        if (Case.Compression == COMPRESSION_JPEG)
+            TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
         TIFFSetField(tif, TIFFTAG_ORIENTATION, Case.Orientation);
         if (Case.Predictor != PREDICTOR_NONE)
             TIFFSetField(tif, TIFFTAG_PREDICTOR, Case.Predictor);
@@ -72,20 +101,67 @@ void WriteTiff(const std::string& Path, const TTiffCase& Case)
             TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
             TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, Case.Pages);
         }
-        const int rowBytes = (Width * Case.Samples * Case.Bits + 7) / 8;
-        std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes));
-        for (int y = 0; y < Height; ++y) {
-            std::fill(row.begin(), row.end(), 0);
-            for (int x = 0; x < Width; ++x) {
-                for (int c = 0; c < Case.Samples; ++c) {
-                    const unsigned v =
-                        (imagetest::PatternSample(x, y, c) + page * 100) & ((1u << Case.Bits) - 1);
-                    const int bit = (x * Case.Samples + c) * Case.Bits;
-                    row[static_cast<std::size_t>(bit / 8)] |=
-                        static_cast<unsigned char>(v << (8 - Case.Bits - bit % 8));
+        // The samples of each plane (all of them in one for chunky files), row by row.
+        const int planes = Case.Planar ? Case.Samples : 1;
+        const int perPixel = Case.Planar ? 1 : Case.Samples;
+        const int rowBytes = (Width * perPixel * Case.Bits + 7) / 8;
+        std::vector<std::vector<unsigned char>> image(static_cast<std::size_t>(planes * Height));
+        for (int plane = 0; plane < planes; ++plane) {
+            for (int y = 0; y < Height; ++y) {
+                auto& row = image[static_cast<std::size_t>(plane * Height + y)];
+                row.assign(static_cast<std::size_t>(rowBytes), 0);
+                for (int x = 0; x < Width; ++x) {
+                    for (int s = 0; s < perPixel; ++s) {
+                        const int c = Case.Planar ? plane : s;
+                        const bool alpha = Case.Alpha && c == Case.Samples - 1;
+                        unsigned v = (imagetest::PatternSample(x, y, c) + page * 100) & 255;
+                        if (alpha)
+                            v = static_cast<unsigned>((x * 7 + y * 11) % 256);
+                        const int bit = (x * perPixel + s) * Case.Bits;
+                        if (Case.Bits == 16) {
+                            const auto wide = static_cast<uint16_t>(v * 257 + (x & 3));
+                            std::memcpy(&row[static_cast<std::size_t>(bit / 8)], &wide, 2);
+                        } else {
+                            v &= (1u << Case.Bits) - 1;
+                            row[static_cast<std::size_t>(bit / 8)] |=
+                                static_cast<unsigned char>(v << (8 - Case.Bits - bit % 8));
+                        }
+                    }
                 }
             }
-            ASSERT_EQ(TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0), 1);
+        }
+        if (Case.Tiled) {
+            const int tileBytes = static_cast<int>(TIFFTileSize(tif));
+            std::vector<unsigned char> tile(static_cast<std::size_t>(tileBytes));
+            const int tileRow = (16 * perPixel * Case.Bits + 7) / 8;
+            for (int plane = 0; plane < planes; ++plane) {
+                for (int ty = 0; ty < Height; ty += 16) {
+                    for (int tx = 0; tx < Width; tx += 16) {
+                        std::fill(tile.begin(), tile.end(), 0);
+                        for (int y = 0; y < 16 && ty + y < Height; ++y) {
+                            const auto& row =
+                                image[static_cast<std::size_t>(plane * Height + ty + y)];
+                            const int from = tx * perPixel * Case.Bits / 8;
+                            const int count = std::min(tileRow, rowBytes - from);
+                            std::memcpy(&tile[static_cast<std::size_t>(y * tileRow)],
+                                &row[static_cast<std::size_t>(from)],
+                                static_cast<std::size_t>(count));
+                        }
+                        ASSERT_GT(TIFFWriteTile(tif, tile.data(), static_cast<uint32_t>(tx),
+                                      static_cast<uint32_t>(ty), 0, static_cast<uint16_t>(plane)),
+                            0);
+                    }
+                }
+            }
+        } else {
+            for (int plane = 0; plane < planes; ++plane) {
+                for (int y = 0; y < Height; ++y) {
+                    ASSERT_EQ(TIFFWriteScanline(tif,
+                                  image[static_cast<std::size_t>(plane * Height + y)].data(),
+                                  static_cast<uint32_t>(y), static_cast<uint16_t>(plane)),
+                        1);
+                }
+            }
         }
         TIFFWriteDirectory(tif);
     }
@@ -108,10 +184,12 @@ TRaster LibtiffRgb(const std::string& Path)
         raster.Width = static_cast<int>(w);
         raster.Height = static_cast<int>(h);
         raster.Channels = 3;
+        // Its samples are premultiplied by alpha: on white, 255 - alpha shows through.
         for (const uint32_t p : pixels) {
-            raster.Pixels.push_back(static_cast<std::uint8_t>(TIFFGetR(p)));
-            raster.Pixels.push_back(static_cast<std::uint8_t>(TIFFGetG(p)));
-            raster.Pixels.push_back(static_cast<std::uint8_t>(TIFFGetB(p)));
+            const unsigned white = 255 - TIFFGetA(p);
+            raster.Pixels.push_back(static_cast<std::uint8_t>(std::min(255u, TIFFGetR(p) + white)));
+            raster.Pixels.push_back(static_cast<std::uint8_t>(std::min(255u, TIFFGetG(p) + white)));
+            raster.Pixels.push_back(static_cast<std::uint8_t>(std::min(255u, TIFFGetB(p) + white)));
         }
     }
     TIFFClose(tif);
@@ -212,6 +290,20 @@ INSTANTIATE_TEST_SUITE_P(Strips, TiffPieceTest,
             "multiPage", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW, PREDICTOR_NONE, false, 8, 3 },
         TTiffCase { "orientation6", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_NONE, PREDICTOR_NONE, false,
             8, 1, ORIENTATION_RIGHTTOP }),
+    [](const testing::TestParamInfo<TTiffCase>& Info) { return std::string(Info.param.Name); });
+
+// Decoded with libtiff and deflated by the program.
+INSTANTIATE_TEST_SUITE_P(Decoded, TiffPieceTest,
+    testing::Values(Decoded("jpeg", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_JPEG),
+        Decoded("ccittG4", PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4),
+        Decoded("ccittG3", PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3),
+        Decoded("tiled", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_ADOBE_DEFLATE, false, true),
+        Decoded("planar", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW, true),
+        Decoded("rgb16", PHOTOMETRIC_RGB, 3, 16, COMPRESSION_ADOBE_DEFLATE),
+        Decoded("grey16", PHOTOMETRIC_MINISBLACK, 1, 16, COMPRESSION_NONE),
+        Decoded("rgbAlpha", PHOTOMETRIC_RGB, 4, 8, COMPRESSION_LZW, false, false, true),
+        Decoded("greyAlphaTiledPlanar", PHOTOMETRIC_MINISBLACK, 2, 8, COMPRESSION_PACKBITS, true,
+            true, true)),
     [](const testing::TestParamInfo<TTiffCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -1,0 +1,403 @@
+#include "job/images/ImageDecoders.h"
+
+#include "job/PSNumbers.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// --- libjpeg --------------------------------------------------------------------------------
+
+// libjpeg's failures come back here instead of ending the program: the message is kept and
+// the decoder's frame is left by longjmp (only libjpeg's own C frames lie in between).
+struct TJpegError
+{
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr Info)
+{
+    auto* error = reinterpret_cast<TJpegError*>(Info->err);
+    (*Info->err->format_message)(Info, error->Message);
+    std::longjmp(error->Jump, 1);
+}
+
+void JpegQuiet(j_common_ptr, int) { }
+
+// The transcode itself, with nothing of C++ that a longjmp could skip.
+bool Transcode(const std::string& Bytes, unsigned char** Out, unsigned long* OutSize, char* Message)
+{
+    jpeg_decompress_struct in;
+    jpeg_compress_struct out;
+    // One error manager for both objects, as jpegtran may: either one's failure ends here.
+    TJpegError error;
+    std::memset(&in, 0, sizeof in);
+    std::memset(&out, 0, sizeof out);
+    in.err = jpeg_std_error(&error.Manager);
+    out.err = &error.Manager;
+    error.Manager.error_exit = JpegErrorExit;
+    error.Manager.emit_message = JpegQuiet;
+    error.Message[0] = 0;
+    jpeg_create_decompress(&in);
+    jpeg_create_compress(&out);
+    if (setjmp(error.Jump) != 0) {
+        std::strcpy(Message, error.Message);
+        jpeg_destroy_compress(&out);
+        jpeg_destroy_decompress(&in);
+        return false;
+    }
+    jpeg_mem_src(&in, reinterpret_cast<const unsigned char*>(Bytes.data()),
+        static_cast<unsigned long>(Bytes.size()));
+    jpeg_read_header(&in, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
+    jpeg_copy_critical_parameters(&in, &out);
+    // Sequential Huffman coding with tables made for this image: baseline for every 8-bit file.
+    out.optimize_coding = TRUE;
+    jpeg_mem_dest(&out, Out, OutSize);
+    jpeg_write_coefficients(&out, coefficients);
+    jpeg_finish_compress(&out);
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_compress(&out);
+    jpeg_destroy_decompress(&in);
+    return true;
+}
+
+// --- libpng ---------------------------------------------------------------------------------
+
+struct TPngSource
+{
+    const std::string* Bytes;
+    std::size_t At = 0;
+};
+
+void PngRead(png_structp Png, png_bytep Data, png_size_t Length)
+{
+    auto* source = static_cast<TPngSource*>(png_get_io_ptr(Png));
+    if (source->At + Length > source->Bytes->size())
+        png_error(Png, "Die PNG-Daten enden zu früh.");
+    std::memcpy(Data, source->Bytes->data() + source->At, Length);
+    source->At += Length;
+}
+
+struct TPngFailure
+{
+    std::jmp_buf Jump;
+    char Message[256];
+};
+
+void PngErrorExit(png_structp Png, png_const_charp Text)
+{
+    auto* failure = static_cast<TPngFailure*>(png_get_error_ptr(Png));
+    std::snprintf(failure->Message, sizeof failure->Message, "%s", Text);
+    std::longjmp(failure->Jump, 1);
+}
+
+void PngQuiet(png_structp, png_const_charp) { }
+
+// Decodes into Rows (one buffer, rows of RowBytes) with the transforms set; nothing of C++ that
+// a longjmp could skip lives in here.
+bool PngDecode(const std::string& Bytes, unsigned char* (*Allocate)(void*, std::size_t),
+    void* Owner, png_uint_32* Width, png_uint_32* Height, int* Channels, double* Xdpi, double* Ydpi,
+    char* Message)
+{
+    TPngFailure failure;
+    failure.Message[0] = 0;
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, PngErrorExit, PngQuiet);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    png_bytep* volatile rows = nullptr;
+    if (setjmp(failure.Jump) != 0) {
+        std::strcpy(Message, failure.Message);
+        std::free(rows);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    TPngSource source { &Bytes, 0 };
+    png_set_read_fn(png, &source, PngRead);
+    png_read_info(png, info);
+    png_set_expand(png); // palette to RGB, low depths to 8 bits, tRNS to alpha
+    png_set_scale_16(png);
+    const int passes = png_set_interlace_handling(png);
+    (void)passes;
+    png_read_update_info(png, info);
+    *Width = png_get_image_width(png, info);
+    *Height = png_get_image_height(png, info);
+    *Channels = png_get_channels(png, info);
+    png_uint_32 xppm = 0;
+    png_uint_32 yppm = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &xppm, &yppm, &unit) && unit == PNG_RESOLUTION_METER) {
+        *Xdpi = xppm * 0.0254;
+        *Ydpi = yppm * 0.0254;
+    }
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    unsigned char* buffer = Allocate(Owner, rowBytes * *Height);
+    if (!buffer)
+        png_error(png, "Zu wenig Speicher für das Bild.");
+    rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * *Height));
+    if (!rows)
+        png_error(png, "Zu wenig Speicher für das Bild.");
+    for (png_uint_32 y = 0; y < *Height; ++y)
+        rows[y] = buffer + y * rowBytes;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    std::free(rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+unsigned char* AllocateInString(void* Owner, std::size_t Size)
+{
+    auto* samples = static_cast<std::string*>(Owner);
+    try {
+        samples->resize(Size);
+    } catch (...) {
+        return nullptr;
+    }
+    return reinterpret_cast<unsigned char*>(samples->data());
+}
+
+std::uint8_t OnWhite(unsigned Value, unsigned Alpha)
+{
+    return static_cast<std::uint8_t>((Value * Alpha + 255 * (255 - Alpha) + 127) / 255);
+}
+
+// --- libtiff --------------------------------------------------------------------------------
+
+struct TTiffSource
+{
+    const std::string* Bytes;
+    toff_t At = 0;
+};
+
+tmsize_t TiffRead(thandle_t Handle, void* Data, tmsize_t Size)
+{
+    auto* source = static_cast<TTiffSource*>(Handle);
+    const toff_t left = source->At < source->Bytes->size() ? source->Bytes->size() - source->At : 0;
+    const auto count = static_cast<tmsize_t>(std::min<toff_t>(left, static_cast<toff_t>(Size)));
+    std::memcpy(Data, source->Bytes->data() + source->At, static_cast<std::size_t>(count));
+    source->At += static_cast<toff_t>(count);
+    return count;
+}
+tmsize_t TiffWrite(thandle_t, void*, tmsize_t) { return 0; }
+toff_t TiffSeek(thandle_t Handle, toff_t Offset, int Whence)
+{
+    auto* source = static_cast<TTiffSource*>(Handle);
+    if (Whence == SEEK_SET)
+        source->At = Offset;
+    else if (Whence == SEEK_CUR)
+        source->At += Offset;
+    else
+        source->At = source->Bytes->size() + Offset;
+    return source->At;
+}
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t Handle) { return static_cast<TTiffSource*>(Handle)->Bytes->size(); }
+int TiffMap(thandle_t, void**, toff_t*) { return 0; }
+void TiffUnmap(thandle_t, void*, toff_t) { }
+
+// libtiff reports through handlers of the whole process: they stay silent, the readers give
+// their own messages.
+void SilenceLibtiff()
+{
+    static std::once_flag once;
+    std::call_once(once, []() {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+    });
+}
+
+double PointsFromDpi(double Dpi) { return Dpi > 0.0 ? 72.0 / Dpi : 1.0; }
+
+} // namespace
+
+bool TranscodeJpegToBaseline(const std::string& Bytes, std::string& Baseline, std::string& Failure)
+{
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+    const bool ok = Transcode(Bytes, &out, &size, message);
+    if (ok)
+        Baseline.assign(reinterpret_cast<const char*>(out), size);
+    else
+        Failure = std::string("Die JPEG-Daten lassen sich nicht lesen: ") + message;
+    std::free(out);
+    return ok;
+}
+
+bool DecodePng(const std::string& Bytes, TDecodedImage& Image, std::string& Failure)
+{
+    std::string samples;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int channels = 0;
+    double xdpi = 0.0;
+    double ydpi = 0.0;
+    char message[256] = {};
+    if (!PngDecode(
+            Bytes, AllocateInString, &samples, &width, &height, &channels, &xdpi, &ydpi, message)) {
+        Failure = std::string("Die PNG-Daten lassen sich nicht lesen: ") + message;
+        return false;
+    }
+    Image.Width = static_cast<int>(width);
+    Image.Height = static_cast<int>(height);
+    Image.XPoints = PointsFromDpi(xdpi);
+    Image.YPoints = PointsFromDpi(ydpi);
+    if (channels == 2 || channels == 4) {
+        // Alpha onto white, in place: exact on white paper.
+        const int colours = channels - 1;
+        const std::size_t pixels = static_cast<std::size_t>(width) * height;
+        std::size_t to = 0;
+        for (std::size_t p = 0; p < pixels; ++p) {
+            const auto* from = reinterpret_cast<const unsigned char*>(samples.data())
+                + p * static_cast<std::size_t>(channels);
+            const unsigned alpha = from[colours];
+            for (int c = 0; c < colours; ++c)
+                samples[to++] = static_cast<char>(OnWhite(from[c], alpha));
+        }
+        samples.resize(to);
+        channels = colours;
+    }
+    Image.Channels = channels;
+    Image.Samples = std::move(samples);
+    return true;
+}
+
+bool DecodeTiff(const std::string& Bytes, TDecodedImage& Image, std::string& Failure)
+{
+    SilenceLibtiff();
+    TTiffSource source { &Bytes, 0 };
+    TIFF* tif = TIFFClientOpen("bild", "rm", &source, TiffRead, TiffWrite, TiffSeek, TiffClose,
+        TiffSize, TiffMap, TiffUnmap);
+    Failure = "Die TIFF-Daten lassen sich nicht lesen.";
+    if (!tif)
+        return false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t photometric = 0;
+    uint16_t samplesPerPixel = 1;
+    uint16_t extra = 0;
+    uint16_t* extraTypes = nullptr;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+    float xres = 0.0f;
+    float yres = 0.0f;
+    uint16_t unit = RESUNIT_INCH;
+    const bool resolution = TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres)
+        && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    if (width == 0 || height == 0 || pixels > (std::size_t { 1 } << 30)) {
+        TIFFClose(tif);
+        return false;
+    }
+    std::vector<uint32_t> raster;
+    try {
+        raster.resize(pixels);
+    } catch (...) {
+        TIFFClose(tif);
+        Failure = "Zu wenig Speicher für das Bild.";
+        return false;
+    }
+    const bool ok =
+        TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0) == 1;
+    TIFFClose(tif);
+    if (!ok)
+        return false;
+    // Grey stays grey; libtiff's RGBA samples are premultiplied by their alpha, so white shows
+    // through as 255 - alpha.
+    const bool grey =
+        (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)
+        && samplesPerPixel - extra == 1;
+    Image.Width = static_cast<int>(width);
+    Image.Height = static_cast<int>(height);
+    Image.Channels = grey ? 1 : 3;
+    Image.Samples.resize(pixels * static_cast<std::size_t>(Image.Channels));
+    std::size_t to = 0;
+    for (const uint32_t p : raster) {
+        const unsigned white = 255 - TIFFGetA(p);
+        Image.Samples[to++] = static_cast<char>(std::min(255u, TIFFGetR(p) + white));
+        if (!grey) {
+            Image.Samples[to++] = static_cast<char>(std::min(255u, TIFFGetG(p) + white));
+            Image.Samples[to++] = static_cast<char>(std::min(255u, TIFFGetB(p) + white));
+        }
+    }
+    if (resolution && xres > 0.0f && yres > 0.0f && unit != RESUNIT_NONE) {
+        const double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+        Image.XPoints = PointsFromDpi(xres * factor);
+        Image.YPoints = PointsFromDpi(yres * factor);
+    }
+    Failure.clear();
+    return true;
+}
+
+TImageDescription DeflatedImage(const TDecodedImage& Decoded)
+{
+    TImageDescription image;
+    image.Width = Decoded.Width;
+    image.Height = Decoded.Height;
+    image.BitsPerComponent = 8;
+    image.Orientation = Decoded.Orientation;
+    image.XPoints = Decoded.XPoints;
+    image.YPoints = Decoded.YPoints;
+    switch (Decoded.Channels) {
+    case 1:
+        image.ColorSpace = "/DeviceGray";
+        image.Decode = "[0 1]";
+        break;
+    case 4:
+        image.ColorSpace = "/DeviceCMYK";
+        image.Decode = "[0 1 0 1 0 1 0 1]";
+        break;
+    default:
+        image.ColorSpace = "/DeviceRGB";
+        image.Decode = "[0 1 0 1 0 1]";
+        break;
+    }
+    // Each row behind the PNG "Up" predictor's tag: photos deflate far better as differences
+    // from the row above.
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(Decoded.Width) * static_cast<std::size_t>(Decoded.Channels);
+    std::string filtered;
+    filtered.resize((rowBytes + 1) * static_cast<std::size_t>(Decoded.Height));
+    const auto* samples = reinterpret_cast<const unsigned char*>(Decoded.Samples.data());
+    for (std::size_t y = 0; y < static_cast<std::size_t>(Decoded.Height); ++y) {
+        char* row = filtered.data() + y * (rowBytes + 1);
+        row[0] = 2;
+        const unsigned char* now = samples + y * rowBytes;
+        const unsigned char* above = y > 0 ? now - rowBytes : nullptr;
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            row[i + 1] = static_cast<char>(above ? now[i] - above[i] : now[i]);
+    }
+    std::string deflated;
+    uLongf size = compressBound(static_cast<uLong>(filtered.size()));
+    deflated.resize(size);
+    compress2(reinterpret_cast<Bytef*>(deflated.data()), &size,
+        reinterpret_cast<const Bytef*>(filtered.data()), static_cast<uLong>(filtered.size()), 6);
+    deflated.resize(size);
+    TImageStream stream;
+    stream.Filters = "<< /Predictor 15 /Colors " + FormatInteger(Decoded.Channels)
+        + " /BitsPerComponent 8 /Columns " + FormatInteger(Decoded.Width)
+        + " >> /FlateDecode filter";
+    stream.Segments.push_back(TPieceSegment::FromText(std::move(deflated)));
+    image.Streams.push_back(std::move(stream));
+    return image;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "job/images/ImagePiece.h"
+
+#include <string>
+
+// Samples the program decoded: 8 bits, Channels of them a pixel (1 grey, 3 RGB, 4 CMYK), row 0
+// at the top, alpha already composited onto white.
+struct TDecodedImage
+{
+    int Width = 0;
+    int Height = 0;
+    int Channels = 0;
+    std::string Samples;
+    double XPoints = 1.0;
+    double YPoints = 1.0;
+    int Orientation = 1;
+};
+
+/**
+ * The decoders of the images whose data PostScript cannot read as it stands. Each works on the
+ * file's bytes in memory and returns false with Failure set (a German reason for the message)
+ * when the data cannot be read.
+ */
+
+// A JPEG that is not baseline (progressive, arithmetic, extended) transcoded losslessly to
+// baseline: libjpeg's coefficients copied, no pixel changed.
+bool TranscodeJpegToBaseline(const std::string& Bytes, std::string& Baseline, std::string& Failure);
+
+// A PNG decoded with libpng: interlacing undone, 16 bits reduced to 8, every kind of
+// transparency composited onto white.
+bool DecodePng(const std::string& Bytes, TDecodedImage& Image, std::string& Failure);
+
+// The first page of a TIFF decoded with libtiff (JPEG, CCITT, tiles, planes, 16 bits, alpha).
+bool DecodeTiff(const std::string& Bytes, TDecodedImage& Image, std::string& Failure);
+
+// The image that reads Image's samples deflated by the program, through FlateDecode with the
+// PNG predictors.
+TImageDescription DeflatedImage(const TDecodedImage& Image);
