@@ -1,5 +1,7 @@
 #include "ui/chooser/ShellIconProvider.h"
 
+#include "job/ContentKind.h"
+
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QPalette>
@@ -29,6 +31,20 @@ QString TShellIconProvider::type(const QFileInfo& Info) const
     const QString suffix = Info.suffix();
     if (suffix.isEmpty())
         return QStringLiteral("Datei");
+    // The pictures the sheet takes by their usual endings, named as the job names their kinds;
+    // the list reads no file, so the ending decides here.
+    const QString lower = suffix.toLower();
+    auto kindName = [](TContentKind Kind) {
+        const std::string_view name = ContentKindName(Kind);
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    };
+    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg")
+        || lower == QLatin1String("jpe"))
+        return kindName(TContentKind::Jpeg);
+    if (lower == QLatin1String("png"))
+        return kindName(TContentKind::Png);
+    if (lower == QLatin1String("tif") || lower == QLatin1String("tiff"))
+        return kindName(TContentKind::Tiff);
     return suffix.toUpper() + QStringLiteral("-Datei");
 }
 

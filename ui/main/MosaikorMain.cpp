@@ -313,9 +313,13 @@ void THauptForm::CreateOpenDialog()
     OpenDialog->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setDefaultSuffix(QStringLiteral("ps"));
-    // BILD.EPS is as much an EPS file as bild.eps.
-    OpenDialog->setNameFilters(
-        { QStringLiteral("Postscript (*.[pP][sS] *.[eE][pP][sS])"), QStringLiteral("alle (*)") });
+    // BILD.EPS is as much an EPS file as bild.eps. The first filter shows every kind the sheet
+    // takes; the job itself tells a file's kind by its bytes.
+    OpenDialog->setNameFilters({ QStringLiteral("Bilder und Zeichnungen (*.[eE][pP][sS] "
+                                                "*.[pP][sS] *.[jJ][pP][gG] *.[jJ][pP][eE][gG] "
+                                                "*.[pP][nN][gG] *.[tT][iI][fF] "
+                                                "*.[tT][iI][fF][fF])"),
+        QStringLiteral("Postscript (*.[pP][sS] *.[eE][pP][sS])"), QStringLiteral("alle (*)") });
     OpenDialog->selectNameFilter(OpenDialog->nameFilters().constFirst());
 }
 

@@ -710,12 +710,16 @@ protected:
         ASSERT_TRUE(FOther.isValid());
         for (const char* name : { "a.eps", "b.eps", "c.eps", "BILD.EPS", "text.txt" })
             testutil::WriteFileBytes(EpsDir().toStdString() + name, "%!PS-Adobe-3.0 EPSF-3.0\n");
+        // Pictures, by their endings in either case (the dialog does not read them).
+        for (const char* name : { "foto.JPG", "scan.tiff", "z.png" })
+            testutil::WriteFileBytes(EpsDir().toStdString() + name, "Bild");
         testutil::WriteFileBytes(OtherDir().toStdString() + "d.ps", "%!PS\n");
     }
     QString EpsDir() const { return FEps.path() + QLatin1Char('/'); }
     QString OtherDir() const { return FOther.path() + QLatin1Char('/'); }
 
-    // The names the dialog lists in its folder under the filter chosen now, once it has read it.
+    // The names the dialog lists in its folder under the filter chosen now, once it lists
+    // Expected of them (a narrower filter takes names away a moment after it is chosen).
     static QStringList ListedNames(QFileDialog* Dialog, int Expected)
     {
         auto* view = Dialog->findChild<QListView*>(QStringLiteral("listView"));
@@ -729,7 +733,7 @@ protected:
                 if (index.flags().testFlag(Qt::ItemIsEnabled))
                     names << index.data().toString();
             }
-            if (names.size() >= Expected)
+            if (names.size() == Expected)
                 break;
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         }
@@ -765,13 +769,19 @@ TEST_F(FileDialogTest, PickingThreeFilesInTheShownDirectoryJoinsTheirNames)
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Postscript-Dateien auswählen"));
             EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(EpsDir()).absolutePath());
             EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-            // Two choices, "Postscript" first; capitals are as much EPS as small letters.
+            // Three choices, every kind the sheet takes first; capitals are as much EPS as
+            // small letters.
             auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             ASSERT_NE(filters, nullptr);
-            ASSERT_EQ(filters->count(), 2);
-            EXPECT_EQ(filters->itemText(0), QStringLiteral("Postscript"));
-            EXPECT_EQ(filters->itemText(1), QStringLiteral("alle"));
+            ASSERT_EQ(filters->count(), 3);
+            EXPECT_EQ(filters->itemText(0), QStringLiteral("Bilder und Zeichnungen"));
+            EXPECT_EQ(filters->itemText(1), QStringLiteral("Postscript"));
+            EXPECT_EQ(filters->itemText(2), QStringLiteral("alle"));
             EXPECT_EQ(filters->currentIndex(), 0);
+            EXPECT_EQ(ListedNames(dialog, 7),
+                QStringList(
+                    { "BILD.EPS", "a.eps", "b.eps", "c.eps", "foto.JPG", "scan.tiff", "z.png" }));
+            dialog->selectNameFilter(QStringLiteral("Postscript (*.[pP][sS] *.[eE][pP][sS])"));
             EXPECT_EQ(
                 ListedNames(dialog, 4), QStringList({ "BILD.EPS", "a.eps", "b.eps", "c.eps" }));
             // German texts, as in the rest of the program.
@@ -781,8 +791,9 @@ TEST_F(FileDialogTest, PickingThreeFilesInTheShownDirectoryJoinsTheirNames)
                 accept->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
             widgettest::SaveDialogPicture(dialog, QStringLiteral("MosaikorMain-Dateiauswahl"));
             dialog->selectNameFilter(QStringLiteral("alle (*)"));
-            EXPECT_EQ(ListedNames(dialog, 5),
-                QStringList({ "BILD.EPS", "a.eps", "b.eps", "c.eps", "text.txt" }));
+            EXPECT_EQ(ListedNames(dialog, 8),
+                QStringList({ "BILD.EPS", "a.eps", "b.eps", "c.eps", "foto.JPG", "scan.tiff",
+                    "text.txt", "z.png" }));
             Pick(dialog, QStringLiteral("\"a.eps\" \"b.eps\" \"c.eps\""));
         });
     EXPECT_EQ(f->FileEdit->currentText(), QStringLiteral("a.eps;b.eps;c.eps"));
