@@ -145,8 +145,8 @@ _mosaikor_cli()
             COMPREPLY=($(compgen -W 'times helvetica courier symbol' -- "$cur"))
             return
             ;;
-        --resolution | --rows | --columns | --copies | --paper | --margins | --distance | \
-            --font-size)
+        --resolution | --max-dpi | --rows | --columns | --copies | --paper | --margins | \
+            --distance | --font-size)
             return
             ;;
     esac
@@ -154,7 +154,7 @@ _mosaikor_cli()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-d --directory -o --output -p --port -P --printer
-            --list-printers --format --resolution --rows --columns --copies --duplex
+            --list-printers --format --resolution --max-dpi --rows --columns --copies --duplex
             --landscape --paper --margins --distance --font --bold --italic --font-size
             --settings -q --quiet -h --help --version --' -- "$cur"))
         return

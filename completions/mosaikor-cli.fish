@@ -50,6 +50,7 @@ complete -c mosaikor-cli -s P -l printer -x -a '(__mosaikor_cli_queues)' -d 'an 
 complete -c mosaikor-cli -l list-printers -d 'die Warteschlangen zeigen'
 complete -c mosaikor-cli -l format -x -a 'ps pdf png' -d 'Format der Ausgabedatei'
 complete -c mosaikor-cli -l resolution -x -d 'Auflösung der PNG-Seiten'
+complete -c mosaikor-cli -l max-dpi -x -d 'Bilder über dieser Auflösung neu abtasten'
 complete -c mosaikor-cli -l rows -x -d 'Reihen je Seite'
 complete -c mosaikor-cli -l columns -x -d 'Spalten je Seite'
 complete -c mosaikor-cli -l copies -x -d 'Anzahl der Kopien'

@@ -325,8 +325,12 @@ void TJob::PlaceEps(TEpsFile& Eps, const std::string& Name)
 
 void TJob::PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind)
 {
+    // Nothing is resampled unless asked: then an image gets at most MaxDpi dots per inch on
+    // its longer side, which fills the cell.
+    const int maxLongSide =
+        FSettings.MaxDpi > 0 ? static_cast<int>(std::ceil(FLayout.C / 2.54 * FSettings.MaxDpi)) : 0;
     TImageDescription image;
-    if (!DescribeImage(Kind, File, image)) {
+    if (!DescribeImage(Kind, File, image, maxLongSide)) {
         FFeedback.ShowError("", "Fehler beim Lesen von " + File.FileName());
         ++FResult.PassedOver;
         return;

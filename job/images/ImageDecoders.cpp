@@ -75,6 +75,58 @@ bool Transcode(const std::string& Bytes, unsigned char** Out, unsigned long* Out
     return true;
 }
 
+// The decode, with nothing of C++ that a longjmp could skip; Allocate gives the samples' room.
+bool JpegDecode(const std::string& Bytes, int MinLongSide,
+    unsigned char* (*Allocate)(void*, std::size_t), void* Owner, int* Width, int* Height,
+    int* Channels, bool* Inverted, char* Message)
+{
+    jpeg_decompress_struct in;
+    TJpegError error;
+    std::memset(&in, 0, sizeof in);
+    in.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegErrorExit;
+    error.Manager.emit_message = JpegQuiet;
+    error.Message[0] = 0;
+    jpeg_create_decompress(&in);
+    if (setjmp(error.Jump) != 0) {
+        std::strcpy(Message, error.Message);
+        jpeg_destroy_decompress(&in);
+        return false;
+    }
+    jpeg_mem_src(&in, reinterpret_cast<const unsigned char*>(Bytes.data()),
+        static_cast<unsigned long>(Bytes.size()));
+    jpeg_read_header(&in, TRUE);
+    const unsigned longSide = std::max(in.image_width, in.image_height);
+    unsigned denominator = 8;
+    while (denominator > 1
+        && (longSide + denominator - 1) / denominator < static_cast<unsigned>(MinLongSide))
+        denominator /= 2;
+    in.scale_num = 1;
+    in.scale_denom = denominator;
+    in.out_color_space = in.num_components == 1 ? JCS_GRAYSCALE
+        : in.num_components == 4                ? JCS_CMYK
+                                                : JCS_RGB;
+    *Inverted = in.num_components == 4 && in.saw_Adobe_marker;
+    jpeg_start_decompress(&in);
+    *Width = static_cast<int>(in.output_width);
+    *Height = static_cast<int>(in.output_height);
+    *Channels = in.output_components;
+    const std::size_t rowBytes = static_cast<std::size_t>(in.output_width) * in.output_components;
+    unsigned char* samples = Allocate(Owner, rowBytes * in.output_height);
+    if (!samples) {
+        std::strcpy(Message, "Zu wenig Speicher für das Bild.");
+        jpeg_destroy_decompress(&in);
+        return false;
+    }
+    while (in.output_scanline < in.output_height) {
+        JSAMPROW row = samples + rowBytes * in.output_scanline;
+        jpeg_read_scanlines(&in, &row, 1);
+    }
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_decompress(&in);
+    return true;
+}
+
 // --- libpng ---------------------------------------------------------------------------------
 
 struct TPngSource
@@ -238,6 +290,82 @@ bool TranscodeJpegToBaseline(const std::string& Bytes, std::string& Baseline, st
         Failure = std::string("Die JPEG-Daten lassen sich nicht lesen: ") + message;
     std::free(out);
     return ok;
+}
+
+bool DecodeJpeg(
+    const std::string& Bytes, int MinLongSide, TDecodedImage& Image, std::string& Failure)
+{
+    std::string samples;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    bool inverted = false;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!JpegDecode(Bytes, MinLongSide, AllocateInString, &samples, &width, &height, &channels,
+            &inverted, message)) {
+        Failure = std::string("Die JPEG-Daten lassen sich nicht lesen: ") + message;
+        return false;
+    }
+    if (inverted) {
+        for (char& c : samples)
+            c = static_cast<char>(255 - static_cast<unsigned char>(c));
+    }
+    Image.Width = width;
+    Image.Height = height;
+    Image.Channels = channels;
+    Image.Samples = std::move(samples);
+    return true;
+}
+
+void ReduceImage(TDecodedImage& Image, int MaxLongSide)
+{
+    const int longSide = std::max(Image.Width, Image.Height);
+    if (MaxLongSide <= 0 || longSide <= MaxLongSide)
+        return;
+    const double factor = static_cast<double>(MaxLongSide) / longSide;
+    const int width = std::max(1, static_cast<int>(Image.Width * factor + 0.5));
+    const int height = std::max(1, static_cast<int>(Image.Height * factor + 0.5));
+    const auto channels = static_cast<std::size_t>(Image.Channels);
+    // Each new pixel the average of the old ones whose centres fall into it.
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * channels);
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(width));
+    std::vector<int> column(static_cast<std::size_t>(Image.Width));
+    for (int x = 0; x < Image.Width; ++x)
+        column[static_cast<std::size_t>(x)] =
+            std::min(width - 1, static_cast<int>(static_cast<long long>(x) * width / Image.Width));
+    std::string reduced(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * channels, '\0');
+    const auto* from = reinterpret_cast<const unsigned char*>(Image.Samples.data());
+    int y = 0;
+    for (int row = 0; row < height; ++row) {
+        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(counts.begin(), counts.end(), 0);
+        const int end = row + 1 == height
+            ? Image.Height
+            : static_cast<int>(static_cast<long long>(row + 1) * Image.Height / height);
+        for (; y < end; ++y) {
+            const unsigned char* line = from
+                + static_cast<std::size_t>(y) * static_cast<std::size_t>(Image.Width) * channels;
+            for (int x = 0; x < Image.Width; ++x) {
+                const auto to = static_cast<std::size_t>(column[static_cast<std::size_t>(x)]);
+                ++counts[to];
+                for (std::size_t c = 0; c < channels; ++c)
+                    sums[to * channels + c] += line[static_cast<std::size_t>(x) * channels + c];
+            }
+        }
+        char* out = reduced.data()
+            + static_cast<std::size_t>(row) * static_cast<std::size_t>(width) * channels;
+        for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+            const std::uint32_t n = std::max<std::uint32_t>(counts[x], 1);
+            for (std::size_t c = 0; c < channels; ++c)
+                out[x * channels + c] = static_cast<char>((sums[x * channels + c] + n / 2) / n);
+        }
+    }
+    Image.XPoints *= static_cast<double>(Image.Width) / width;
+    Image.YPoints *= static_cast<double>(Image.Height) / height;
+    Image.Width = width;
+    Image.Height = height;
+    Image.Samples = std::move(reduced);
 }
 
 bool DecodePng(const std::string& Bytes, TDecodedImage& Image, std::string& Failure)

@@ -34,6 +34,16 @@ bool DecodePng(const std::string& Bytes, TDecodedImage& Image, std::string& Fail
 // The first page of a TIFF decoded with libtiff (JPEG, CCITT, tiles, planes, 16 bits, alpha).
 bool DecodeTiff(const std::string& Bytes, TDecodedImage& Image, std::string& Failure);
 
+// A JPEG decoded with libjpeg to grey, RGB or CMYK as ink (Adobe's inverted samples turned
+// back), at the smallest of libjpeg's scales 1/1, 1/2, 1/4 and 1/8 whose longer side still
+// reaches MinLongSide.
+bool DecodeJpeg(
+    const std::string& Bytes, int MinLongSide, TDecodedImage& Image, std::string& Failure);
+
+// Image reduced by averaging so that its longer side is at most MaxLongSide; its size in
+// points stays.
+void ReduceImage(TDecodedImage& Image, int MaxLongSide);
+
 // The image that reads Image's samples deflated by the program, through FlateDecode with the
 // PNG predictors.
 TImageDescription DeflatedImage(const TDecodedImage& Image);

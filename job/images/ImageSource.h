@@ -14,4 +14,7 @@ class TEpsFile;
  *     if (DescribeImage(TContentKind::Jpeg, file, image))
  *         WriteCellPiece(out, MakeImagePiece(image, "a.jpg", file.Handle(), path), ...);
  */
-bool DescribeImage(TContentKind Kind, TEpsFile& File, TImageDescription& Image);
+// MaxLongSide above 0: an image with more pixels on its longer side is decoded and reduced to
+// it (deflated), whatever route it would take otherwise.
+bool DescribeImage(
+    TContentKind Kind, TEpsFile& File, TImageDescription& Image, int MaxLongSide = 0);

@@ -216,4 +216,36 @@ TEST_F(ImageSheetTest, KindComesFromTheBytesNotTheName)
     EXPECT_GT(InkInside(pages[0], CellOf(1)), 1000);
 }
 
+// A photo of many more pixels than its cell can show at the setting: resampled and deflated,
+// far smaller than its own bytes, and still drawn. Without the setting it goes in as it is.
+TEST_F(ImageSheetTest, MaxDpiResamplesOnlyWhenAsked)
+{
+    TTempDir dir;
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 127, (x ^ y) & 127));
+    }
+    ASSERT_TRUE(image.save(QString::fromStdString(dir.File("foto.jpg")), "JPG", 95));
+    const std::string photo = testutil::ReadFileBytes(dir.File("foto.jpg"));
+
+    JobSettings settings = Sheet(dir, { "foto.jpg" });
+    testutil::TRecordingFeedback feedback;
+    RunJob(settings, feedback);
+    EXPECT_NE(testutil::ReadFileBytes(dir.File("sheet.ps")).find(photo), std::string::npos);
+
+    settings.MaxDpi = 50; // a 6 cm cell: at most 119 pixels on the longer side
+    RunJob(settings, feedback);
+    EXPECT_TRUE(feedback.Errors.empty());
+    const std::string document = testutil::ReadFileBytes(dir.File("sheet.ps"));
+    EXPECT_EQ(document.find(photo), std::string::npos);
+    EXPECT_NE(document.find("/Width 119 /Height 89 "), std::string::npos);
+    EXPECT_LT(document.size(), photo.size() / 4);
+    const testutil::TGhostscriptResult check = testutil::CheckWithGhostscript(dir.File("sheet.ps"));
+    ASSERT_TRUE(check.Ok) << check.Output;
+    const auto pages = testutil::RenderPages(dir.File("sheet.ps"), Resolution);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GT(InkInside(pages[0], CellOf(0)), 1000);
+}
+
 } // namespace
