@@ -11,6 +11,7 @@
 #include "job/SettingsCheck.h"
 #include "job/SheetLayout.h"
 #include "job/Thumbnail.h"
+#include "job/images/DecodeAhead.h"
 #include "job/images/ImageSource.h"
 #include "job/targets/ByteSink.h"
 #include "lib/Errors.h"
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -72,10 +74,13 @@ private:
     void WritePageProlog();
     void WriteTrailer();
     void PlaceCopy();
-    void PlaceName(const std::string& ItemDir, const std::string& Name);
+    void PlaceName(const std::string& ItemDir, const std::string& Name,
+        std::optional<TPreparedImage> Prepared);
     static TContentKind ContentKindOf(TEpsFile& File);
     void PlaceEps(TEpsFile& Eps, const std::string& Name);
-    void PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind);
+    void PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind,
+        std::optional<TPreparedImage> Prepared);
+    int MaxLongSide() const;
     // Places a file whose box (in cm) is known: the checks of its scale, the caption, then
     // WriteCell(OX, OY, S, Cell) for the cell's own PostScript, and the move to the next cell.
     template <typename TWriteCell>
@@ -251,15 +256,23 @@ void TJob::PlaceCopy()
         const FileListTyp names = ExpandPattern(FSettings.Directory, item);
         if (names.empty())
             ReportNothingFound(item);
+        // Images that must be decoded are decoded on worker threads ahead of the writer, which
+        // still places every name in its order.
+        std::vector<std::string> paths;
+        paths.reserve(names.size());
         for (const std::string& name : names)
-            PlaceName(itemDir, name);
+            paths.push_back(JoinPath(itemDir, name, ""));
+        TDecodeAhead ahead(std::move(paths), MaxLongSide(), std::thread::hardware_concurrency());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            PlaceName(itemDir, names[i], ahead.Take(i));
     }
 
     WriteLine("newpage");
     ++FPage;
 }
 
-void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
+void TJob::PlaceName(
+    const std::string& ItemDir, const std::string& Name, std::optional<TPreparedImage> Prepared)
 {
     CheckCancel();
     const std::string fullPath = JoinPath(ItemDir, Name, "");
@@ -291,7 +304,7 @@ void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
     case TContentKind::Jpeg:
     case TContentKind::Png:
     case TContentKind::Tiff:
-        PlaceImage(eps, Name, kind);
+        PlaceImage(eps, Name, kind, std::move(Prepared));
         return;
     default:
         // A kind the sheet does not take is a file it cannot read.
@@ -323,14 +336,23 @@ void TJob::PlaceEps(TEpsFile& Eps, const std::string& Name)
         });
 }
 
-void TJob::PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind)
+int TJob::MaxLongSide() const
 {
     // Nothing is resampled unless asked: then an image gets at most MaxDpi dots per inch on
     // its longer side, which fills the cell.
-    const int maxLongSide =
-        FSettings.MaxDpi > 0 ? static_cast<int>(std::ceil(FLayout.C / 2.54 * FSettings.MaxDpi)) : 0;
+    return FSettings.MaxDpi > 0 ? static_cast<int>(std::ceil(FLayout.C / 2.54 * FSettings.MaxDpi))
+                                : 0;
+}
+
+void TJob::PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind,
+    std::optional<TPreparedImage> Prepared)
+{
     TImageDescription image;
-    if (!DescribeImage(Kind, File, image, maxLongSide)) {
+    // The image decoded ahead, when it came from the file opened here.
+    if (Prepared && Prepared->Status.SameFile(File.Status())
+        && Prepared->Status.Size == File.Size()) {
+        image = std::move(Prepared->Image);
+    } else if (!DescribeImage(Kind, File, image, MaxLongSide())) {
         FFeedback.ShowError("", "Fehler beim Lesen von " + File.FileName());
         ++FResult.PassedOver;
         return;
