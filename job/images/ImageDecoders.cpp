@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
@@ -129,6 +130,11 @@ bool JpegDecode(const std::string& Bytes, int MinLongSide,
 
 // --- libpng ---------------------------------------------------------------------------------
 
+std::uint8_t OnWhite(unsigned Value, unsigned Alpha)
+{
+    return static_cast<std::uint8_t>((Value * Alpha + 255 * (255 - Alpha) + 127) / 255);
+}
+
 struct TPngSource
 {
     const std::string* Bytes;
@@ -159,11 +165,20 @@ void PngErrorExit(png_structp Png, png_const_charp Text)
 
 void PngQuiet(png_structp, png_const_charp) { }
 
-// Decodes into Rows (one buffer, rows of RowBytes) with the transforms set; nothing of C++ that
-// a longjmp could skip lives in here.
-bool PngDecode(const std::string& Bytes, unsigned char* (*Allocate)(void*, std::size_t),
-    void* Owner, png_uint_32* Width, png_uint_32* Height, int* Channels, double* Xdpi, double* Ydpi,
-    char* Message)
+// Where the decoded rows go: each row once, top first, with Channels samples a pixel (alpha
+// last, when there is one). Row returns false when it has no room; it throws nothing.
+struct TRowTarget
+{
+    virtual ~TRowTarget() = default;
+    virtual bool Start(int Width, int Height, int Channels) noexcept = 0;
+    virtual bool Row(const unsigned char* Samples) noexcept = 0;
+};
+
+// Decodes row by row into Target (a non-interlaced file holds only one row in memory; an
+// interlaced one needs the whole image first); nothing of C++ that a longjmp could skip lives in
+// here.
+bool PngDecode(
+    const std::string& Bytes, TRowTarget* Target, double* Xdpi, double* Ydpi, char* Message)
 {
     TPngFailure failure;
     failure.Message[0] = 0;
@@ -172,10 +187,12 @@ bool PngDecode(const std::string& Bytes, unsigned char* (*Allocate)(void*, std::
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
+    unsigned char* volatile buffer = nullptr;
     png_bytep* volatile rows = nullptr;
     if (setjmp(failure.Jump) != 0) {
         std::strcpy(Message, failure.Message);
         std::free(rows);
+        std::free(buffer);
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -185,11 +202,9 @@ bool PngDecode(const std::string& Bytes, unsigned char* (*Allocate)(void*, std::
     png_set_expand(png); // palette to RGB, low depths to 8 bits, tRNS to alpha
     png_set_scale_16(png);
     const int passes = png_set_interlace_handling(png);
-    (void)passes;
     png_read_update_info(png, info);
-    *Width = png_get_image_width(png, info);
-    *Height = png_get_image_height(png, info);
-    *Channels = png_get_channels(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
     png_uint_32 xppm = 0;
     png_uint_32 yppm = 0;
     int unit = 0;
@@ -197,21 +212,165 @@ bool PngDecode(const std::string& Bytes, unsigned char* (*Allocate)(void*, std::
         *Xdpi = xppm * 0.0254;
         *Ydpi = yppm * 0.0254;
     }
+    if (!Target->Start(
+            static_cast<int>(width), static_cast<int>(height), png_get_channels(png, info)))
+        png_error(png, "Zu wenig Speicher für das Bild.");
     const std::size_t rowBytes = png_get_rowbytes(png, info);
-    unsigned char* buffer = Allocate(Owner, rowBytes * *Height);
+    const png_uint_32 held = passes > 1 ? height : 1;
+    buffer = static_cast<unsigned char*>(std::malloc(rowBytes * held));
     if (!buffer)
         png_error(png, "Zu wenig Speicher für das Bild.");
-    rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * *Height));
-    if (!rows)
-        png_error(png, "Zu wenig Speicher für das Bild.");
-    for (png_uint_32 y = 0; y < *Height; ++y)
-        rows[y] = buffer + y * rowBytes;
-    png_read_image(png, rows);
+    if (passes > 1) {
+        rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+        if (!rows)
+            png_error(png, "Zu wenig Speicher für das Bild.");
+        for (png_uint_32 y = 0; y < height; ++y)
+            rows[y] = buffer + y * rowBytes;
+        png_read_image(png, rows);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            if (!Target->Row(rows[y]))
+                png_error(png, "Zu wenig Speicher für das Bild.");
+        }
+    } else {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, buffer, nullptr);
+            if (!Target->Row(buffer))
+                png_error(png, "Zu wenig Speicher für das Bild.");
+        }
+    }
     png_read_end(png, nullptr);
     std::free(rows);
+    std::free(buffer);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
+
+// Rows of 8-bit samples into deflated data behind the PNG "Up" predictor, one row at a time:
+// photos deflate far better as differences from the row above.
+class TRowDeflater
+{
+public:
+    TRowDeflater() = default;
+    ~TRowDeflater()
+    {
+        if (FStarted)
+            deflateEnd(&FStream);
+    }
+    TRowDeflater(const TRowDeflater&) = delete;
+    TRowDeflater& operator=(const TRowDeflater&) = delete;
+
+    bool Start(std::size_t RowBytes)
+    {
+        std::memset(&FStream, 0, sizeof FStream);
+        if (deflateInit(&FStream, 6) != Z_OK)
+            return false;
+        FStarted = true;
+        FAbove.assign(RowBytes, 0);
+        FFiltered.assign(RowBytes + 1, 0);
+        return true;
+    }
+    bool Add(const unsigned char* Row)
+    {
+        FFiltered[0] = 2;
+        for (std::size_t i = 0; i < FAbove.size(); ++i) {
+            FFiltered[i + 1] = static_cast<unsigned char>(Row[i] - FAbove[i]);
+            FAbove[i] = Row[i];
+        }
+        return Put(FFiltered.data(), FFiltered.size(), Z_NO_FLUSH);
+    }
+    bool Finish() { return Put(nullptr, 0, Z_FINISH); }
+    std::string Take() { return std::move(FOut); }
+
+private:
+    bool Put(const unsigned char* Data, std::size_t Size, int Flush)
+    {
+        FStream.next_in = const_cast<Bytef*>(Data);
+        FStream.avail_in = static_cast<uInt>(Size);
+        for (;;) {
+            unsigned char block[65536];
+            FStream.next_out = block;
+            FStream.avail_out = sizeof block;
+            const int result = deflate(&FStream, Flush);
+            if (result == Z_STREAM_ERROR)
+                return false;
+            try {
+                FOut.append(reinterpret_cast<const char*>(block), sizeof block - FStream.avail_out);
+            } catch (...) {
+                return false;
+            }
+            if (Flush == Z_FINISH ? result == Z_STREAM_END : FStream.avail_out != 0)
+                return true;
+        }
+    }
+
+    z_stream FStream {};
+    bool FStarted = false;
+    std::vector<unsigned char> FAbove;
+    std::vector<unsigned char> FFiltered;
+    std::string FOut;
+};
+
+// Decoded rows with their alpha composited onto white, kept whole (for reducing) or deflated
+// row by row.
+class TCompositingTarget : public TRowTarget
+{
+public:
+    explicit TCompositingTarget(bool Deflate)
+        : FDeflate(Deflate)
+    {
+    }
+    bool Start(int Width, int Height, int Channels) noexcept override
+    {
+        try {
+            FWidth = Width;
+            FHeight = Height;
+            FChannels = Channels;
+            FColours = Channels == 2 || Channels == 4 ? Channels - 1 : Channels;
+            const std::size_t rowBytes =
+                static_cast<std::size_t>(Width) * static_cast<std::size_t>(FColours);
+            FRow.resize(rowBytes);
+            if (FDeflate)
+                return FDeflater.Start(rowBytes);
+            FSamples.reserve(rowBytes * static_cast<std::size_t>(Height));
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+    bool Row(const unsigned char* Samples) noexcept override
+    {
+        const unsigned char* row = Samples;
+        if (FColours != FChannels) {
+            // Alpha onto white: exact on white paper.
+            std::size_t to = 0;
+            for (int x = 0; x < FWidth; ++x) {
+                const unsigned char* pixel =
+                    Samples + static_cast<std::size_t>(x) * static_cast<std::size_t>(FChannels);
+                const unsigned alpha = pixel[FColours];
+                for (int c = 0; c < FColours; ++c)
+                    FRow[to++] = OnWhite(pixel[c], alpha);
+            }
+            row = FRow.data();
+        }
+        if (FDeflate)
+            return FDeflater.Add(row);
+        try {
+            FSamples.append(reinterpret_cast<const char*>(row), FRow.size());
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+
+    int FWidth = 0;
+    int FHeight = 0;
+    int FChannels = 0;
+    int FColours = 0;
+    bool FDeflate;
+    std::vector<unsigned char> FRow;
+    std::string FSamples;
+    TRowDeflater FDeflater;
+};
 
 unsigned char* AllocateInString(void* Owner, std::size_t Size)
 {
@@ -222,11 +381,6 @@ unsigned char* AllocateInString(void* Owner, std::size_t Size)
         return nullptr;
     }
     return reinterpret_cast<unsigned char*>(samples->data());
-}
-
-std::uint8_t OnWhite(unsigned Value, unsigned Alpha)
-{
-    return static_cast<std::uint8_t>((Value * Alpha + 255 * (255 - Alpha) + 127) / 255);
 }
 
 // --- libtiff --------------------------------------------------------------------------------
@@ -370,39 +524,40 @@ void ReduceImage(TDecodedImage& Image, int MaxLongSide)
 
 bool DecodePng(const std::string& Bytes, TDecodedImage& Image, std::string& Failure)
 {
-    std::string samples;
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    int channels = 0;
+    TCompositingTarget target(false);
     double xdpi = 0.0;
     double ydpi = 0.0;
     char message[256] = {};
-    if (!PngDecode(
-            Bytes, AllocateInString, &samples, &width, &height, &channels, &xdpi, &ydpi, message)) {
+    if (!PngDecode(Bytes, &target, &xdpi, &ydpi, message)) {
         Failure = std::string("Die PNG-Daten lassen sich nicht lesen: ") + message;
         return false;
     }
-    Image.Width = static_cast<int>(width);
-    Image.Height = static_cast<int>(height);
+    Image.Width = target.FWidth;
+    Image.Height = target.FHeight;
+    Image.Channels = target.FColours;
+    Image.Samples = std::move(target.FSamples);
     Image.XPoints = PointsFromDpi(xdpi);
     Image.YPoints = PointsFromDpi(ydpi);
-    if (channels == 2 || channels == 4) {
-        // Alpha onto white, in place: exact on white paper.
-        const int colours = channels - 1;
-        const std::size_t pixels = static_cast<std::size_t>(width) * height;
-        std::size_t to = 0;
-        for (std::size_t p = 0; p < pixels; ++p) {
-            const auto* from = reinterpret_cast<const unsigned char*>(samples.data())
-                + p * static_cast<std::size_t>(channels);
-            const unsigned alpha = from[colours];
-            for (int c = 0; c < colours; ++c)
-                samples[to++] = static_cast<char>(OnWhite(from[c], alpha));
-        }
-        samples.resize(to);
-        channels = colours;
+    return true;
+}
+
+bool DecodePngDeflated(const std::string& Bytes, TImageDescription& Image, std::string& Failure)
+{
+    TCompositingTarget target(true);
+    double xdpi = 0.0;
+    double ydpi = 0.0;
+    char message[256] = {};
+    if (!PngDecode(Bytes, &target, &xdpi, &ydpi, message) || !target.FDeflater.Finish()) {
+        Failure = std::string("Die PNG-Daten lassen sich nicht lesen: ") + message;
+        return false;
     }
-    Image.Channels = channels;
-    Image.Samples = std::move(samples);
+    TDecodedImage shape;
+    shape.Width = target.FWidth;
+    shape.Height = target.FHeight;
+    shape.Channels = target.FColours;
+    shape.XPoints = PointsFromDpi(xdpi);
+    shape.YPoints = PointsFromDpi(ydpi);
+    Image = DeflatedDescription(shape, target.FDeflater.Take());
     return true;
 }
 
@@ -477,7 +632,7 @@ bool DecodeTiff(const std::string& Bytes, TDecodedImage& Image, std::string& Fai
     return true;
 }
 
-TImageDescription DeflatedImage(const TDecodedImage& Decoded)
+TImageDescription DeflatedDescription(const TDecodedImage& Decoded, std::string Deflated)
 {
     TImageDescription image;
     image.Width = Decoded.Width;
@@ -500,32 +655,25 @@ TImageDescription DeflatedImage(const TDecodedImage& Decoded)
         image.Decode = "[0 1 0 1 0 1]";
         break;
     }
-    // Each row behind the PNG "Up" predictor's tag: photos deflate far better as differences
-    // from the row above.
-    const std::size_t rowBytes =
-        static_cast<std::size_t>(Decoded.Width) * static_cast<std::size_t>(Decoded.Channels);
-    std::string filtered;
-    filtered.resize((rowBytes + 1) * static_cast<std::size_t>(Decoded.Height));
-    const auto* samples = reinterpret_cast<const unsigned char*>(Decoded.Samples.data());
-    for (std::size_t y = 0; y < static_cast<std::size_t>(Decoded.Height); ++y) {
-        char* row = filtered.data() + y * (rowBytes + 1);
-        row[0] = 2;
-        const unsigned char* now = samples + y * rowBytes;
-        const unsigned char* above = y > 0 ? now - rowBytes : nullptr;
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            row[i + 1] = static_cast<char>(above ? now[i] - above[i] : now[i]);
-    }
-    std::string deflated;
-    uLongf size = compressBound(static_cast<uLong>(filtered.size()));
-    deflated.resize(size);
-    compress2(reinterpret_cast<Bytef*>(deflated.data()), &size,
-        reinterpret_cast<const Bytef*>(filtered.data()), static_cast<uLong>(filtered.size()), 6);
-    deflated.resize(size);
     TImageStream stream;
     stream.Filters = "<< /Predictor 15 /Colors " + FormatInteger(Decoded.Channels)
         + " /BitsPerComponent 8 /Columns " + FormatInteger(Decoded.Width)
         + " >> /FlateDecode filter";
-    stream.Segments.push_back(TPieceSegment::FromText(std::move(deflated)));
+    stream.Segments.push_back(TPieceSegment::FromText(std::move(Deflated)));
     image.Streams.push_back(std::move(stream));
     return image;
+}
+
+TImageDescription DeflatedImage(const TDecodedImage& Decoded)
+{
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(Decoded.Width) * static_cast<std::size_t>(Decoded.Channels);
+    TRowDeflater deflater;
+    bool ok = deflater.Start(rowBytes);
+    const auto* samples = reinterpret_cast<const unsigned char*>(Decoded.Samples.data());
+    for (std::size_t y = 0; ok && y < static_cast<std::size_t>(Decoded.Height); ++y)
+        ok = deflater.Add(samples + y * rowBytes);
+    if (!ok || !deflater.Finish())
+        throw std::bad_alloc();
+    return DeflatedDescription(Decoded, deflater.Take());
 }

@@ -31,6 +31,10 @@ bool TranscodeJpegToBaseline(const std::string& Bytes, std::string& Baseline, st
 // transparency composited onto white.
 bool DecodePng(const std::string& Bytes, TDecodedImage& Image, std::string& Failure);
 
+// The same, deflated row by row as it is decoded: of a non-interlaced file only a row is held
+// decoded at a time.
+bool DecodePngDeflated(const std::string& Bytes, TImageDescription& Image, std::string& Failure);
+
 // The first page of a TIFF decoded with libtiff (JPEG, CCITT, tiles, planes, 16 bits, alpha).
 bool DecodeTiff(const std::string& Bytes, TDecodedImage& Image, std::string& Failure);
 
@@ -47,3 +51,7 @@ void ReduceImage(TDecodedImage& Image, int MaxLongSide);
 // The image that reads Image's samples deflated by the program, through FlateDecode with the
 // PNG predictors.
 TImageDescription DeflatedImage(const TDecodedImage& Image);
+
+// The description of an image of Shape's size and samples whose data Deflated holds, made by
+// the program's deflater (PNG predictors).
+TImageDescription DeflatedDescription(const TDecodedImage& Shape, std::string Deflated);

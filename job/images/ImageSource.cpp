@@ -92,6 +92,16 @@ bool DescribePng(TFileBytes& File, TImageDescription& Image, int MaxLongSide)
         Image = PngImage(info);
         return true;
     }
+    if (!TooLarge(info.Width, info.Height, MaxLongSide)) {
+        std::string failure;
+        if (!DecodePngDeflated(File.Bytes(0, File.Size()), Image, failure)) {
+            Image = TImageDescription {};
+            Image.Width = info.Width;
+            Image.Height = info.Height;
+            Image.Broken = failure;
+        }
+        return true;
+    }
     return Decoded(info.Width, info.Height, DecodePng, File, Image, MaxLongSide);
 }
 
