@@ -588,7 +588,7 @@ bool DecodeTiff(const std::string& Bytes, TDecodedImage& Image, std::string& Fai
         && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
     TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
-    if (width == 0 || height == 0 || pixels > (std::size_t { 1 } << 30)) {
+    if (width == 0 || height == 0 || pixels > (std::size_t { 1 } << 28)) {
         TIFFClose(tif);
         return false;
     }

@@ -76,7 +76,11 @@ bool ReadTiffInfo(TFileBytes& File, TTiffInfo& Info)
             entry.ValueAt = size <= 4 ? at + 8 : static_cast<std::int64_t>(File.U32(at + 8, big));
             if (entry.Count == 0 || entry.ValueAt + size > File.Size())
                 return false;
-            auto first = [&]() { return static_cast<int>(Value(File, entry, 0, big)); };
+            // Values past what an int holds read as -1, which no field takes.
+            auto first = [&]() {
+                const double value = Value(File, entry, 0, big);
+                return value >= 0.0 && value <= 2147483647.0 ? static_cast<int>(value) : -1;
+            };
             switch (entry.Tag) {
             case 256:
                 Info.Width = first();

@@ -216,6 +216,23 @@ TEST_F(ImageSheetTest, KindComesFromTheBytesNotTheName)
     EXPECT_GT(InkInside(pages[0], CellOf(1)), 1000);
 }
 
+// The command line takes the pictures by a pattern of their endings, as it takes EPS files.
+TEST_F(ImageSheetTest, CommandLineTakesAPatternOfPictures)
+{
+    TTempDir dir;
+    Picture(dir, "a.jpg", "JPG");
+    Picture(dir, "b.jpg", "JPG");
+    Picture(dir, "c.png", "PNG");
+    const testutil::TProcessResult run =
+        testutil::RunProcess(MOSAIKOR_CLI, { "-q", "-d", dir.Path(), "-o", "sheet.ps", "*.jpg" });
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string document = testutil::ReadFileBytes(dir.File("sheet.ps"));
+    EXPECT_NE(document.find("(a.jpg) show"), std::string::npos);
+    EXPECT_NE(document.find("(b.jpg) show"), std::string::npos);
+    EXPECT_EQ(document.find("(c.png) show"), std::string::npos);
+    EXPECT_TRUE(testutil::CheckWithGhostscript(dir.File("sheet.ps")).Ok);
+}
+
 // A photo of many more pixels than its cell can show at the setting: resampled and deflated,
 // far smaller than its own bytes, and still drawn. Without the setting it goes in as it is.
 TEST_F(ImageSheetTest, MaxDpiResamplesOnlyWhenAsked)
