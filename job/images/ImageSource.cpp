@@ -7,6 +7,8 @@
 #include "job/images/TiffReader.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -140,5 +142,9 @@ bool DescribeImage(TContentKind Kind, TEpsFile& File, TImageDescription& Image, 
         return DescribeKind(Kind, bytes, Image, MaxLongSide);
     } catch (const EImageHeader&) {
         return false; // the file has become shorter
+    } catch (const std::bad_alloc&) {
+        return false; // a header that asks for more than there is room for
+    } catch (const std::length_error&) {
+        return false;
     }
 }

@@ -156,6 +156,9 @@ bool ReadTiffInfo(TFileBytes& File, TTiffInfo& Info)
                 break;
             }
         }
+        // No image has more samples a pixel than a few; a count past that is broken.
+        if (Info.SamplesPerPixel < 1 || Info.SamplesPerPixel > 64)
+            return false;
         if (Info.BitsPerSample.empty())
             Info.BitsPerSample.assign(static_cast<std::size_t>(Info.SamplesPerPixel), 1);
         if (Info.Orientation < 1 || Info.Orientation > 8)

@@ -187,12 +187,18 @@ TEST_F(ImageSheetTest, UnreadableHeaderIsPassedOverWithTheReadError)
     testutil::WriteFileBytes(dir.File("b.jpg"), good.substr(0, 10));
     testutil::WriteFileBytes(dir.File("c.jpg"), std::string("\xff\xd8\xff\xd9", 4));
     testutil::WriteFileBytes(dir.File("d.jpg"), "GIF89a and the rest");
+    // A TIFF whose samples a pixel count 4294967295 and whose other fields are missing.
+    testutil::WriteFileBytes(dir.File("e.tif"),
+        std::string("II*\0\x08\0\0\0\x01\0\x15\x01\x04\0\x01\0\0\0\xff\xff\xff\xff"
+                    "\0\0\0\0",
+            26));
     testutil::TRecordingFeedback feedback;
-    const TJobResult result = RunJob(Sheet(dir, { "a.jpg", "b.jpg", "c.jpg", "d.jpg" }), feedback);
+    const TJobResult result =
+        RunJob(Sheet(dir, { "a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.tif" }), feedback);
     EXPECT_EQ(result.Placed, 1u);
-    EXPECT_EQ(result.PassedOver, 3u);
-    ASSERT_EQ(feedback.Errors.size(), 3u);
-    for (const char* name : { "b.jpg", "c.jpg", "d.jpg" }) {
+    EXPECT_EQ(result.PassedOver, 4u);
+    ASSERT_EQ(feedback.Errors.size(), 4u);
+    for (const char* name : { "b.jpg", "c.jpg", "d.jpg", "e.tif" }) {
         const bool found =
             std::any_of(feedback.Errors.begin(), feedback.Errors.end(), [&](const auto& Error) {
                 return Error.Text == "Fehler beim Lesen von " + dir.File(name);
