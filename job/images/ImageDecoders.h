@@ -38,6 +38,10 @@ bool DecodePngDeflated(const std::string& Bytes, TImageDescription& Image, std::
 // The first page of a TIFF decoded with libtiff (JPEG, CCITT, tiles, planes, 16 bits, alpha).
 bool DecodeTiff(const std::string& Bytes, TDecodedImage& Image, std::string& Failure);
 
+// The same, deflated as it is decoded: of a file whose rows lie top first, only a band of one
+// strip or tile row is held decoded.
+bool DecodeTiffDeflated(const std::string& Bytes, TImageDescription& Image, std::string& Failure);
+
 // A JPEG decoded with libjpeg to grey, RGB or CMYK as ink (Adobe's inverted samples turned
 // back), at the smallest of libjpeg's scales 1/1, 1/2, 1/4 and 1/8 whose longer side still
 // reaches MinLongSide.

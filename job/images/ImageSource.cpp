@@ -116,6 +116,16 @@ bool DescribeTiff(TFileBytes& File, TImageDescription& Image, int MaxLongSide)
         Image = TiffImage(info);
         return true;
     }
+    if (!TooLarge(info.Width, info.Height, MaxLongSide)) {
+        std::string failure;
+        if (!DecodeTiffDeflated(File.Bytes(0, File.Size()), Image, failure)) {
+            Image = TImageDescription {};
+            Image.Width = info.Width;
+            Image.Height = info.Height;
+            Image.Broken = failure;
+        }
+        return true;
+    }
     return Decoded(info.Width, info.Height, DecodeTiff, File, Image, MaxLongSide);
 }
 

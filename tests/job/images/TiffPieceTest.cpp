@@ -294,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(Strips, TiffPieceTest,
 
 // Decoded with libtiff and deflated by the program.
 INSTANTIATE_TEST_SUITE_P(Decoded, TiffPieceTest,
-    testing::Values(Decoded("jpeg", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_JPEG),
+    testing::Values(
+        Decoded("jpeg", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_JPEG),
         Decoded("ccittG4", PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4),
         Decoded("ccittG3", PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3),
         Decoded("tiled", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_ADOBE_DEFLATE, false, true),
@@ -302,6 +303,17 @@ INSTANTIATE_TEST_SUITE_P(Decoded, TiffPieceTest,
         Decoded("rgb16", PHOTOMETRIC_RGB, 3, 16, COMPRESSION_ADOBE_DEFLATE),
         Decoded("grey16", PHOTOMETRIC_MINISBLACK, 1, 16, COMPRESSION_NONE),
         Decoded("rgbAlpha", PHOTOMETRIC_RGB, 4, 8, COMPRESSION_LZW, false, false, true),
+        [] {
+            TTiffCase c = Decoded("jpegOneStrip", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_JPEG);
+            c.RowsPerStrip = Height;
+            return c;
+        }(),
+        [] {
+            // Rows stored bottom first: read whole and turned upright by libtiff.
+            TTiffCase c = Decoded("planarBottomLeft", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW, true);
+            c.Orientation = ORIENTATION_BOTLEFT;
+            return c;
+        }(),
         Decoded("greyAlphaTiledPlanar", PHOTOMETRIC_MINISBLACK, 2, 8, COMPRESSION_PACKBITS, true,
             true, true)),
     [](const testing::TestParamInfo<TTiffCase>& Info) { return std::string(Info.param.Name); });
