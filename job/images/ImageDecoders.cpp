@@ -564,10 +564,11 @@ bool DecodePngDeflated(const std::string& Bytes, TImageDescription& Image, std::
 
 namespace {
 
-// Decodes the first page through libtiff's RGBA interface and hands each row to Row, top row
-// first, as grey or RGB samples (Shape says which, and the size and resolution). A file whose
-// rows lie top first and whose strips or tiles are at most 1024 rows high is read in bands of
-// one strip or tile row, so that only a band is held decoded; any other is read whole.
+// Decodes the first page through libtiff's RGBA interface and hands each row to Row in the
+// order the file stores them, as grey or RGB samples (Shape says which, the size, the
+// resolution and the orientation, which the image matrix applies as for the strips that go in
+// as they are). A file whose strips or tiles are at most 1024 rows high is read in bands of one
+// strip or tile row, so that only a band is held decoded; any other is read whole.
 bool DecodeTiffRows(const std::string& Bytes, TDecodedImage& Shape, std::string& Failure,
     const std::function<bool(const unsigned char*)>& Row)
 {
@@ -607,15 +608,12 @@ bool DecodeTiffRows(const std::string& Bytes, TDecodedImage& Shape, std::string&
     uint32_t band = height;
     uint32_t tileLength = 0;
     uint32_t rowsPerStrip = 0;
-    if (orientation == ORIENTATION_TOPLEFT) {
-        if (TIFFIsTiled(tif) && TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength) && tileLength > 0
-            && tileLength <= 1024)
-            band = tileLength;
-        else if (!TIFFIsTiled(tif)
-            && TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) && rowsPerStrip > 0
-            && rowsPerStrip <= 1024)
-            band = rowsPerStrip;
-    }
+    if (TIFFIsTiled(tif) && TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength) && tileLength > 0
+        && tileLength <= 1024)
+        band = tileLength;
+    else if (!TIFFIsTiled(tif) && TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip)
+        && rowsPerStrip > 0 && rowsPerStrip <= 1024)
+        band = rowsPerStrip;
     band = std::min(band, height);
     if (static_cast<std::size_t>(width) * band > (std::size_t { 1 } << 28))
         return false;
@@ -627,6 +625,7 @@ bool DecodeTiffRows(const std::string& Bytes, TDecodedImage& Shape, std::string&
     Shape.Width = static_cast<int>(width);
     Shape.Height = static_cast<int>(height);
     Shape.Channels = grey ? 1 : 3;
+    Shape.Orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
     if (resolution && xres > 0.0f && yres > 0.0f && unit != RESUNIT_NONE) {
         const double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
         Shape.XPoints = PointsFromDpi(xres * factor);
@@ -645,7 +644,8 @@ bool DecodeTiffRows(const std::string& Bytes, TDecodedImage& Shape, std::string&
     TIFFRGBAImage image;
     if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&image, tif, 0, message))
         return false;
-    image.req_orientation = ORIENTATION_TOPLEFT;
+    // The rows as stored: libtiff turns nothing when asked for the file's own orientation.
+    image.req_orientation = static_cast<uint16_t>(Shape.Orientation);
     bool ok = true;
     for (uint32_t top = 0; ok && top < height; top += band) {
         const uint32_t rows = std::min(band, height - top);

@@ -206,10 +206,27 @@ TRaster LibtiffSamples(const std::string& Path, int Channels)
     raster.Width = Width;
     raster.Height = Height;
     raster.Channels = Channels;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     std::vector<unsigned char> row(static_cast<std::size_t>(TIFFScanlineSize(tif)));
-    for (int y = 0; y < Height; ++y) {
-        TIFFReadScanline(tif, row.data(), static_cast<uint32_t>(y), 0);
-        raster.Pixels.insert(raster.Pixels.end(), row.begin(), row.begin() + Width * Channels);
+    if (planar == PLANARCONFIG_CONTIG) {
+        for (int y = 0; y < Height; ++y) {
+            TIFFReadScanline(tif, row.data(), static_cast<uint32_t>(y), 0);
+            raster.Pixels.insert(raster.Pixels.end(), row.begin(), row.begin() + Width * Channels);
+        }
+    } else {
+        // One plane a sample, each read from its first row to its last (a compressed strip
+        // reads forward only), interleaved here.
+        raster.Pixels.resize(static_cast<std::size_t>(Width * Height * Channels));
+        for (int c = 0; c < Channels; ++c) {
+            for (int y = 0; y < Height; ++y) {
+                TIFFReadScanline(
+                    tif, row.data(), static_cast<uint32_t>(y), static_cast<uint16_t>(c));
+                for (int x = 0; x < Width; ++x)
+                    raster.Pixels[static_cast<std::size_t>((y * Width + x) * Channels + c)] =
+                        row[static_cast<std::size_t>(x)];
+            }
+        }
     }
     TIFFClose(tif);
     return raster;
@@ -312,6 +329,13 @@ INSTANTIATE_TEST_SUITE_P(Decoded, TiffPieceTest,
             // Rows stored bottom first: read whole and turned upright by libtiff.
             TTiffCase c = Decoded("planarBottomLeft", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW, true);
             c.Orientation = ORIENTATION_BOTLEFT;
+            return c;
+        }(),
+        [] {
+            // Decoded in the stored order and turned by the image matrix, as the strips are.
+            TTiffCase c =
+                Decoded("planarOrientation6", PHOTOMETRIC_RGB, 3, 8, COMPRESSION_LZW, true);
+            c.Orientation = ORIENTATION_RIGHTTOP;
             return c;
         }(),
         Decoded("greyAlphaTiledPlanar", PHOTOMETRIC_MINISBLACK, 2, 8, COMPRESSION_PACKBITS, true,
