@@ -222,6 +222,23 @@ bool TiffIsVerbatim(const TTiffInfo& Info, TFileBytes& File)
             || Info.StripOffsets[i] + Info.StripByteCounts[i] > File.Size())
             return false;
     }
+    // PackBits' header 128 does nothing in TIFF, but ends PostScript's RunLengthDecode, which
+    // would leave the rest of the image unread without an error: such a file is decoded.
+    if (Info.Compression == 32773) {
+        try {
+            for (std::size_t i = 0; i < strips; ++i) {
+                const std::string data = File.Bytes(Info.StripOffsets[i], Info.StripByteCounts[i]);
+                for (std::size_t at = 0; at < data.size();) {
+                    const auto header = static_cast<unsigned char>(data[at]);
+                    if (header == 128)
+                        return false;
+                    at += header < 128 ? header + 2u : 2u;
+                }
+            }
+        } catch (const EImageHeader&) {
+            return false;
+        }
+    }
     // LZW of the old style (before TIFF 6) begins with 00 01 instead of a clear code and
     // reads its bits the other way round; libtiff decodes it.
     try {

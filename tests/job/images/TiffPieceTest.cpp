@@ -343,3 +343,45 @@ INSTANTIATE_TEST_SUITE_P(Decoded, TiffPieceTest,
     [](const testing::TestParamInfo<TTiffCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace
+
+namespace {
+
+// A little-endian TIFF of 4 x 2 grey samples in one PackBits strip that begins with the header
+// 128, which does nothing in TIFF: RunLengthDecode would end there, so the file is decoded.
+std::string PackBitsWithNoOp()
+{
+    auto u16 = [](unsigned V) {
+        return std::string { static_cast<char>(V & 255), static_cast<char>(V >> 8) };
+    };
+    auto u32 = [&](unsigned V) { return u16(V & 0xFFFF) + u16(V >> 16); };
+    auto entry = [&](unsigned Tag, unsigned Type, unsigned Value) {
+        return u16(Tag) + u16(Type) + u32(1) + (Type == 3 ? u16(Value) + u16(0) : u32(Value));
+    };
+    const std::string strip("\x80\x03\x10\x50\x90\xd0\x03\x20\x60\xa0\xe0", 11);
+    std::string tiff = "II" + u16(42) + u32(8);
+    const unsigned entries = 9;
+    const unsigned data = 8 + 2 + entries * 12 + 4;
+    tiff += u16(entries) + entry(256, 3, 4) + entry(257, 3, 2) + entry(258, 3, 8)
+        + entry(259, 3, 32773) + entry(262, 3, 1) + entry(273, 4, data) + entry(277, 3, 1)
+        + entry(278, 3, 2) + entry(279, 4, static_cast<unsigned>(strip.size())) + u32(0);
+    return tiff + strip;
+}
+
+TEST(TiffPackBitsTest, NoOpHeaderIsDecodedNotCutShort)
+{
+    if (!testutil::HaveGhostscript())
+        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    TTempDir dir;
+    const std::string path = dir.File("bild.tif");
+    testutil::WriteFileBytes(path, PackBitsWithNoOp());
+    const imagetest::TRendering rendering = RenderImageFile(path, TDevice::Rgb);
+    ASSERT_TRUE(rendering.Described);
+    ASSERT_TRUE(rendering.Ok) << rendering.Output;
+    const TRaster expected = LibtiffRgb(path);
+    ASSERT_EQ(expected.Width, 4);
+    EXPECT_EQ(expected.At(3, 1, 0), 0xe0);
+    const imagetest::TDifference d = Compare(rendering.Raster, expected);
+    EXPECT_EQ(d.Differing, 0) << d.Where;
+}
+
+} // namespace
