@@ -40,6 +40,7 @@ constexpr TOptionEntry OptionTable[] = {
     { "--format", 0, "ps, pdf oder png" },
     { "--resolution", 0, Whole, { 10, 4800 } },
     { "--jobs", 0, Whole, { 0, 256 } },
+    { "--max-dpi", 0, Whole, { 10, 4800 } },
     { "--rows", 0, Whole, LayoutRange },
     { "--columns", 0, Whole, LayoutRange },
     { "--copies", 0, Whole, { 1, 255 } },
@@ -299,6 +300,8 @@ void ApplyCliArguments(const TCliArguments& Arguments, TCliOptions& Options)
             s.Resolution = WholeIn(a);
         } else if (n == "--jobs") {
             s.Jobs = WholeIn(a);
+        } else if (n == "--max-dpi") {
+            s.MaxDpi = WholeIn(a);
         } else if (n == "--rows" || n == "--columns") {
             (n == "--rows" ? rows : columns) = true;
             s.LayoutCount = WholeIn(a);
@@ -408,7 +411,8 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& Args)
 std::string CliUsageText()
 {
     return "Aufruf: mosaikor-cli [Optionen] NAME-ODER-MUSTER...\n"
-           "Schreibt einen Kontaktbogen der genannten EPS-Dateien als ein PostScript-Dokument.\n"
+           "Schreibt einen Kontaktbogen der genannten EPS-, JPEG-, PNG- und TIFF-Dateien als ein\n"
+           "PostScript-Dokument.\n"
            "\n"
            "  -d, --directory VERZ     Verzeichnis der EPS-Dateien (Vorgabe: das aktuelle)\n"
            "  -o, --output DATEI       in DATEI schreiben, relativ zu VERZ, wenn nicht absolut;\n"
@@ -429,6 +433,10 @@ std::string CliUsageText()
         + RangeText("--jobs")
         + ";\n"
           "                           0 einer je Prozessorkern (Vorgabe), 1 ein einziger\n"
+          "      --max-dpi N          Fotos und Scans über N dpi in ihrer Zelle neu abtasten, "
+        + RangeText("--max-dpi")
+        + "\n"
+          "                           (Vorgabe: nichts neu abtasten)\n"
           "      --rows N             N Reihen je Seite, "
         + RangeText("--rows")
         + " (Vorgabe: 2)\n"

@@ -145,8 +145,8 @@ _mosaikor_cli()
             COMPREPLY=($(compgen -W 'times helvetica courier symbol' -- "$cur"))
             return
             ;;
-        --resolution | --jobs | --rows | --columns | --copies | --paper | --margins | --distance | \
-            --font-size)
+        --resolution | --jobs | --max-dpi | --rows | --columns | --copies | --paper | \
+            --margins | --distance | --font-size)
             return
             ;;
     esac
@@ -154,8 +154,8 @@ _mosaikor_cli()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-d --directory -o --output -p --port -P --printer
-            --list-printers --format --resolution --jobs --rows --columns --copies --duplex
-            --landscape --paper --margins --distance --font --bold --italic --font-size
+            --list-printers --format --resolution --jobs --max-dpi --rows --columns --copies
+            --duplex --landscape --paper --margins --distance --font --bold --italic --font-size
             --settings -q --quiet -h --help --version --' -- "$cur"))
         return
     fi

@@ -96,6 +96,9 @@ struct JobSettings
     TPSFont TextFont;
     TOutputFormat Format = TOutputFormat::ByName; // PDF and PNG go through Ghostscript
     int Resolution = 150; // dots per inch of PNG output
+    // Photos and scans whose resolution in their cell exceeds this many dots per inch are
+    // resampled to it; 0 resamples nothing.
+    int MaxDpi = 0;
     // PNG pages with smoothed edges of lines and shapes. Ghostscript then takes twenty times as
     // long for a page of pictures made of many strokes; the preview, which must be quick, goes
     // without (text stays smoothed).

@@ -1,6 +1,7 @@
 #include "job/RunJob.h"
 
 #include "job/Caption.h"
+#include "job/CellPiece.h"
 #include "job/ContentKind.h"
 #include "job/EpsHeader.h"
 #include "job/EpsSource.h"
@@ -12,6 +13,8 @@
 #include "job/SettingsCheck.h"
 #include "job/SheetLayout.h"
 #include "job/Thumbnail.h"
+#include "job/images/DecodeAhead.h"
+#include "job/images/ImageSource.h"
 #include "job/targets/ByteSink.h"
 #include "lib/Errors.h"
 #include "lib/PathTexts.h"
@@ -26,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,13 +90,17 @@ private:
     void WritePageProlog();
     void WriteTrailer();
     void PlaceCopy();
-    void PlaceName(const std::string& ItemDir, const std::string& Name);
+    void PlaceName(const std::string& ItemDir, const std::string& Name,
+        std::optional<TPreparedImage> Prepared);
     static TContentKind ContentKindOf(TEpsFile& File);
     void PlaceEps(TEpsFile& Eps, const std::string& Name);
     // A PDF page or an SVG drawing: its piece from the renderer (or the cache), placed as an
     // EPS file with the caption and messages naming the file it was made from.
     void PlaceRendered(const std::string& FullPath, const std::string& Name, TContentKind Kind);
     TRenderPool& Pool();
+    void PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind,
+        std::optional<TPreparedImage> Prepared);
+    int MaxLongSide() const;
     // Places a file whose box (in cm) is known: the checks of its scale, the caption, then
     // WriteCell(OX, OY, S, Cell) for the cell's own PostScript, and the move to the next cell.
     // ProgressShown: the progress has named the file already (while it was being rendered).
@@ -296,15 +304,24 @@ void TJob::PlaceCopy()
     for (const TItem& item : items) {
         if (item.Names.empty())
             ReportNothingFound(item.Item);
+        // Images that must be decoded are decoded on worker threads ahead of the writer, which
+        // still places every name in its order.
+        std::vector<std::string> itemPaths;
+        itemPaths.reserve(item.Names.size());
         for (const std::string& name : item.Names)
-            PlaceName(item.Dir, name);
+            itemPaths.push_back(JoinPath(item.Dir, name, ""));
+        TDecodeAhead ahead(
+            std::move(itemPaths), MaxLongSide(), std::thread::hardware_concurrency());
+        for (std::size_t i = 0; i < item.Names.size(); ++i)
+            PlaceName(item.Dir, item.Names[i], ahead.Take(i));
     }
 
     WriteLine("newpage");
     ++FPage;
 }
 
-void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
+void TJob::PlaceName(
+    const std::string& ItemDir, const std::string& Name, std::optional<TPreparedImage> Prepared)
 {
     CheckCancel();
     const std::string fullPath = JoinPath(ItemDir, Name, "");
@@ -336,6 +353,11 @@ void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
     case TContentKind::Pdf:
     case TContentKind::Svg:
         PlaceRendered(fullPath, Name, kind);
+        return;
+    case TContentKind::Jpeg:
+    case TContentKind::Png:
+    case TContentKind::Tiff:
+        PlaceImage(eps, Name, kind, std::move(Prepared));
         return;
     default:
         // A kind the sheet does not take is a file it cannot read.
@@ -433,6 +455,40 @@ void TJob::PlaceRendered(const std::string& FullPath, const std::string& Name, T
             WriteThumbnail(*FOut, eps, OX, OY, S, Cell, Name);
         },
         waiting);
+}
+
+int TJob::MaxLongSide() const
+{
+    // Nothing is resampled unless asked: then an image gets at most MaxDpi dots per inch on
+    // its longer side, which fills the cell.
+    return FSettings.MaxDpi > 0 ? static_cast<int>(std::ceil(FLayout.C / 2.54 * FSettings.MaxDpi))
+                                : 0;
+}
+
+void TJob::PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind,
+    std::optional<TPreparedImage> Prepared)
+{
+    TImageDescription image;
+    // The image decoded ahead, when it came from the file opened here.
+    if (Prepared && Prepared->Status.SameFile(File.Status())
+        && Prepared->Status.Size == File.Size()) {
+        image = std::move(Prepared->Image);
+    } else if (!DescribeImage(Kind, File, image, MaxLongSide())) {
+        FFeedback.ShowError("", "Fehler beim Lesen von " + File.FileName());
+        ++FResult.PassedOver;
+        return;
+    }
+    // The image's box is its drawn size in points (its resolution where it has one); the cell
+    // scales it anyway, so only its aspect ratio matters.
+    const TImageExtent extent = DrawnExtent(image);
+    const TCellBox box { { 0.0, 0.0 }, { extent.Width / CmToPt, extent.Height / CmToPt } };
+    const std::string& path = File.FileName();
+    PlaceCell(path, Name, box, [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
+        const std::size_t slash = path.rfind('/');
+        const std::string documentName = slash == std::string::npos ? path : path.substr(slash + 1);
+        WriteCellPiece(
+            *FOut, MakeImagePiece(image, documentName, File.Handle(), path), OX, OY, S, Cell);
+    });
 }
 
 template <typename TWriteCell>

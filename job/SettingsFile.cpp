@@ -153,6 +153,8 @@ TWindowSettings ReadWindowSettings(
     s.Rand.Bottom = ini.ReadFloat(ConfigSection, "BottomMargin", defaults.Rand.Bottom);
     s.TopPos = ini.ReadFloat(ConfigSection, "TopPos", defaults.TopPos);
     s.Distance = ini.ReadFloat(ConfigSection, "Distance", defaults.Distance);
+    // 0 or less: nothing resampled; more than a printer resolves is as good as off.
+    s.MaxDpi = std::clamp(ini.ReadInteger(ConfigSection, "MaxDpi", defaults.MaxDpi), 0, 4800);
 
     s.TextFont.PSFontTyp = Low16(ini.ReadInteger(FontSection, "FontType", 1));
     s.TextFont.PSSize = Low16(ini.ReadInteger(FontSection, "FontSize", 10));
@@ -206,6 +208,7 @@ void WriteWindowSettings(const std::string& FileName, const TWindowSettings& Set
     ini.WriteString(ConfigSection, "BottomMargin", length(s.Rand.Bottom));
     ini.WriteString(ConfigSection, "TopPos", length(s.TopPos));
     ini.WriteString(ConfigSection, "Distance", length(s.Distance));
+    ini.WriteInteger(ConfigSection, "MaxDpi", s.MaxDpi);
 
     ini.WriteInteger(FontSection, "FontType", s.TextFont.PSFontTyp);
     ini.WriteInteger(FontSection, "FontSize", s.TextFont.PSSize);
@@ -255,6 +258,7 @@ JobSettings ToJobSettings(const TWindowSettings& Settings)
     job.Rand = Settings.Rand;
     job.TopPos = Settings.TopPos;
     job.Distance = Settings.Distance;
+    job.MaxDpi = Settings.MaxDpi;
     job.TextFont = Settings.TextFont;
     job.TextFont.PSAngle = 0;
     job.Jobs = Settings.Jobs;

@@ -32,6 +32,7 @@ struct TWindowSettings
     TFRect Rand { 0.5, 0.5, 0.5, 0.5 };
     double TopPos = 0.0; // paper feed offset, kept but not used by the job
     double Distance = 1.0;
+    int MaxDpi = 0; // images above this resolution in their cell are resampled; 0 off
     TPSFont TextFont; // PSAngle is neither read nor written
     // What stands behind LPT1..LPT4 (section "Ports"): a device path, or a print queue as
     // "cups:NAME" ("cups:" the default destination).

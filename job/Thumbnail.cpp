@@ -1,6 +1,7 @@
 #include "job/Thumbnail.h"
 
 #include "job/Caption.h"
+#include "job/CellPiece.h"
 #include "job/EpsSource.h"
 #include "job/JobFeedback.h"
 #include "job/PSNumbers.h"
@@ -86,14 +87,24 @@ bool WriteThumbnail(TByteSink& Out, const std::string& FileName, double OX, doub
 void WriteThumbnail(TByteSink& Sink, TEpsFile& In, double OX, double OY, double S,
     const TThumbnailCell& Cell, const std::string& DisplayName)
 {
-    TSinkLines Out(Sink);
-    const std::string& FileName = In.FileName();
     const TEpsSection section = In.Section();
     const TDataExtent data = MeasureData(In, section);
-    const std::string beginLine = "%%BeginDocument: ("
-        + PostScriptStringBody(DisplayName.empty() ? NamePart(FileName) : DisplayName) + ")\r\n";
+    TCellPiece piece { DisplayName.empty() ? NamePart(In.FileName()) : DisplayName, In.Handle(),
+        In.FileName(), {}, false };
+    piece.AddFile(section.Offset, data.Length);
+    piece.FileEndsWithLineEnd = data.EndsWithLineEnd;
+    WriteCellPiece(Sink, piece, OX, OY, S, Cell);
+}
+
+void WriteCellPiece(TByteSink& Sink, const TCellPiece& Piece, double OX, double OY, double S,
+    const TThumbnailCell& Cell)
+{
+    TSinkLines Out(Sink);
+    const std::string beginLine =
+        "%%BeginDocument: (" + PostScriptStringBody(Piece.DocumentName) + ")\r\n";
+    const bool endsWithLineEnd = Piece.EndsWithLineEnd();
     const std::string count = FormatInteger(
-        static_cast<long long>(beginLine.size()) + data.Length + (data.EndsWithLineEnd ? 0 : 2));
+        static_cast<long long>(beginLine.size()) + Piece.Size() + (endsWithLineEnd ? 0 : 2));
     const std::string scale = FormatFixed(S, 6, 4, '.');
 
     const std::string font = "/" + std::string(PSFontName(Cell.Font));
@@ -171,8 +182,13 @@ void WriteThumbnail(TByteSink& Sink, TEpsFile& In, double OX, double OY, double 
     Out.WriteAnsiStringLine("{ pop pop } ifelse } stopped cleartomark");
     Out.WriteAnsiStringLine("//MosaikorEPS /Failed get //MosaikorEPS /Save get } bind exec");
     Out.WriteAnsiString(beginLine);
-    Sink.CopyRange(In.Handle(), section.Offset, data.Length, FileName);
-    if (!data.EndsWithLineEnd)
+    for (const TPieceSegment& segment : Piece.Segments) {
+        if (segment.IsText())
+            Out.WriteAnsiString(segment.Text);
+        else
+            Sink.CopyRange(Piece.Fd, segment.Offset, segment.Length, Piece.SourceName);
+    }
+    if (!endsWithLineEnd)
         Out.WriteNewline();
     Out.WriteAnsiStringLine("%%EndDocument");
     Out.WriteAnsiStringLine("restore");

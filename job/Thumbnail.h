@@ -5,6 +5,7 @@
 #include <string>
 
 class TByteSink;
+struct TCellPiece;
 class TEpsFile;
 class TJobFeedback;
 
@@ -47,3 +48,13 @@ void WriteThumbnail(TByteSink& Out, TEpsFile& File, double OX, double OY, double
 // The mark of a cell whose piece failed, drawn without a condition: a file that could not be
 // rendered in its time gets its cell marked as one whose PostScript failed.
 void WriteFailedCell(TByteSink& Out, const TThumbnailCell& Cell);
+
+/**
+ * The block of one cell for any piece (an EPS file's PostScript, an image behind its
+ * procedure): the saved state, the disabled page operators, the clip to the cell, the move to
+ * (OX, OY) cm and the scale S, the recorded global state, the piece's bytes read through a
+ * filter over their exact count inside "stopped", the repairs, "restore", and the error mark
+ * of a piece whose PostScript failed. Throws what the sink throws.
+ */
+void WriteCellPiece(TByteSink& Out, const TCellPiece& Piece, double OX, double OY, double S,
+    const TThumbnailCell& Cell);

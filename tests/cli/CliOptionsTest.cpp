@@ -40,6 +40,7 @@ TEST(CliOptionsTest, DefaultsAreThoseOfTheSettingsFile)
     EXPECT_EQ(s.TextFont.PSFontTyp, 1);
     EXPECT_EQ(s.TextFont.PSSize, 10);
     EXPECT_EQ(s.TextFont.PSStyle, 0);
+    EXPECT_EQ(s.MaxDpi, 0);
 }
 
 TEST(CliOptionsTest, EveryOptionReachesItsField)
@@ -47,7 +48,7 @@ TEST(CliOptionsTest, EveryOptionReachesItsField)
     const TCliOptions o = ParseCliOptions({ "--directory", "/eps", "--port=3", "--columns", "4",
         "--copies", "2", "--duplex", "--landscape", "--paper", "21.0x29.7", "--margins",
         "1,2.5,0.25,0", "--distance", "0.5", "--font", "Courier", "--bold", "--italic",
-        "--font-size", "12", "-q", "a.eps", "b.eps" });
+        "--font-size", "12", "--max-dpi", "300", "-q", "a.eps", "b.eps" });
     const JobSettings& s = o.Settings;
     EXPECT_EQ(s.Directory, "/eps");
     EXPECT_EQ(s.Printer, 3);
@@ -66,6 +67,7 @@ TEST(CliOptionsTest, EveryOptionReachesItsField)
     EXPECT_EQ(s.TextFont.PSFontTyp, 2);
     EXPECT_EQ(s.TextFont.PSStyle, 3);
     EXPECT_EQ(s.TextFont.PSSize, 12);
+    EXPECT_EQ(s.MaxDpi, 300);
     EXPECT_TRUE(o.Quiet);
     // Each argument is one item; an argument holding ";" splits later, as in the window.
     EXPECT_EQ(s.Files, "a.eps;b.eps");
@@ -253,6 +255,8 @@ INSTANTIATE_TEST_SUITE_P(Line, CliUsageErrorTest,
             "ungültiger Wert „257“ für --jobs: erlaubt ist eine ganze Zahl von 0 bis 256" },
         TUsageCase { { "-o", "a.pdf", "--jobs", "-1", "x" },
             "ungültiger Wert „-1“ für --jobs: erlaubt ist eine ganze Zahl von 0 bis 256" },
+        TUsageCase { { "-o", "a.ps", "--max-dpi", "0", "x" },
+            "ungültiger Wert „0“ für --max-dpi: erlaubt ist eine ganze Zahl von 10 bis 4800" },
         TUsageCase { { "x", "-P" },
             "--printer verlangt einen Wert: der Name einer Warteschlange, \"\" für den "
             "Standarddrucker" },

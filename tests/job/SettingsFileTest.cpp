@@ -337,11 +337,12 @@ TEST_F(SettingsFileLocaleTest, DefaultsAreWrittenInTheTableFormats)
     const std::string path = dir.File("mosaikor.ini");
     WriteWindowSettings(path, TWindowSettings {});
     EXPECT_EQ(ReadFileBytes(path),
-        Localized("[Config]\nLayout=0\nLayoutCount=2\nDuplex=0\nPrinter=3\nPrintFile=PPS.PS\n"
-                  "Landscape=0\nPaperHeight=29,6\nPaperWidth=21,0\nLeftMargin=0,50\n"
-                  "RightMargin=0,50\nTopMargin=0,50\nBottomMargin=0,50\nTopPos=0,00\n"
-                  "Distance=1,00\n[Font]\nFontType=1\nFontSize=10\nFontStyle=0\nFontColor=0\n"
-                  "[Ports]\nLPT1=/dev/lp0\nLPT2=/dev/lp1\nLPT3=/dev/lp2\nLPT4=/dev/lp3\n"));
+        Localized(
+            "[Config]\nLayout=0\nLayoutCount=2\nDuplex=0\nPrinter=3\nPrintFile=PPS.PS\n"
+            "Landscape=0\nPaperHeight=29,6\nPaperWidth=21,0\nLeftMargin=0,50\n"
+            "RightMargin=0,50\nTopMargin=0,50\nBottomMargin=0,50\nTopPos=0,00\n"
+            "Distance=1,00\nMaxDpi=0\n[Font]\nFontType=1\nFontSize=10\nFontStyle=0\nFontColor=0\n"
+            "[Ports]\nLPT1=/dev/lp0\nLPT2=/dev/lp1\nLPT3=/dev/lp2\nLPT4=/dev/lp3\n"));
     ExpectDefaults(ReadWindowSettings(path));
 }
 

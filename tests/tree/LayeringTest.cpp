@@ -26,7 +26,12 @@ const std::map<std::string, std::set<std::string>> MayInclude = {
     // The targets carry the document away and know nothing of the sheet's writers: of the job
     // only its settings records and the document's number format.
     { "job/targets", { "job/JobSettings.h", "job/PSNumbers.h", "lib", "platform" } },
-    { "job", { "job/targets", "lib", "platform" } },
+    // The image readers make pieces for the cell writer: of the job only the file, its kind,
+    // the piece and the document's number format.
+    { "job/images",
+        { "job/CellPiece.h", "job/ContentKind.h", "job/EpsSource.h", "job/PSNumbers.h", "lib",
+            "platform" } },
+    { "job", { "job/images", "job/targets", "lib", "platform" } },
     { "cli", { "job", "job/targets", "lib", "platform" } },
     { "ui/dialogs", { "job", "job/targets", "lib/widgets", "lib", "platform" } },
     { "ui/jobs", { "ui/dialogs", "job", "job/targets", "lib/widgets", "lib", "platform" } },

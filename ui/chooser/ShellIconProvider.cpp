@@ -1,5 +1,7 @@
 #include "ui/chooser/ShellIconProvider.h"
 
+#include "job/ContentKind.h"
+
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QPalette>
@@ -29,14 +31,26 @@ QString TShellIconProvider::type(const QFileInfo& Info) const
     const QString suffix = Info.suffix();
     if (suffix.isEmpty())
         return QStringLiteral("Datei");
-    // The drawings the sheet takes besides EPS files, by the names the job's messages use.
+    // The pictures and drawings the sheet takes by their usual endings, named as the job names
+    // their kinds; the list reads no file, so the ending decides here.
     const QString lower = suffix.toLower();
+    auto kindName = [](TContentKind Kind) {
+        const std::string_view name = ContentKindName(Kind);
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    };
+    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg")
+        || lower == QLatin1String("jpe"))
+        return kindName(TContentKind::Jpeg);
+    if (lower == QLatin1String("png"))
+        return kindName(TContentKind::Png);
+    if (lower == QLatin1String("tif") || lower == QLatin1String("tiff"))
+        return kindName(TContentKind::Tiff);
     if (lower == QLatin1String("pdf"))
-        return QStringLiteral("PDF-Dokument");
+        return kindName(TContentKind::Pdf);
     if (lower == QLatin1String("svg"))
-        return QStringLiteral("SVG-Zeichnung");
+        return kindName(TContentKind::Svg);
     if (lower == QLatin1String("svgz"))
-        return QStringLiteral("SVG-Zeichnung (gepackt)");
+        return kindName(TContentKind::Svg) + QStringLiteral(" (gepackt)");
     return suffix.toUpper() + QStringLiteral("-Datei");
 }
 

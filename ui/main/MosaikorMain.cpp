@@ -357,11 +357,14 @@ void THauptForm::CreateOpenDialog()
     OpenDialog->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setDefaultSuffix(QStringLiteral("ps"));
-    // BILD.EPS is as much an EPS file as bild.eps. The first filter holds everything the
-    // sheet takes: EPS and PostScript, PDF pages, SVG drawings.
+    // BILD.EPS is as much an EPS file as bild.eps. The first filter shows every kind the sheet
+    // takes (EPS and PostScript, photos and scans, PDF pages, SVG drawings); the job itself
+    // tells a file's kind by its bytes.
     OpenDialog->setNameFilters({ QStringLiteral("Bilder und Zeichnungen (*.[eE][pP][sS] "
-                                                "*.[pP][sS] *.[pP][dD][fF] *.[sS][vV][gG] "
-                                                "*.[sS][vV][gG][zZ])"),
+                                                "*.[pP][sS] *.[jJ][pP][gG] *.[jJ][pP][eE][gG] "
+                                                "*.[pP][nN][gG] *.[tT][iI][fF] "
+                                                "*.[tT][iI][fF][fF] *.[pP][dD][fF] "
+                                                "*.[sS][vV][gG] *.[sS][vV][gG][zZ])"),
         QStringLiteral("Postscript (*.[pP][sS] *.[eE][pP][sS])"), QStringLiteral("alle (*)") });
     OpenDialog->selectNameFilter(OpenDialog->nameFilters().constFirst());
 }

@@ -738,17 +738,22 @@ protected:
         ASSERT_TRUE(FOther.isValid());
         for (const char* name : { "a.eps", "b.eps", "c.eps", "BILD.EPS", "text.txt" })
             testutil::WriteFileBytes(EpsDir().toStdString() + name, "%!PS-Adobe-3.0 EPSF-3.0\n");
+        // Pictures, by their endings in either case (the dialog does not read them).
+        for (const char* name : { "foto.JPG", "scan.tiff", "z.png" })
+            testutil::WriteFileBytes(EpsDir().toStdString() + name, "Bild");
         testutil::WriteFileBytes(OtherDir().toStdString() + "d.ps", "%!PS\n");
     }
     QString EpsDir() const { return FEps.path() + QLatin1Char('/'); }
     QString OtherDir() const { return FOther.path() + QLatin1Char('/'); }
 
-    // The names the dialog lists in its folder under the filter chosen now, once it has read it.
+    // The names the dialog lists in its folder under the filter chosen now, once it lists
+    // Expected of them (a narrower filter takes names away a moment after it is chosen).
     static QStringList ListedNames(QFileDialog* Dialog, int Expected)
     {
         auto* view = Dialog->findChild<QListView*>(QStringLiteral("listView"));
         QStringList names;
-        // Whatever the dialog lists when the wait ends: the caller compares it.
+        // Whatever the dialog lists when the wait ends: the caller compares it. The exact count:
+        // a narrower filter removes names a moment after it is chosen.
         static_cast<void>(QTest::qWaitFor(
             [&] {
                 names.clear();
@@ -758,7 +763,7 @@ protected:
                     if (index.flags().testFlag(Qt::ItemIsEnabled))
                         names << index.data().toString();
                 }
-                return names.size() >= Expected;
+                return names.size() == Expected;
             },
             5000));
         names.sort();
@@ -793,7 +798,7 @@ TEST_F(FileDialogTest, PickingThreeFilesInTheShownDirectoryJoinsTheirNames)
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Postscript-Dateien auswählen"));
             EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(EpsDir()).absolutePath());
             EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-            // Three choices, everything the sheet takes first; capitals are as much EPS as
+            // Three choices, every kind the sheet takes first; capitals are as much EPS as
             // small letters.
             auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             ASSERT_NE(filters, nullptr);
@@ -802,6 +807,10 @@ TEST_F(FileDialogTest, PickingThreeFilesInTheShownDirectoryJoinsTheirNames)
             EXPECT_EQ(filters->itemText(1), QStringLiteral("Postscript"));
             EXPECT_EQ(filters->itemText(2), QStringLiteral("alle"));
             EXPECT_EQ(filters->currentIndex(), 0);
+            EXPECT_EQ(ListedNames(dialog, 7),
+                QStringList(
+                    { "BILD.EPS", "a.eps", "b.eps", "c.eps", "foto.JPG", "scan.tiff", "z.png" }));
+            dialog->selectNameFilter(QStringLiteral("Postscript (*.[pP][sS] *.[eE][pP][sS])"));
             EXPECT_EQ(
                 ListedNames(dialog, 4), QStringList({ "BILD.EPS", "a.eps", "b.eps", "c.eps" }));
             // German texts, as in the rest of the program.
@@ -811,8 +820,9 @@ TEST_F(FileDialogTest, PickingThreeFilesInTheShownDirectoryJoinsTheirNames)
                 accept->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
             widgettest::SaveDialogPicture(dialog, QStringLiteral("MosaikorMain-Dateiauswahl"));
             dialog->selectNameFilter(QStringLiteral("alle (*)"));
-            EXPECT_EQ(ListedNames(dialog, 5),
-                QStringList({ "BILD.EPS", "a.eps", "b.eps", "c.eps", "text.txt" }));
+            EXPECT_EQ(ListedNames(dialog, 8),
+                QStringList({ "BILD.EPS", "a.eps", "b.eps", "c.eps", "foto.JPG", "scan.tiff",
+                    "text.txt", "z.png" }));
             Pick(dialog, QStringLiteral("\"a.eps\" \"b.eps\" \"c.eps\""));
         });
     EXPECT_EQ(f->FileEdit->currentText(), QStringLiteral("a.eps;b.eps;c.eps"));
@@ -1390,7 +1400,7 @@ namespace {
 
 // The file dialog's first filter takes every file the sheet takes, in any letter case; the
 // second keeps to PostScript.
-TEST_F(MosaikorMainTest, TheFileDialogsFirstFilterTakesDrawingsToo)
+TEST_F(MosaikorMainTest, TheFileDialogsFirstFilterTakesPicturesAndDrawings)
 {
     THauptForm* f = Start();
     auto* dialog = f->findChild<QFileDialog*>(QStringLiteral("OpenDialog"));
@@ -1410,8 +1420,8 @@ TEST_F(MosaikorMainTest, TheFileDialogsFirstFilterTakesDrawingsToo)
         }
         return false;
     };
-    for (const char* name :
-        { "a.eps", "B.EPS", "c.ps", "plan.pdf", "PLAN.PDF", "logo.svg", "Logo.SVG", "k.svgz" })
+    for (const char* name : { "a.eps", "B.EPS", "c.ps", "foto.jpg", "FOTO.JPEG", "z.png",
+             "scan.TIF", "scan.tiff", "plan.pdf", "PLAN.PDF", "logo.svg", "Logo.SVG", "k.svgz" })
         EXPECT_TRUE(takes(filters[0], QString::fromLatin1(name))) << name;
     for (const char* name : { "notiz.txt", "a.pdfx", "b.svg.bak" })
         EXPECT_FALSE(takes(filters[0], QString::fromLatin1(name))) << name;
