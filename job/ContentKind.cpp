@@ -1,6 +1,8 @@
 #include "job/ContentKind.h"
 
+#include <cctype>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -74,6 +76,32 @@ TContentKind DetectContentKind(std::string_view Head)
         return TContentKind::Svg;
     if (LooksLikeSvg(Head))
         return TContentKind::Svg;
+    return TContentKind::Unknown;
+}
+
+TContentKind ContentKindByEnding(std::string_view Name)
+{
+    const std::size_t dot = Name.rfind('.');
+    if (dot == std::string_view::npos || Name.find('/', dot) != std::string_view::npos)
+        return TContentKind::Unknown;
+    std::string ending(Name.substr(dot + 1));
+    for (char& c : ending)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    struct TEnding
+    {
+        std::string_view Ending;
+        TContentKind Kind;
+    };
+    static constexpr TEnding Endings[] = { { "eps", TContentKind::PostScript },
+        { "ps", TContentKind::PostScript }, { "epsf", TContentKind::PostScript },
+        { "epsi", TContentKind::PostScript }, { "jpg", TContentKind::Jpeg },
+        { "jpeg", TContentKind::Jpeg }, { "jpe", TContentKind::Jpeg }, { "png", TContentKind::Png },
+        { "tif", TContentKind::Tiff }, { "tiff", TContentKind::Tiff }, { "pdf", TContentKind::Pdf },
+        { "svg", TContentKind::Svg }, { "svgz", TContentKind::Svg } };
+    for (const TEnding& entry : Endings) {
+        if (entry.Ending == ending)
+            return entry.Kind;
+    }
     return TContentKind::Unknown;
 }
 

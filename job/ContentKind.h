@@ -25,5 +25,11 @@ inline constexpr std::size_t ContentKindProbeSize = 1024;
 // with a byte order mark, blanks, an XML declaration, comments or a DOCTYPE before "<svg".
 TContentKind DetectContentKind(std::string_view Head);
 
+// The kind that a file of this name usually holds, by its ending in any letter case ("BILD.JPG":
+// Jpeg); Unknown for other endings. Only a guess, for work done ahead of reading a file (the
+// chooser's type names, which files to render or decode early): what a file is, its first bytes
+// tell.
+TContentKind ContentKindByEnding(std::string_view Name);
+
 // The kind's name for messages and the file lists ("JPEG-Bild").
 std::string_view ContentKindName(TContentKind Kind);

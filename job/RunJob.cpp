@@ -53,15 +53,20 @@ struct TCellBox
 };
 
 // Whether Name ends like a PDF file or an SVG drawing, in any letter case.
+// Whether a name is one to work on ahead of the writer: PDF files and SVG drawings are
+// rendered, images decoded early. Ahead only by the name: the kind is still told by the first
+// bytes when the writer gets there (and a file by another name is worked on then), but a sheet
+// of EPS files opens nothing twice and starts no thread.
 bool LooksLikeDrawing(std::string_view Name)
 {
-    const std::size_t dot = Name.rfind('.');
-    if (dot == std::string_view::npos)
-        return false;
-    std::string suffix(Name.substr(dot + 1));
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
-        [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
-    return suffix == "pdf" || suffix == "svg" || suffix == "svgz";
+    const TContentKind kind = ContentKindByEnding(Name);
+    return kind == TContentKind::Pdf || kind == TContentKind::Svg;
+}
+
+bool LooksLikeImage(std::string_view Name)
+{
+    const TContentKind kind = ContentKindByEnding(Name);
+    return kind == TContentKind::Jpeg || kind == TContentKind::Png || kind == TContentKind::Tiff;
 }
 
 class TJob
@@ -272,10 +277,7 @@ void TJob::PlaceCopy()
 
     // Every copy searches the directory again, as the window program always did. The whole
     // copy is searched before its first cell, so that the renderers can work ahead of the
-    // writer on the PDF files and SVG drawings among the names. Ahead only by the name: the
-    // kind is still told by the first bytes when the writer gets there (and a drawing by
-    // another name is rendered then), but a sheet of EPS files opens nothing twice and starts
-    // no thread.
+    // writer on the PDF files and SVG drawings among the names.
     struct TItem
     {
         std::string Item;
@@ -309,7 +311,8 @@ void TJob::PlaceCopy()
         std::vector<std::string> itemPaths;
         itemPaths.reserve(item.Names.size());
         for (const std::string& name : item.Names)
-            itemPaths.push_back(JoinPath(item.Dir, name, ""));
+            itemPaths.push_back(
+                LooksLikeImage(name) ? JoinPath(item.Dir, name, "") : std::string());
         TDecodeAhead ahead(
             std::move(itemPaths), MaxLongSide(), std::thread::hardware_concurrency());
         for (std::size_t i = 0; i < item.Names.size(); ++i)

@@ -65,8 +65,15 @@ TDecodeAhead::~TDecodeAhead()
 void TDecodeAhead::StartUpTo(std::size_t End)
 {
     for (; FNext < std::min(End, FPaths.size()); ++FNext) {
-        FWaiting.push_back(
-            std::async(std::launch::async, PrepareDecodedImage, FPaths[FNext], FMaxLongSide));
+        if (FPaths[FNext].empty()) {
+            // A name not to look at ahead: no thread, nothing prepared.
+            std::promise<std::optional<TPreparedImage>> nothing;
+            nothing.set_value(std::nullopt);
+            FWaiting.push_back(nothing.get_future());
+        } else {
+            FWaiting.push_back(
+                std::async(std::launch::async, PrepareDecodedImage, FPaths[FNext], FMaxLongSide));
+        }
     }
 }
 

@@ -23,7 +23,8 @@ struct TPreparedImage
  * header reads cost nothing) on worker threads, at most Workers at a time, ahead of the writer,
  * which takes them in the order of Paths. A worker's result waits until it is taken, and no
  * more than Workers paths beyond the one taken last are started: at most one decoded image per
- * worker is held. The destructor waits for the workers still running.
+ * worker is held. An empty path is one not to look at ahead (its Take gives nothing, and no
+ * thread starts for it). The destructor waits for the workers still running.
  *
  *     TDecodeAhead ahead(paths, 0, std::thread::hardware_concurrency());
  *     for (std::size_t i = 0; i < paths.size(); ++i)

@@ -55,3 +55,34 @@ INSTANTIATE_TEST_SUITE_P(Heads, ContentKindTest,
     [](const testing::TestParamInfo<TKindCase>& Info) { return Info.param.Name; });
 
 } // namespace
+
+namespace {
+
+struct TEndingCase
+{
+    const char* Name;
+    TContentKind Kind;
+};
+
+class ContentKindByEndingTest : public testing::TestWithParam<TEndingCase>
+{
+};
+
+TEST_P(ContentKindByEndingTest, GuessesTheKindFromTheEnding)
+{
+    EXPECT_EQ(ContentKindByEnding(GetParam().Name), GetParam().Kind) << GetParam().Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ContentKindByEndingTest,
+    testing::Values(TEndingCase { "a.eps", TContentKind::PostScript },
+        TEndingCase { "B.PS", TContentKind::PostScript },
+        TEndingCase { "foto.JPG", TContentKind::Jpeg },
+        TEndingCase { "f.jpeg", TContentKind::Jpeg }, TEndingCase { "z.png", TContentKind::Png },
+        TEndingCase { "scan.TIFF", TContentKind::Tiff },
+        TEndingCase { "plan.pdf", TContentKind::Pdf }, TEndingCase { "k.svgz", TContentKind::Svg },
+        TEndingCase { "liesmich", TContentKind::Unknown },
+        TEndingCase { "a.pdf.bak", TContentKind::Unknown },
+        TEndingCase { "ordner.png/datei", TContentKind::Unknown },
+        TEndingCase { ".png", TContentKind::Png }));
+
+} // namespace

@@ -32,25 +32,16 @@ QString TShellIconProvider::type(const QFileInfo& Info) const
     if (suffix.isEmpty())
         return QStringLiteral("Datei");
     // The pictures and drawings the sheet takes by their usual endings, named as the job names
-    // their kinds; the list reads no file, so the ending decides here.
-    const QString lower = suffix.toLower();
-    auto kindName = [](TContentKind Kind) {
-        const std::string_view name = ContentKindName(Kind);
-        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    };
-    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg")
-        || lower == QLatin1String("jpe"))
-        return kindName(TContentKind::Jpeg);
-    if (lower == QLatin1String("png"))
-        return kindName(TContentKind::Png);
-    if (lower == QLatin1String("tif") || lower == QLatin1String("tiff"))
-        return kindName(TContentKind::Tiff);
-    if (lower == QLatin1String("pdf"))
-        return kindName(TContentKind::Pdf);
-    if (lower == QLatin1String("svg"))
-        return kindName(TContentKind::Svg);
-    if (lower == QLatin1String("svgz"))
-        return kindName(TContentKind::Svg) + QStringLiteral(" (gepackt)");
+    // their kinds; the list reads no file, so the ending decides here. EPS and PostScript files
+    // keep their endings' names.
+    const TContentKind kind = ContentKindByEnding(Info.fileName().toStdString());
+    if (kind != TContentKind::Unknown && kind != TContentKind::PostScript) {
+        const std::string_view name = ContentKindName(kind);
+        const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        return suffix.compare(QLatin1String("svgz"), Qt::CaseInsensitive) == 0
+            ? text + QStringLiteral(" (gepackt)")
+            : text;
+    }
     return suffix.toUpper() + QStringLiteral("-Datei");
 }
 
