@@ -65,15 +65,12 @@ TDecodeAhead::~TDecodeAhead()
 void TDecodeAhead::StartUpTo(std::size_t End)
 {
     for (; FNext < std::min(End, FPaths.size()); ++FNext) {
-        if (FPaths[FNext].empty()) {
-            // A name not to look at ahead: no thread, nothing prepared.
-            std::promise<std::optional<TPreparedImage>> nothing;
-            nothing.set_value(std::nullopt);
-            FWaiting.push_back(nothing.get_future());
-        } else {
+        // A name not to look at ahead gets no thread and costs no system call.
+        if (FPaths[FNext].empty())
+            FWaiting.emplace_back();
+        else
             FWaiting.push_back(
                 std::async(std::launch::async, PrepareDecodedImage, FPaths[FNext], FMaxLongSide));
-        }
     }
 }
 
@@ -83,7 +80,8 @@ std::optional<TPreparedImage> TDecodeAhead::Take(std::size_t Index)
         return std::nullopt;
     // Results before Index were not asked for: dropped, after their workers ended.
     while (FFirstWaiting < Index && !FWaiting.empty()) {
-        FWaiting.front().wait();
+        if (FWaiting.front().valid())
+            FWaiting.front().wait();
         FWaiting.pop_front();
         ++FFirstWaiting;
     }
@@ -95,7 +93,9 @@ std::optional<TPreparedImage> TDecodeAhead::Take(std::size_t Index)
     StartUpTo(Index + 1);
     if (FWaiting.empty())
         return std::nullopt;
-    std::optional<TPreparedImage> result = FWaiting.front().get();
+    std::optional<TPreparedImage> result;
+    if (FWaiting.front().valid())
+        result = FWaiting.front().get();
     FWaiting.pop_front();
     ++FFirstWaiting;
     // One more path may start now that this result is out of the window.
