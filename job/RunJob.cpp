@@ -481,6 +481,12 @@ void TJob::PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind
         ++FResult.PassedOver;
         return;
     }
+    // Data that could not be decoded here (a 12-bit JPEG, a broken stream) still gets its cell,
+    // marked, and the user is told why: a marked cell alone would not say what went wrong.
+    if (!image.Broken.empty()) {
+        FFeedback.ShowError("", "Fehler beim Lesen von " + File.FileName() + "\n" + image.Broken);
+        ++FResult.PassedOver;
+    }
     // The image's box is its drawn size in points (its resolution where it has one); the cell
     // scales it anyway, so only its aspect ratio matters.
     const TImageExtent extent = DrawnExtent(image);

@@ -9,6 +9,7 @@
 
 #include <tiffio.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -172,6 +173,36 @@ TEST_P(BrokenImageSheetTest, BrokenImageSpoilsOnlyItsOwnCell)
     EXPECT_LT(InkInside(pages[0], CellOf(1)), full / 4);
     EXPECT_GT(InkInside(pages[0], CellOf(2)), full * 9 / 10);
     EXPECT_EQ(InkOnRightEdge(pages[0], CellOf(2)), 0);
+}
+
+// Data that the program itself must decode and cannot (a 12-bit JPEG, which this libjpeg does
+// not read) marks its cell like broken data, and the user is told which file and why.
+TEST_F(ImageSheetTest, DataTheProgramCannotDecodeMarksItsCellAndSaysWhy)
+{
+    TTempDir dir;
+    const std::string good = Picture(dir, "a", "JPG");
+    std::string twelveBits = good;
+    const std::size_t frame = twelveBits.find("\xff\xc0");
+    ASSERT_NE(frame, std::string::npos);
+    twelveBits[frame + 1] = '\xc1';
+    twelveBits[frame + 4] = 12;
+    testutil::WriteFileBytes(dir.File("b"), twelveBits);
+    testutil::WriteFileBytes(dir.File("c"), good);
+    testutil::TRecordingFeedback feedback;
+    const TJobResult result = RunJob(Sheet(dir, { "a", "b", "c" }), feedback);
+    EXPECT_EQ(result.Placed, 3u);
+    EXPECT_EQ(result.PassedOver, 1u);
+    ASSERT_EQ(feedback.Errors.size(), 1u);
+    EXPECT_THAT(feedback.Errors[0].Text,
+        testing::StartsWith("Fehler beim Lesen von " + dir.File("b") + "\nDie JPEG-Daten"));
+
+    std::string output;
+    const auto pages = testutil::RenderPages(dir.File("sheet.ps"), Resolution, &output);
+    ASSERT_EQ(pages.size(), 1u) << output;
+    const int full = InkInside(pages[0], CellOf(0));
+    EXPECT_GT(InkOnRightEdge(pages[0], CellOf(1)), 5);
+    EXPECT_LT(InkInside(pages[0], CellOf(1)), full / 4);
+    EXPECT_GT(InkInside(pages[0], CellOf(2)), full * 9 / 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BrokenImageSheetTest,
