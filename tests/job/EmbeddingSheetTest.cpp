@@ -4,6 +4,7 @@
 
 #include "job/RunJob.h"
 
+#include "job/NineCellSheet.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -17,55 +18,7 @@ using testutil::TTempDir;
 
 namespace {
 
-constexpr int Resolution = 20;
-constexpr double Pt = 28.35; // points per cm
-
-// Columns of three on a paper that fits Ghostscript's default page whichever it is (A4 or
-// letter): 6 cm cells at x = 0.5, 7.5, 14.5 and y = 20.5, 13.5, 6.5, nine a page.
-JobSettings Sheet(const TTempDir& Dir, const std::vector<std::string>& Names)
-{
-    JobSettings s;
-    s.Directory = Dir.Path();
-    s.PrintFile = "sheet.ps";
-    s.Layout = 1;
-    s.LayoutCount = 3;
-    s.PapSize = { 21.0, 27.0 };
-    for (const std::string& name : Names)
-        s.Files += (s.Files.empty() ? "" : ";") + name;
-    return s;
-}
-
-struct TCellBox
-{
-    double X, Y; // lower-left corner, cm
-};
-
-TCellBox CellOf(std::size_t Index)
-{
-    const std::size_t onPage = Index % 9;
-    return { 0.5 + 7.0 * static_cast<double>(onPage % 3),
-        20.5 - 7.0 * static_cast<double>(onPage / 3) };
-}
-
-constexpr double Side = 6.0;
-
-// Ink inside the cell, clear of its edges.
-int InkInside(const testutil::TGrayPage& Page, TCellBox Cell)
-{
-    return Page.InkIn((Cell.X + 0.3) * Pt, (Cell.Y + 0.3) * Pt, (Cell.X + Side - 0.3) * Pt,
-        (Cell.Y + Side - 0.3) * Pt, Resolution);
-}
-
-// Ink on the left and on the right edge of the cell, where only the error mark's frame draws.
-int InkOnEdges(const testutil::TGrayPage& Page, TCellBox Cell)
-{
-    const double y0 = (Cell.Y + 1.0) * Pt;
-    const double y1 = (Cell.Y + Side - 1.0) * Pt;
-    const int left = Page.InkIn(Cell.X * Pt - 2, y0, Cell.X * Pt + 2, y1, Resolution);
-    const int right =
-        Page.InkIn((Cell.X + Side) * Pt - 2, y0, (Cell.X + Side) * Pt + 2, y1, Resolution);
-    return std::min(left, right);
-}
+using namespace ninecell;
 
 std::string Hex(const std::string& Bytes)
 {
@@ -251,7 +204,7 @@ TEST_P(EmbeddingSheetTest, FileStandsBetweenGoodOnesWithoutHarm)
     EXPECT_EQ(run.Check.Pages, 2);
     ASSERT_EQ(run.Pages.size(), 2u) << run.Output;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const TCellBox cell = CellOf(i);
+        const TCellCorner cell = CellOf(i);
         const bool marked = failing && names[i] == name;
         if (marked) {
             EXPECT_GT(InkOnEdges(run.Pages[0], cell), 5) << "cell " << i << " has no frame";
@@ -262,7 +215,7 @@ TEST_P(EmbeddingSheetTest, FileStandsBetweenGoodOnesWithoutHarm)
     }
     if (failing) {
         // The text of the mark, in the middle of the cell.
-        const TCellBox cell = CellOf(1);
+        const TCellCorner cell = CellOf(1);
         EXPECT_GT(run.Pages[0].InkIn((cell.X + 0.2) * Pt, (cell.Y + 3.0) * Pt - 2,
                       (cell.X + 3.5) * Pt, (cell.Y + 3.0) * Pt + 8, Resolution),
             5);

@@ -2,6 +2,7 @@
 // cell, a file whose header cannot be read is passed over with the message of any unreadable
 // file, and a file's kind comes from its bytes, not its name.
 
+#include "job/NineCellSheet.h"
 #include "job/RunJob.h"
 #include "testutil.h"
 
@@ -19,48 +20,7 @@ using testutil::TTempDir;
 
 namespace {
 
-constexpr int Resolution = 20;
-constexpr double Pt = 28.35; // points per cm
-constexpr double Side = 6.0;
-
-// Columns of three: 6 cm cells at x = 0.5, 7.5, 14.5 and y = 20.5, 13.5, 6.5.
-JobSettings Sheet(const TTempDir& Dir, const std::vector<std::string>& Names)
-{
-    JobSettings s;
-    s.Directory = Dir.Path();
-    s.PrintFile = "sheet.ps";
-    s.Layout = 1;
-    s.LayoutCount = 3;
-    s.PapSize = { 21.0, 27.0 };
-    for (const std::string& name : Names)
-        s.Files += (s.Files.empty() ? "" : ";") + name;
-    return s;
-}
-
-struct TCellCorner
-{
-    double X, Y; // cm
-};
-
-TCellCorner CellOf(std::size_t Index)
-{
-    return { 0.5 + 7.0 * static_cast<double>(Index % 3),
-        20.5 - 7.0 * static_cast<double>(Index / 3) };
-}
-
-int InkInside(const testutil::TGrayPage& Page, TCellCorner Cell)
-{
-    return Page.InkIn((Cell.X + 0.3) * Pt, (Cell.Y + 0.3) * Pt, (Cell.X + Side - 0.3) * Pt,
-        (Cell.Y + Side - 0.3) * Pt, Resolution);
-}
-
-// The right edge of the cell: the error mark's frame draws there, and a tall picture placed at
-// the cell's left side does not reach it.
-int InkOnRightEdge(const testutil::TGrayPage& Page, TCellCorner Cell)
-{
-    return Page.InkIn((Cell.X + Side) * Pt - 2, (Cell.Y + 1.0) * Pt, (Cell.X + Side) * Pt + 2,
-        (Cell.Y + Side - 1.0) * Pt, Resolution);
-}
+using namespace ninecell;
 
 // A tall dark picture in the format Format ("JPG", "PNG", "TIFF" as Qt names them).
 std::string Picture(const TTempDir& Dir, const std::string& Name, const char* Format)
