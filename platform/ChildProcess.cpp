@@ -9,10 +9,8 @@
 #include <cstring>
 
 #include <cstdlib>
-#include <filesystem>
 #include <iterator>
 #include <string_view>
-#include <system_error>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -160,7 +158,7 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
         FProgramMissing = found == ENOENT;
         return Fail(ReasonText(found));
     }
-    std::vector<std::string> environment = ChildEnvironment(FTemporaryFolder);
+    std::vector<std::string> environment = ChildEnvironment(FTemporaryFolder.Path());
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
@@ -240,25 +238,12 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
 
 bool TChildProcess::MakeTemporaryFolder()
 {
-    RemoveTemporaryFolder();
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        (base && *base ? std::string(base) : std::string("/tmp")) + "/mosaikor-kind-XXXXXX";
-    // mkdtemp makes the folder with mode 0700.
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return Fail(ReasonText(errno));
-    FTemporaryFolder = pattern;
+    if (const int error = FTemporaryFolder.Make("mosaikor-kind"))
+        return Fail(ReasonText(error));
     return true;
 }
 
-void TChildProcess::RemoveTemporaryFolder() noexcept
-{
-    if (FTemporaryFolder.empty())
-        return;
-    std::error_code ignored;
-    std::filesystem::remove_all(FTemporaryFolder, ignored);
-    FTemporaryFolder.clear();
-}
+void TChildProcess::RemoveTemporaryFolder() noexcept { FTemporaryFolder.Remove(); }
 
 bool TChildProcess::ReadAvailable(TFileHandle& Fd, bool IsStdout)
 {

@@ -3,6 +3,7 @@
 #include "platform/ChildLimits.h"
 #include "platform/FileHandle.h"
 #include "platform/FileRange.h"
+#include "platform/PrivateFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +63,7 @@ public:
     // cannot be made.
     bool MakeTemporaryFolder();
     // The child's private temporary folder until Kill; empty without one.
-    const std::string& TemporaryFolder() const { return FTemporaryFolder; }
+    const std::string& TemporaryFolder() const { return FTemporaryFolder.Path(); }
 
     // The limits the child that Start starts next runs under (see TChildLimits); none unless
     // set.
@@ -128,6 +129,6 @@ private:
     int FExitStatus = -1;
     int FTermSignal = 0;
     bool FProgramMissing = false;
-    std::string FTemporaryFolder;
+    TPrivateFolder FTemporaryFolder;
     TChildLimits FLimits;
 };

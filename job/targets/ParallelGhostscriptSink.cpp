@@ -5,27 +5,27 @@
 #include "job/targets/SinkBuffer.h"
 #include "job/targets/TargetFailure.h"
 #include "lib/Errors.h"
+#include "platform/FileDuplicate.h"
+#include "platform/FileHandle.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/PlatformFile.h"
+#include "platform/PrivateFolder.h"
+#include "platform/SpoolFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <deque>
 #include <exception>
-#include <filesystem>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,10 +38,10 @@ constexpr std::int64_t PunchStep = 4 * 1024 * 1024;
 // what the process may open beside what it holds anyway, at most 4096.
 int FileBudget()
 {
-    rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    const std::optional<long> limit = OpenFileLimit();
+    if (!limit)
         return 512;
-    const long spare = static_cast<long>(limit.rlim_cur) - 256;
+    const long spare = *limit - 256;
     return static_cast<int>(std::clamp(spare / 2, 0L, 4096L));
 }
 
@@ -53,40 +53,6 @@ int ProcessCount(const TGhostscriptTarget& Target)
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-// A folder of our own for the spool files and the PDF parts, only our user may enter it;
-// removed with everything in it.
-class TPrivateFolder
-{
-public:
-    ~TPrivateFolder() { Remove(); }
-
-    bool Make(std::string& Reason)
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/mosaikor-gs-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            Reason = ReasonText(errno);
-            return false;
-        }
-        FPath = pattern;
-        return true;
-    }
-
-    void Remove() noexcept
-    {
-        if (FPath.empty())
-            return;
-        std::error_code error;
-        std::filesystem::remove_all(FPath, error);
-        FPath.clear();
-    }
-
-    const std::string& Path() const { return FPath; }
-
-private:
-    std::string FPath;
-};
-
 // The share of one process: its spool file, what of it is ready to be fed, and its thread.
 struct TShare
 {
@@ -95,27 +61,17 @@ struct TShare
         std::int64_t Offset = 0;
         std::int64_t Length = 0;
         std::string SourceName; // the EPS file whose bytes these are; empty: the job's lines
-        // An EPS file's own descriptor (a duplicate), the range being in it; -1: the range is
-        // in the spool.
-        int File = -1;
+        // An EPS file's own descriptor (a duplicate), the range being in it; empty: the range
+        // is in the spool.
+        TFileHandle File;
     };
 
     int Index = 0;
-    int Fd = -1;
-    std::int64_t End = 0; // the spool's size, written by the writer only
+    // Its End is the writer's, what is cut free behind the feeding the thread's.
+    TSpoolFile Spool;
     int Pages = 0; // pages given to it
     std::unique_ptr<TGhostscriptPart> Part;
     std::thread Feeder;
-
-    ~TShare()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-        for (const TPiece& piece : Pieces) {
-            if (piece.File >= 0)
-                ::close(piece.File);
-        }
-    }
 
     std::mutex Lock;
     std::condition_variable Ready;
@@ -140,9 +96,9 @@ public:
 
     void Open()
     {
-        std::string reason;
-        if (!FFolder.Make(reason))
-            throw EFOpenError(FTarget.Name, "Ghostscript kann nicht gestartet werden: " + reason);
+        if (const int error = FFolder.Make("mosaikor-gs"))
+            throw EFOpenError(
+                FTarget.Name, "Ghostscript kann nicht gestartet werden: " + ReasonText(error));
         if (FTarget.Device == TGhostscriptDevice::Pdf)
             OpenMergedTarget();
         // The first process starts at once, so that a target that cannot be made or a
@@ -295,18 +251,9 @@ private:
     void AppendToSpool(
         TShare& Share, const char* Data, std::size_t Size, const std::string& SourceName)
     {
-        const std::int64_t begin = Share.End;
-        std::size_t done = 0;
-        while (done < Size) {
-            const ssize_t written =
-                ::pwrite(Share.Fd, Data + done, Size - done, Share.End + static_cast<off_t>(done));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                SpoolFailed(written < 0 ? errno : ENOSPC);
-            done += static_cast<std::size_t>(written);
-        }
-        Share.End += static_cast<std::int64_t>(Size);
+        const std::int64_t begin = Share.Spool.End();
+        if (const int error = Share.Spool.Append(Data, Size))
+            SpoolFailed(error);
         Publish(Share, begin, SourceName);
     }
 
@@ -321,67 +268,37 @@ private:
         // failed read of the disk comes later, from the process's thread, and fails the
         // writer's next call. Only regular files are kept for later: what a pipe or a device
         // gives is read now.
-        struct stat status
-        {
-        };
-        const bool regular = ::fstat(Fd, &status) == 0 && S_ISREG(status.st_mode);
-        if (regular && status.st_size < Offset + Length)
+        const std::optional<std::int64_t> size = RegularFileSize(Fd);
+        if (size && *size < Offset + Length)
             ThrowSourceReadError(SourceName, 0);
-        if (regular && Length > 0 && FFileReferences.load() < FFileBudget) {
-            const int file = ::fcntl(Fd, F_DUPFD_CLOEXEC, 0);
-            if (file >= 0) {
+        if (size && Length > 0 && FFileReferences.load() < FFileBudget) {
+            TFileHandle file = DuplicateFileHandle(Fd);
+            if (file.IsOpen()) {
                 ++FFileReferences;
                 std::lock_guard<std::mutex> hold(Share.Lock);
-                Share.Pieces.push_back({ Offset, Length, SourceName, file });
+                Share.Pieces.push_back({ Offset, Length, SourceName, std::move(file) });
                 Share.Ready.notify_one();
                 return;
             }
         }
-        const std::int64_t begin = Share.End;
-        std::int64_t left = Length;
-        off_t from = Offset;
-        // Inside the kernel while it can; the rest by reading and writing (a file system that
-        // cannot copy between the two files), which tells a failed read from a failed write.
-        while (left > 0) {
-            off_t to = Share.End;
-            const ssize_t copied =
-                ::copy_file_range(Fd, &from, Share.Fd, &to, static_cast<std::size_t>(left), 0);
-            if (copied < 0 && errno == EINTR)
-                continue;
-            if (copied < 0 && errno == ENOSPC)
-                SpoolFailed(errno);
-            if (copied == 0)
-                ThrowSourceReadError(SourceName, 0);
-            if (copied < 0)
-                break;
-            Share.End += copied;
-            left -= copied;
-        }
-        if (left > 0) {
-            CopyRangeInBlocks(Fd, from, left, SourceName, FScratch, sizeof FScratch,
-                [this, &Share](const char* Data, std::size_t Size) {
-                    std::size_t done = 0;
-                    while (done < Size) {
-                        const ssize_t written = ::pwrite(Share.Fd, Data + done, Size - done,
-                            Share.End + static_cast<off_t>(done));
-                        if (written < 0 && errno == EINTR)
-                            continue;
-                        if (written <= 0)
-                            SpoolFailed(written < 0 ? errno : ENOSPC);
-                        done += static_cast<std::size_t>(written);
-                    }
-                    Share.End += static_cast<std::int64_t>(Size);
-                });
-        }
+        const std::int64_t begin = Share.Spool.End();
+        int error = 0;
+        const TCopyOutcome outcome =
+            Share.Spool.AppendRange(Fd, Offset, Length, FScratch, sizeof FScratch, error);
+        if (outcome == TCopyOutcome::ReadFailed || outcome == TCopyOutcome::SourceEnded)
+            ThrowSourceReadError(SourceName, error);
+        if (outcome == TCopyOutcome::WriteFailed)
+            SpoolFailed(error);
         Publish(Share, begin, SourceName);
     }
 
     void Publish(TShare& Share, std::int64_t Begin, const std::string& SourceName)
     {
-        if (Share.End == Begin)
+        const std::int64_t end = Share.Spool.End();
+        if (end == Begin)
             return;
         std::lock_guard<std::mutex> hold(Share.Lock);
-        Share.Pieces.push_back({ Begin, Share.End - Begin, SourceName });
+        Share.Pieces.push_back({ Begin, end - Begin, SourceName, {} });
         Share.Ready.notify_one();
     }
 
@@ -393,9 +310,8 @@ private:
         share->Index = static_cast<int>(FShares.size());
         const std::string spool =
             FFolder.Path() + "/teil-" + std::to_string(share->Index + 1) + ".ps";
-        share->Fd = ::open(spool.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (share->Fd < 0)
-            SpoolFailed(errno);
+        if (const int error = share->Spool.Create(spool))
+            SpoolFailed(error);
         TShare& made = *share;
         FShares.push_back(std::move(share));
         if (!FHeader.empty())
@@ -450,7 +366,6 @@ private:
         }
         Opened.set_value(nullptr);
         try {
-            std::int64_t punched = 0;
             for (;;) {
                 TShare::TPiece piece;
                 int setPages = -1;
@@ -461,7 +376,7 @@ private:
                     Share.Ready.wait_for(hold, FeedSlice,
                         [&Share] { return !Share.Pieces.empty() || Share.Complete; });
                     if (!Share.Pieces.empty()) {
-                        piece = Share.Pieces.front();
+                        piece = std::move(Share.Pieces.front());
                         Share.Pieces.pop_front();
                     } else if (Share.Complete) {
                         complete = true;
@@ -480,21 +395,20 @@ private:
                 }
                 if (piece.Length == 0)
                     continue;
-                if (piece.File >= 0) {
+                if (piece.File.IsOpen()) {
                     FeedFile(Share, piece);
                     continue;
                 }
                 if (piece.SourceName.empty())
                     FeedLines(Share, piece);
                 else
-                    Share.Part->CopyRange(Share.Fd, piece.Offset, piece.Length, piece.SourceName);
+                    Share.Part->CopyRange(
+                        Share.Spool.Get(), piece.Offset, piece.Length, piece.SourceName);
                 const std::int64_t fed = piece.Offset + piece.Length;
-                if (fed - punched >= PunchStep) {
-                    // What has gone into the pipe is needed no more: the spool stays small.
-                    ::fallocate(Share.Fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, punched,
-                        fed - punched);
-                    punched = fed;
-                }
+                // What has gone into the pipe is needed no more: the spool stays small. A file
+                // system without holes keeps it all, which costs disk, not correctness.
+                if (fed - Share.Spool.Dropped() >= PunchStep)
+                    Share.Spool.DropBefore(fed);
             }
         } catch (...) {
             Share.Part->Abort();
@@ -503,20 +417,20 @@ private:
     }
 
     // A range of an EPS file from its own descriptor, which is closed afterwards, whatever
-    // happened.
-    void FeedFile(TShare& Share, const TShare::TPiece& Piece)
+    // happened, and given back to the budget.
+    void FeedFile(TShare& Share, TShare::TPiece& Piece)
     {
-        struct TClose
+        struct TRelease
         {
-            int File;
+            TFileHandle File;
             std::atomic<int>& References;
-            ~TClose()
+            ~TRelease()
             {
-                ::close(File);
+                File.Reset();
                 --References;
             }
-        } close { Piece.File, FFileReferences };
-        Share.Part->CopyRange(Piece.File, Piece.Offset, Piece.Length, Piece.SourceName);
+        } held { std::move(Piece.File), FFileReferences };
+        Share.Part->CopyRange(held.File.Get(), Piece.Offset, Piece.Length, Piece.SourceName);
     }
 
     void FeedLines(TShare& Share, const TShare::TPiece& Piece)
@@ -527,14 +441,14 @@ private:
         while (at < end) {
             const std::size_t want =
                 static_cast<std::size_t>(std::min<std::int64_t>(end - at, sizeof block));
-            const ssize_t got = ::pread(Share.Fd, block, want, at);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                ThrowTargetWriteError(
-                    FTarget.Name, ReasonText(got < 0 ? errno : EIO), got < 0 ? errno : EIO);
-            Share.Part->Write(block, static_cast<std::size_t>(got));
-            at += got;
+            int error = 0;
+            const std::optional<std::size_t> got = Share.Spool.ReadAt(block, want, at, error);
+            if (!got || *got == 0) {
+                const int reason = got ? EIO : error;
+                ThrowTargetWriteError(FTarget.Name, ReasonText(reason), reason);
+            }
+            Share.Part->Write(block, *got);
+            at += static_cast<std::int64_t>(*got);
         }
     }
 
@@ -573,9 +487,7 @@ private:
         for (const auto& share : FShares) {
             if (share->Part)
                 share->Part->RemoveOutput();
-            if (share->Fd >= 0)
-                ::close(share->Fd);
-            share->Fd = -1;
+            share->Spool.Close();
         }
         FShares.clear();
         if (FMerged) {

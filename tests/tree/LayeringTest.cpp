@@ -46,6 +46,19 @@ const std::map<std::string, std::set<std::string>> MayInclude = {
     { "render", { "lib", "platform" } },
 };
 
+// The system's own headers (POSIX and Linux) belong to the platform layer, which gives the
+// layers above it what they need of the system; nothing else includes one, but for these,
+// each with its reason.
+const std::map<std::string, std::string> MayIncludeSystemHeaders = {
+    { "platform", "the layer of the system's interfaces" },
+    { "render",
+        "a small program of its own, run by the job as a child, that links poppler, cairo and "
+        "librsvg and nothing of the core: it reads its input and writes its output itself" },
+    { "job/targets/CupsLibrary.cpp",
+        "loads the print system's library while the program runs (dlopen), so that the program "
+        "starts without it" },
+};
+
 const char* const SourceRoots[] = { "platform", "lib", "job", "cli", "ui", "app", "render" };
 
 bool IsSource(const fs::path& Path)
@@ -70,6 +83,34 @@ std::vector<fs::path> Sources()
     }
     std::sort(sources.begin(), sources.end());
     return sources;
+}
+
+// The system headers Source includes: <unistd.h>, <fcntl.h>, <sys/...> and their like.
+std::vector<std::string> SystemIncludes(const fs::path& Source)
+{
+    static const std::regex include(
+        R"(^\s*#\s*include\s*<((unistd|fcntl|dlfcn|poll|signal|dirent|pwd|grp|termios|spawn|)"
+        R"(pthread|netdb|mntent|ftw|glob|fnmatch|wordexp|utime|syslog)\.h|)"
+        R"((sys|arpa|netinet|linux)/[^>]+)>)");
+    std::vector<std::string> found;
+    std::ifstream in(Source);
+    std::string line;
+    std::smatch match;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, match, include))
+            found.push_back(match[1]);
+    }
+    return found;
+}
+
+// Whether the source at Relative, or a folder above it, is allowed the system's headers.
+bool MaySeeTheSystem(const std::string& Relative)
+{
+    for (fs::path at = Relative; !at.empty(); at = at.parent_path()) {
+        if (MayIncludeSystemHeaders.contains(at.generic_string()))
+            return true;
+    }
+    return false;
 }
 
 std::vector<std::string> ProjectIncludes(const fs::path& Source)
@@ -110,6 +151,31 @@ TEST(LayeringTest, NoIncludeRunsUpOrAcross)
                 continue;
             EXPECT_TRUE(rule->second.contains(headerFolder) || rule->second.contains(header))
                 << Relative(source) << " includes " << header;
+        }
+    }
+}
+
+TEST(LayeringTest, OnlyThePlatformLayerIncludesTheSystemsHeaders)
+{
+    for (const fs::path& source : Sources()) {
+        const std::string relative = Relative(source);
+        if (MaySeeTheSystem(relative))
+            continue;
+        for (const std::string& header : SystemIncludes(source)) {
+            ADD_FAILURE() << relative << " includes <" << header
+                          << ">: the platform layer is where the system is called";
+        }
+    }
+}
+
+TEST(LayeringTest, EveryExceptionForTheSystemsHeadersIsThere)
+{
+    // An exception for a file that has gone, or no longer needs it, would hide the next one.
+    for (const auto& [path, reason] : MayIncludeSystemHeaders) {
+        EXPECT_TRUE(fs::exists(fs::path(MOSAIKOR_SOURCE_DIR) / path)) << path << ": " << reason;
+        if (fs::is_regular_file(fs::path(MOSAIKOR_SOURCE_DIR) / path)) {
+            EXPECT_FALSE(SystemIncludes(fs::path(MOSAIKOR_SOURCE_DIR) / path).empty())
+                << path << " includes no system header any more";
         }
     }
 }

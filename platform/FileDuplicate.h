@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/FileHandle.h"
+
+#include <cstdint>
+#include <optional>
+
+// The size of the open file Fd when it is a regular file, whose ranges can be read later and
+// again; nothing for a pipe, a device or a socket (what they give must be read now), and
+// nothing when the system cannot tell. Throws nothing.
+std::optional<std::int64_t> RegularFileSize(int Fd) noexcept;
+
+/**
+ * A descriptor of its own for the open file Fd (the same file, the same position; closed on
+ * exec), for a reader that reads the file after Fd's owner has closed it. An empty owner when
+ * the system gives none (errno says why: EMFILE, no descriptor to spare). Throws nothing.
+ *
+ *     if (RegularFileSize(fd)) {
+ *         TFileHandle kept = DuplicateFileHandle(fd);
+ *         if (kept.IsOpen())
+ *             Later(std::move(kept));
+ *     }
+ */
+TFileHandle DuplicateFileHandle(int Fd) noexcept;
