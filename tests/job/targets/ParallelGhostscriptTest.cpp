@@ -1,5 +1,7 @@
 #include "job/targets/GhostscriptSink.h"
 
+#include "job/targets/PdfMergeLibrary.h"
+
 #include "job/RunJob.h"
 #include "lib/Errors.h"
 
@@ -334,6 +336,40 @@ TEST_F(ParallelGhostscriptTest, AFailingProcessFailsTheTargetWithItsReasonAndRem
         for (const int pid : gs.Started())
             EXPECT_TRUE(Gone(pid));
     }
+}
+
+// The merge's module named while the object lives; the built one again afterwards.
+class TToldPdfMergeModule
+{
+public:
+    explicit TToldPdfMergeModule(const std::string& Path) { SetPdfMergeModule(Path); }
+    ~TToldPdfMergeModule() { SetPdfMergeModule(MOSAIKOR_PDF_MERGE); }
+};
+
+TEST_F(ParallelGhostscriptTest, AMissingMergeModuleFailsTheJobWithItsReasonAndLeavesNothing)
+{
+    TTempDir files;
+    MakeSheetFiles(files, 40);
+    TTempDir out;
+    TTempDir noModule;
+    const std::string module = noModule.File("mosaikor-pdfmerge.so");
+    TToldPdfMergeModule told(module);
+    TCountedGhostscript gs;
+    TOwnTemporaryFolder temporary;
+    testutil::TRecordingFeedback feedback;
+    const TJobResult result = RunJob(SheetSettings(files, out.File("bogen.pdf"), 4), feedback);
+    EXPECT_TRUE(result.Failed);
+    ASSERT_EQ(feedback.WriteErrors.size(), 1u);
+    EXPECT_NE(feedback.WriteErrors[0].find("PDF-Teile lassen sich nicht zusammenfügen: "),
+        std::string::npos)
+        << feedback.WriteErrors[0];
+    // The loader's own words, which name the file it looked for.
+    EXPECT_NE(feedback.WriteErrors[0].find(module), std::string::npos) << feedback.WriteErrors[0];
+    EXPECT_EQ(gs.Started().size(), 4u);
+    EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+    EXPECT_EQ(temporary.Left(), "");
+    for (const int pid : gs.Started())
+        EXPECT_TRUE(Gone(pid));
 }
 
 TEST_F(ParallelGhostscriptTest, EveryPageOfFourProcessesIsMadeOnce)
