@@ -107,7 +107,11 @@ std::string PdfMergeModule()
     const std::string beside = folder + MOSAIKOR_PDF_MERGE_MODULE;
     if (::access(beside.c_str(), F_OK) == 0)
         return beside;
-    return folder + "../lib/mosaikor/" MOSAIKOR_PDF_MERGE_MODULE;
+    // bin/'s parent by name, so that a reason names /usr/lib/mosaikor/... and not bin/../lib.
+    const std::size_t parent = slash == 0 ? std::string::npos : self.rfind('/', slash - 1);
+    const std::string prefix =
+        parent == std::string::npos ? folder + "../" : self.substr(0, parent + 1);
+    return prefix + "lib/mosaikor/" MOSAIKOR_PDF_MERGE_MODULE;
 }
 
 void SetPdfMergeModule(const std::string& Path)

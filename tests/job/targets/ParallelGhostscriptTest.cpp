@@ -8,6 +8,7 @@
 #include "PrintOutputChecks.h"
 #include "testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QStandardPaths>
@@ -31,6 +32,7 @@
 
 namespace {
 
+using testing::HasSubstr;
 using testutil::PdfInfo;
 using testutil::ReadFileBytes;
 using testutil::RunProcess;
@@ -360,11 +362,9 @@ TEST_F(ParallelGhostscriptTest, AMissingMergeModuleFailsTheJobWithItsReasonAndLe
     const TJobResult result = RunJob(SheetSettings(files, out.File("bogen.pdf"), 4), feedback);
     EXPECT_TRUE(result.Failed);
     ASSERT_EQ(feedback.WriteErrors.size(), 1u);
-    EXPECT_NE(feedback.WriteErrors[0].find("PDF-Teile lassen sich nicht zusammenfügen: "),
-        std::string::npos)
-        << feedback.WriteErrors[0];
+    EXPECT_THAT(feedback.WriteErrors[0], HasSubstr("PDF-Teile lassen sich nicht zusammenfügen: "));
     // The loader's own words, which name the file it looked for.
-    EXPECT_NE(feedback.WriteErrors[0].find(module), std::string::npos) << feedback.WriteErrors[0];
+    EXPECT_THAT(feedback.WriteErrors[0], HasSubstr(module));
     EXPECT_EQ(gs.Started().size(), 4u);
     EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
     EXPECT_EQ(temporary.Left(), "");
