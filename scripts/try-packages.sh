@@ -85,6 +85,12 @@ gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "$work/sheet.ps" || fail "Ghos
 /usr/bin/mosaikor-cli --quiet --directory "$here/samples" --output "$work/sheet.pdf" '*.eps' \
   || fail "mosaikor-cli nach PDF endete mit $?"
 head -c 5 "$work/sheet.pdf" | grep -q '^%PDF-' || fail "sheet.pdf ist kein PDF"
+# A PDF of several Ghostscript processes (one file a page), merged by the installed module.
+[ -f /usr/lib/mosaikor/mosaikor-pdfmerge.so ] || fail "/usr/lib/mosaikor/mosaikor-pdfmerge.so fehlt"
+/usr/bin/mosaikor-cli --quiet --directory "$here/samples" --columns 1 --jobs 3 --output "$work/merged.pdf" '*.eps' \
+  || fail "mosaikor-cli nach PDF mit drei Prozessen endete mit $?"
+head -c 5 "$work/merged.pdf" | grep -q '^%PDF-' || fail "merged.pdf ist kein PDF"
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "$work/merged.pdf" || fail "Ghostscript lehnt merged.pdf ab"
 # That PDF as a cell of the next sheet: the installed renderer beside the program draws it,
 # into a cache of the run's own.
 [ -x /usr/bin/mosaikor-render ] || fail "/usr/bin/mosaikor-render fehlt"

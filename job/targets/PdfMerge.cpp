@@ -1,4 +1,5 @@
-#include "job/targets/PdfMerge.h"
+// mosaikor-pdfmerge.so: the merge of PDF parts with libqpdf, behind a plain C entry.
+#include "job/targets/PdfMergeModule.h"
 
 // qpdf's own smart pointers are std::shared_ptr here; its old PointerHolder is not used.
 #define POINTERHOLDER_TRANSITION 4
@@ -8,8 +9,13 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cstddef>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -40,9 +46,7 @@ private:
     const std::function<bool(const char*, std::size_t)>& FPut;
 };
 
-} // namespace
-
-bool MergePdfParts(const std::vector<std::string>& Parts, int Pages,
+bool MergeParts(const std::vector<std::string>& Parts, int Pages,
     const std::function<bool(const char* Data, std::size_t Size)>& Put, std::string& Reason)
 {
     Reason.clear();
@@ -97,4 +101,38 @@ bool MergePdfParts(const std::vector<std::string>& Parts, int Pages,
         Reason = failure + error.what();
         return false;
     }
+}
+
+// Reason into Out, cut before a character that would not fit whole.
+void CopyReason(const std::string& Reason, char* Out, std::size_t Size)
+{
+    if (Size == 0)
+        return;
+    std::size_t length = Reason.size() < Size - 1 ? Reason.size() : Size - 1;
+    if (length < Reason.size()) {
+        while (length > 0 && (static_cast<unsigned char>(Reason[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memcpy(Out, Reason.data(), length);
+    Out[length] = '\0';
+}
+
+} // namespace
+
+extern "C" int MosaikorMergePdfParts(const char* const* Parts, size_t PartCount, int Pages,
+    TMosaikorPdfPut Put, void* PutContext, char* Reason, size_t ReasonSize)
+{
+    std::string reason;
+    bool merged = false;
+    try {
+        const std::vector<std::string> parts(Parts, Parts + PartCount);
+        const std::function<bool(const char*, std::size_t)> put =
+            [Put, PutContext](
+                const char* Data, std::size_t Size) { return Put(PutContext, Data, Size) != 0; };
+        merged = MergeParts(parts, Pages, put, reason);
+    } catch (const std::exception& error) {
+        reason = std::string("PDF-Teile lassen sich nicht zusammenfügen: ") + error.what();
+    }
+    CopyReason(reason, Reason, ReasonSize);
+    return merged ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 // files; the metainfo file passes appstreamcli's pedantic check under the id that names the
 // entry; and "cmake --install" puts the program, the entry, the metainfo file and the icon (SVG
 // and PNG) where a desktop and a software centre find them.
+#include "PrintOutputChecks.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -174,3 +175,32 @@ TEST(DesktopEntryTest, InstallPutsProgramEntryAndIconWhereTheDesktopLooks)
 }
 
 } // namespace
+
+// What is installed merges a PDF of several Ghostscript processes: the program finds the merge
+// module in lib/mosaikor/ beside its bin/, with nothing of the build tree beside it.
+TEST(DesktopEntryTest, TheInstalledCommandLineMergesThePdfOfSeveralProcesses)
+{
+    if (!testutil::HaveGhostscript())
+        GTEST_SKIP() << "Ghostscript fehlt (Paket ghostscript)";
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const testutil::TProcessResult install = testutil::RunProcess(MOSAIKOR_CMAKE,
+        { "--install", MOSAIKOR_BINARY_DIR, "--prefix", prefix.path().toStdString() });
+    ASSERT_EQ(install.ExitCode, 0) << install.Out << install.Err;
+    const std::string root = prefix.path().toStdString();
+    EXPECT_TRUE(
+        QFileInfo(QString::fromStdString(root + "/lib/mosaikor/mosaikor-pdfmerge.so")).isFile());
+    // Several pages; those of one process are those of three.
+    const auto make = [&root](const std::string& Sheet, const char* Jobs) {
+        return testutil::RunProcess(root + "/bin/mosaikor-cli",
+            { "-q", "-d", MOSAIKOR_SOURCE_DIR "/samples", "--columns", "1", "--jobs", Jobs, "-o",
+                Sheet, "*.eps" });
+    };
+    const std::string one = root + "/eins.pdf";
+    const std::string three = root + "/drei.pdf";
+    ASSERT_EQ(make(one, "1").ExitCode, 0);
+    const testutil::TProcessResult run = make(three, "3");
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    ASSERT_GE(std::stoi(testutil::PdfInfo(one, "Pages")), 3);
+    EXPECT_EQ(testutil::PdfInfo(three, "Pages"), testutil::PdfInfo(one, "Pages"));
+}

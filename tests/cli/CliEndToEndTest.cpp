@@ -290,9 +290,11 @@ TEST(CliEndToEndTest, AnEmptyNameLeavesAnOldDocumentAndADanglingLinkIsNamed)
     EXPECT_THAT(testutil::ReadFileBytes(dir.File("old.ps")), HasSubstr("%%EOF"));
 }
 
-// The print system's library (and the two dozen behind it) is loaded only for a print queue: a
-// run that writes a file starts without it. The dynamic loader names every library it loads.
-TEST(CliEndToEndTest, AFileJobDoesNotLoadThePrintSystem)
+// The print system's library (and the two dozen behind it) is loaded only for a print queue, and
+// libqpdf (with gnutls behind it) only to merge a PDF of several Ghostscript processes: a run
+// that writes a PostScript file starts without either. The dynamic loader names every library it
+// loads.
+TEST(CliEndToEndTest, AFileJobDoesNotLoadThePrintSystemNorThePdfMerge)
 {
     TTempDir dir;
     testutil::WriteFileBytes(dir.File("a.eps"), Eps("0 0 100 100"));
@@ -307,6 +309,9 @@ TEST(CliEndToEndTest, AFileJobDoesNotLoadThePrintSystem)
     const std::string loaded = process.readAllStandardError().toStdString();
     EXPECT_THAT(loaded, HasSubstr("libc.so.6")) << "the loader said nothing";
     EXPECT_THAT(loaded, Not(HasSubstr("libcups")));
+    EXPECT_THAT(loaded, Not(HasSubstr("libqpdf")));
+    EXPECT_THAT(loaded, Not(HasSubstr("libgnutls")));
+    EXPECT_THAT(loaded, Not(HasSubstr("mosaikor-pdfmerge")));
     EXPECT_TRUE(Exists(dir.File("out.ps")));
 }
 

@@ -1,11 +1,14 @@
 #include "job/targets/GhostscriptSink.h"
 
+#include "job/targets/PdfMergeLibrary.h"
+
 #include "job/RunJob.h"
 #include "lib/Errors.h"
 
 #include "PrintOutputChecks.h"
 #include "testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QStandardPaths>
@@ -29,6 +32,7 @@
 
 namespace {
 
+using testing::HasSubstr;
 using testutil::PdfInfo;
 using testutil::ReadFileBytes;
 using testutil::RunProcess;
@@ -334,6 +338,38 @@ TEST_F(ParallelGhostscriptTest, AFailingProcessFailsTheTargetWithItsReasonAndRem
         for (const int pid : gs.Started())
             EXPECT_TRUE(Gone(pid));
     }
+}
+
+// The merge's module named while the object lives; the built one again afterwards.
+class TToldPdfMergeModule
+{
+public:
+    explicit TToldPdfMergeModule(const std::string& Path) { SetPdfMergeModule(Path); }
+    ~TToldPdfMergeModule() { SetPdfMergeModule(MOSAIKOR_PDF_MERGE); }
+};
+
+TEST_F(ParallelGhostscriptTest, AMissingMergeModuleFailsTheJobWithItsReasonAndLeavesNothing)
+{
+    TTempDir files;
+    MakeSheetFiles(files, 40);
+    TTempDir out;
+    TTempDir noModule;
+    const std::string module = noModule.File("mosaikor-pdfmerge.so");
+    TToldPdfMergeModule told(module);
+    TCountedGhostscript gs;
+    TOwnTemporaryFolder temporary;
+    testutil::TRecordingFeedback feedback;
+    const TJobResult result = RunJob(SheetSettings(files, out.File("bogen.pdf"), 4), feedback);
+    EXPECT_TRUE(result.Failed);
+    ASSERT_EQ(feedback.WriteErrors.size(), 1u);
+    EXPECT_THAT(feedback.WriteErrors[0], HasSubstr("PDF-Teile lassen sich nicht zusammenfügen: "));
+    // The loader's own words, which name the file it looked for.
+    EXPECT_THAT(feedback.WriteErrors[0], HasSubstr(module));
+    EXPECT_EQ(gs.Started().size(), 4u);
+    EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+    EXPECT_EQ(temporary.Left(), "");
+    for (const int pid : gs.Started())
+        EXPECT_TRUE(Gone(pid));
 }
 
 TEST_F(ParallelGhostscriptTest, EveryPageOfFourProcessesIsMadeOnce)
