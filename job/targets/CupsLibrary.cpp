@@ -1,8 +1,8 @@
 #include "job/targets/CupsLibrary.h"
 
-#include <cstdlib>
+#include "platform/SharedLibrary.h"
 
-#include <dlfcn.h>
+#include <cstdlib>
 
 namespace {
 
@@ -25,17 +25,17 @@ struct TLoadedCups
 TLoadedCups Load()
 {
     TLoadedCups cups;
-    void* library = ::dlopen(CupsSoname, RTLD_NOW | RTLD_LOCAL);
+    std::string error;
+    void* library = LoadSharedLibrary(CupsSoname, error);
     if (!library) {
-        const char* error = ::dlerror();
-        cups.Reason =
-            Unreachable() + " lässt sich nicht laden (" + (error ? error : "ohne Angabe") + ")";
+        cups.Reason = Unreachable() + " lässt sich nicht laden (" + error + ")";
         return cups;
     }
     // The library stays loaded until the process ends: the functions are used from any thread.
     const char* missing = nullptr;
 #define MOSAIKOR_CUPS_LOAD(Name)                                                                   \
-    cups.Functions.Name = reinterpret_cast<decltype(&::Name)>(::dlsym(library, #Name));            \
+    cups.Functions.Name =                                                                          \
+        reinterpret_cast<decltype(&::Name)>(SharedLibrarySymbol(library, #Name));                  \
     if (!cups.Functions.Name && !missing)                                                          \
         missing = #Name;
     MOSAIKOR_CUPS_FUNCTIONS(MOSAIKOR_CUPS_LOAD)

@@ -3,14 +3,13 @@
 #include "job/targets/PdfMerge.h"
 #include "job/targets/PdfMergeModule.h"
 #include "platform/ExecutablePath.h"
+#include "platform/SharedLibrary.h"
 
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
-
-#include <dlfcn.h>
-#include <unistd.h>
 
 namespace {
 
@@ -47,15 +46,14 @@ std::map<std::string, TLoadedModule>& Modules()
 TLoadedModule Load(const std::string& Path)
 {
     TLoadedModule module;
-    void* library = ::dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string error;
+    void* library = LoadSharedLibrary(Path, error);
     if (!library) {
-        const char* error = ::dlerror();
-        module.Reason = Failure + (error ? std::string(error) : Path + " lässt sich nicht laden");
+        module.Reason = Failure + error;
         return module;
     }
-    ::dlerror();
-    module.Merge =
-        reinterpret_cast<TMosaikorMergePdfParts>(::dlsym(library, MOSAIKOR_PDF_MERGE_ENTRY));
+    module.Merge = reinterpret_cast<TMosaikorMergePdfParts>(
+        SharedLibrarySymbol(library, MOSAIKOR_PDF_MERGE_ENTRY));
     if (!module.Merge)
         module.Reason = Failure + Path + " kennt die Funktion " MOSAIKOR_PDF_MERGE_ENTRY " nicht";
     return module;
@@ -105,7 +103,8 @@ std::string PdfMergeModule()
         return MOSAIKOR_PDF_MERGE_MODULE;
     const std::string folder = self.substr(0, slash + 1);
     const std::string beside = folder + MOSAIKOR_PDF_MERGE_MODULE;
-    if (::access(beside.c_str(), F_OK) == 0)
+    std::error_code missing;
+    if (std::filesystem::exists(beside, missing))
         return beside;
     // bin/'s parent by name, so that a reason names /usr/lib/mosaikor/... and not bin/../lib.
     const std::size_t parent = slash == 0 ? std::string::npos : self.rfind('/', slash - 1);

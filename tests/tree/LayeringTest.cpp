@@ -54,9 +54,6 @@ const std::map<std::string, std::string> MayIncludeSystemHeaders = {
     { "render",
         "a small program of its own, run by the job as a child, that links poppler, cairo and "
         "librsvg and nothing of the core: it reads its input and writes its output itself" },
-    { "job/targets/CupsLibrary.cpp",
-        "loads the print system's library while the program runs (dlopen), so that the program "
-        "starts without it" },
 };
 
 const char* const SourceRoots[] = { "platform", "lib", "job", "cli", "ui", "app", "render" };
