@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -87,6 +88,23 @@ bool WaitUntil(TCondition&& Condition, std::chrono::milliseconds Timeout)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// The processes that the threads of process Pid started and that still run, separated by
+// spaces (each Ghostscript process of a target with several is started by a thread of its own),
+// from /proc.
+inline std::string ChildProcessesOf(long long Pid)
+{
+    std::string children;
+    std::error_code error;
+    for (const auto& task :
+        std::filesystem::directory_iterator("/proc/" + std::to_string(Pid) + "/task", error)) {
+        std::ifstream in(task.path() / "children");
+        std::string line;
+        std::getline(in, line);
+        children += line;
+    }
+    return children;
 }
 
 // A temporary folder, removed with everything in it when the object goes.

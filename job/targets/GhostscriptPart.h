@@ -20,6 +20,12 @@ public:
     // PNG, the part with page 1: the pages of the whole set, so that Finish removes only the
     // older pages beyond them. Told before Finish.
     virtual void KeepPagesOfSet(int Pages) = 0;
+    // PNG, the part with page 1: Finish leaves that page open, and so the set locked, until
+    // ReleaseFirstPage, which the sharing sink calls once every other part has ended: a second
+    // job for the same pages is refused while any process of this one still runs. Told before
+    // Finish; ReleaseFirstPage throws as Finish does when the page cannot be closed.
+    virtual void HoldFirstPage() = 0;
+    virtual void ReleaseFirstPage() = 0;
 };
 
 // Opens one Ghostscript process for Target as OpenGhostscriptSink does; Target.Processes is

@@ -178,8 +178,13 @@ public:
         if (FFile && !ClosePage())
             return false;
         RemoveOlderPages(FSetPages >= 0 ? FSetPages : FPage);
-        return CloseFirst();
+        return FHoldFirst || CloseFirst();
     }
+
+    // PNG, for the part that holds the set: its first page stays open after Close, and with it
+    // the lock of the set, until ReleaseFirst (the other parts of the target may still run).
+    void HoldFirst() { FHoldFirst = true; }
+    bool ReleaseFirst() { return CloseFirst(); }
 
     // Removes every file made here and the older pages beyond them, then closes what is open.
     void RemoveAll() noexcept
@@ -363,6 +368,7 @@ private:
     const TGhostscriptTarget& FTarget;
     std::unique_ptr<TPlatformFile> FFile;
     std::unique_ptr<TPlatformFile> FFirst; // the first PNG page, held for its lock
+    bool FHoldFirst = false; // FFirst stays open after Close
     std::vector<TMadeFile> FMade; // every file made or emptied here, in order
     std::string FCurrentPath; // the current file's path, empty for standard output
     std::string FFailure;
@@ -460,6 +466,14 @@ public:
     }
 
     void KeepPagesOfSet(int Pages) override { FFiles.KeepPagesOfSet(Pages); }
+
+    void HoldFirstPage() override { FFiles.HoldFirst(); }
+
+    void ReleaseFirstPage() override
+    {
+        if (!FFiles.ReleaseFirst())
+            Fail(FFiles.FailureReason(), "beenden");
+    }
 
 private:
     struct TRange

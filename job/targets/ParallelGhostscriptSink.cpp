@@ -172,6 +172,18 @@ public:
             if (share->Feeder.joinable())
                 share->Feeder.join();
         }
+        // Every process has ended: the part with page 1 lets go of the set's lock.
+        if (!FFailure && !CancelRequested()) {
+            for (const auto& share : FShares) {
+                if (!HoldsSet(*share))
+                    continue;
+                try {
+                    share->Part->ReleaseFirstPage();
+                } catch (...) {
+                    Failed(std::current_exception());
+                }
+            }
+        }
         if (CancelRequested()) {
             RemoveEverything();
             throw EJobCancelled();
@@ -387,6 +399,8 @@ private:
                 if (FStop.load() || CancelRequested())
                     throw EJobCancelled();
                 if (complete) {
+                    if (HoldsSet(Share))
+                        Share.Part->HoldFirstPage();
                     Share.Part->KeepPagesOfSet(setPages);
                     if (expected >= 0)
                         Share.Part->ExpectPages(expected);
@@ -454,6 +468,12 @@ private:
 
     // The first failure of a process, while no stop was asked for, is the target's; the
     // others stop then.
+    // The PNG part with page 1, whose lock holds the set of pages for the whole target.
+    bool HoldsSet(const TShare& Share) const
+    {
+        return FTarget.Device == TGhostscriptDevice::Png && Share.Index == 0;
+    }
+
     void Failed(std::exception_ptr Failure)
     {
         std::lock_guard<std::mutex> hold(FFailureLock);

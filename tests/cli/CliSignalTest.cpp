@@ -27,23 +27,6 @@ std::string Eps(const std::string& Body)
     return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n" + Body + "\n";
 }
 
-// The child processes of Pid (its one thread's children), from /proc.
-// The child processes of Pid, made by any of its threads (each Ghostscript process is started
-// by a thread of its own), separated by spaces.
-std::string ChildrenOf(qint64 Pid)
-{
-    std::string children;
-    std::error_code error;
-    for (const auto& task :
-        fs::directory_iterator("/proc/" + std::to_string(Pid) + "/task", error)) {
-        std::ifstream in(task.path() / "children");
-        std::string line;
-        std::getline(in, line);
-        children += line;
-    }
-    return children;
-}
-
 struct TSignalCase
 {
     int Signal;
@@ -75,7 +58,7 @@ TEST_P(CliSignalTest, CancelsTheJobAndEndsGhostscript)
     ASSERT_TRUE(cli.waitForStarted(10000));
     std::string gs;
     while (gs.empty() && cli.state() == QProcess::Running) {
-        gs = ChildrenOf(cli.processId());
+        gs = testutil::ChildProcessesOf(cli.processId());
         std::this_thread::yield();
     }
     ASSERT_FALSE(gs.empty()) << cli.readAllStandardError().toStdString();
@@ -86,7 +69,7 @@ TEST_P(CliSignalTest, CancelsTheJobAndEndsGhostscript)
     }
 
     // Every Ghostscript begun by now, whichever thread started it.
-    gs += " " + ChildrenOf(cli.processId());
+    gs += " " + testutil::ChildProcessesOf(cli.processId());
     ASSERT_EQ(::kill(static_cast<pid_t>(cli.processId()), c.Signal), 0);
     ASSERT_TRUE(cli.waitForFinished(60000));
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,6 +241,13 @@ TEST_F(GhostscriptTargetSafetyTest, ASecondJobForTheSamePagesIsRefused)
     while (!IsCompletePage(pages.File("bogen-1.png")))
         std::this_thread::yield();
     const std::string finished = ReadFileBytes(pages.File("bogen-1.png"));
+    // With a process for each page, the one that made page 1 ends while the other still runs:
+    // the set stays locked all the same.
+    const auto processes = [] {
+        std::istringstream pids(testutil::ChildProcessesOf(::getpid()));
+        return std::distance(std::istream_iterator<long>(pids), std::istream_iterator<long>());
+    };
+    EXPECT_TRUE(testutil::WaitUntil([&] { return processes() == 1; }, std::chrono::seconds(10)));
 
     JobSettings other = settings;
     other.Files = "a.eps";
