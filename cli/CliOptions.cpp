@@ -411,10 +411,10 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& Args)
 std::string CliUsageText()
 {
     return "Aufruf: mosaikor-cli [Optionen] NAME-ODER-MUSTER...\n"
-           "Schreibt einen Kontaktbogen der genannten EPS-, JPEG-, PNG- und TIFF-Dateien als ein\n"
-           "PostScript-Dokument.\n"
+           "Schreibt einen Kontaktbogen der genannten Zeichnungen und Bilder (EPS, PDF, SVG,\n"
+           "JPEG, PNG, TIFF) als ein PostScript-Dokument.\n"
            "\n"
-           "  -d, --directory VERZ     Verzeichnis der EPS-Dateien (Vorgabe: das aktuelle)\n"
+           "  -d, --directory VERZ     Verzeichnis der Dateien (Vorgabe: das aktuelle)\n"
            "  -o, --output DATEI       in DATEI schreiben, relativ zu VERZ, wenn nicht absolut;\n"
            "                           \"-\" schreibt das Dokument auf die Standardausgabe\n"
            "  -p, --port N             an die Druckerschnittstelle LPTN schreiben, N = "

@@ -43,7 +43,7 @@ function __mosaikor_cli_names
 end
 
 complete -c mosaikor-cli -f
-complete -c mosaikor-cli -s d -l directory -x -a '(__fish_complete_directories (commandline -ct))' -d 'Verzeichnis der EPS-Dateien'
+complete -c mosaikor-cli -s d -l directory -x -a '(__fish_complete_directories (commandline -ct))' -d 'Verzeichnis der Dateien'
 complete -c mosaikor-cli -s o -l output -r -F -d 'in DATEI schreiben, "-" Standardausgabe'
 complete -c mosaikor-cli -s p -l port -x -a '1 2 3 4' -d 'an die Druckerschnittstelle LPTN schreiben'
 complete -c mosaikor-cli -s P -l printer -x -a '(__mosaikor_cli_queues)' -d 'an eine Warteschlange senden'

@@ -57,8 +57,8 @@ TEST(DesktopEntryTest, PassesTheFreedesktopCheckAndOpensPostScriptAndEps)
     ExpectValidEntry(SourceEntry);
     EXPECT_EQ(Key(SourceEntry, "Type"), "Application");
     EXPECT_EQ(Key(SourceEntry, "Name"), "Mosaikor");
-    EXPECT_EQ(Key(SourceEntry, "Comment"), "Print contact sheets of EPS files");
-    EXPECT_EQ(Key(SourceEntry, "Comment[de]"), "Kontaktbögen von EPS-Dateien drucken");
+    EXPECT_EQ(Key(SourceEntry, "Comment"), "Print contact sheets of drawings and pictures");
+    EXPECT_EQ(Key(SourceEntry, "Comment[de]"), "Kontaktbögen von Zeichnungen und Bildern drucken");
     EXPECT_EQ(Key(SourceEntry, "GenericName[de]"), "Kontaktbogen");
     EXPECT_EQ(Key(SourceEntry, "Icon"), "mosaikor");
     // Any number of files, as "mosaikor FILE..." takes them.
