@@ -723,20 +723,7 @@ TImageDescription DeflatedDescription(const TDecodedImage& Decoded, std::string 
     image.Orientation = Decoded.Orientation;
     image.XPoints = Decoded.XPoints;
     image.YPoints = Decoded.YPoints;
-    switch (Decoded.Channels) {
-    case 1:
-        image.ColorSpace = "/DeviceGray";
-        image.Decode = "[0 1]";
-        break;
-    case 4:
-        image.ColorSpace = "/DeviceCMYK";
-        image.Decode = "[0 1 0 1 0 1 0 1]";
-        break;
-    default:
-        image.ColorSpace = "/DeviceRGB";
-        image.Decode = "[0 1 0 1 0 1]";
-        break;
-    }
+    SetDeviceColour(image, Decoded.Channels == 1 || Decoded.Channels == 4 ? Decoded.Channels : 3);
     TImageStream stream;
     stream.Filters = "<< /Predictor 15 /Colors " + FormatInteger(Decoded.Channels)
         + " /BitsPerComponent 8 /Columns " + FormatInteger(Decoded.Width)

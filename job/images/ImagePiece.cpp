@@ -22,6 +22,19 @@ bool Turned(int Orientation) { return Orientation >= 5 && Orientation <= 8; }
 
 } // namespace
 
+void SetDeviceColour(TImageDescription& Image, int Components, bool Inverted)
+{
+    Image.ColorSpace = Components == 1 ? "/DeviceGray"
+        : Components == 4              ? "/DeviceCMYK"
+                                       : "/DeviceRGB";
+    Image.Decode = "[";
+    for (int c = 0; c < Components; ++c)
+        Image.Decode += std::string(c == 0 ? "" : " ") + (Inverted ? "1 0" : "0 1");
+    Image.Decode += "]";
+}
+
+double PointsPerPixel(double DotsPerInch) { return DotsPerInch > 0.0 ? 72.0 / DotsPerInch : 1.0; }
+
 TImageExtent DrawnExtent(const TImageDescription& Image)
 {
     const double width = Image.Width * Image.XPoints;

@@ -39,6 +39,14 @@ struct TImageDescription
     std::string Broken;
 };
 
+// Image in DeviceGray, DeviceRGB or DeviceCMYK for 1, 3 or 4 Components, with the decode array
+// that reads 0 as none of a component (Inverted: as all of it, min-is-white grey and Adobe's
+// inverted CMYK).
+void SetDeviceColour(TImageDescription& Image, int Components, bool Inverted = false);
+
+// The points of a pixel from a resolution in dots per inch (0 or less: 72 dpi, one point).
+double PointsPerPixel(double DotsPerInch);
+
 // The size of the drawn image in points, after its orientation: width and height.
 struct TImageExtent
 {

@@ -110,8 +110,6 @@ bool JpegIsVerbatim(const TJpegInfo& Info)
         && (components == 1 || components == 3 || components == 4);
 }
 
-double PointsPerPixel(double DotsPerInch) { return DotsPerInch > 0.0 ? 72.0 / DotsPerInch : 1.0; }
-
 TImageDescription JpegImage(const TJpegInfo& Info, std::vector<TPieceSegment> Data)
 {
     TImageDescription image;
@@ -125,18 +123,15 @@ TImageDescription JpegImage(const TJpegInfo& Info, std::vector<TPieceSegment> Da
     // they are named R, G and B, and four are CMYK.
     std::string transform;
     if (components == 1) {
-        image.ColorSpace = "/DeviceGray";
-        image.Decode = "[0 1]";
+        SetDeviceColour(image, 1);
     } else if (components == 3) {
-        image.ColorSpace = "/DeviceRGB";
-        image.Decode = "[0 1 0 1 0 1]";
+        SetDeviceColour(image, 3);
         const bool namedRgb = Info.ComponentIds[0] == 'R' && Info.ComponentIds[1] == 'G'
             && Info.ComponentIds[2] == 'B';
         transform = Info.Adobe ? (Info.AdobeTransform == 0 ? "0" : "1") : (namedRgb ? "0" : "1");
     } else {
-        image.ColorSpace = "/DeviceCMYK";
         // Adobe's programs write CMYK and YCCK inverted, 0 for full ink.
-        image.Decode = Info.Adobe ? "[1 0 1 0 1 0 1 0]" : "[0 1 0 1 0 1 0 1]";
+        SetDeviceColour(image, 4, Info.Adobe);
         transform = Info.Adobe && Info.AdobeTransform == 2 ? "1" : "0";
     }
     double xDpi = 0.0;

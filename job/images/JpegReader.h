@@ -33,6 +33,3 @@ bool JpegIsVerbatim(const TJpegInfo& Info);
 // The image that reads Length bytes of a JPEG stream (the file's own, or one the program made)
 // through DCTDecode, in the colour space its markers say, with Data as its bytes.
 TImageDescription JpegImage(const TJpegInfo& Info, std::vector<TPieceSegment> Data);
-
-// The points of a pixel from a resolution in dots per inch (0 or less: 72 dpi, one point).
-double PointsPerPixel(double DotsPerInch);

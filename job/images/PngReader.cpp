@@ -129,16 +129,14 @@ TImageDescription PngImage(const TPngInfo& Info)
         image.Decode = "[0 " + FormatInteger((1 << Info.BitDepth) - 1) + "]";
     } else if (Info.ColorType == 2) {
         colors = 3;
-        image.ColorSpace = "/DeviceRGB";
-        image.Decode = "[0 1 0 1 0 1]";
+        SetDeviceColour(image, 3);
         if (Info.Transparency.size() >= 6) {
             image.MaskColor = "[" + FormatInteger(Sample16(Info.Transparency, 0)) + " "
                 + FormatInteger(Sample16(Info.Transparency, 2)) + " "
                 + FormatInteger(Sample16(Info.Transparency, 4)) + "]";
         }
     } else {
-        image.ColorSpace = "/DeviceGray";
-        image.Decode = "[0 1]";
+        SetDeviceColour(image, 1);
         if (Info.Transparency.size() >= 2) {
             const unsigned key = Sample16(Info.Transparency, 0) & ((1u << Info.BitDepth) - 1);
             image.MaskColor = "[" + FormatInteger(key) + "]";

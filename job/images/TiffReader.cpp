@@ -261,16 +261,13 @@ TImageDescription TiffImage(const TTiffInfo& Info)
     image.Orientation = Info.Orientation;
     switch (Info.Photometric) {
     case 0:
-        image.ColorSpace = "/DeviceGray";
-        image.Decode = "[1 0]";
+        SetDeviceColour(image, 1, true);
         break;
     case 1:
-        image.ColorSpace = "/DeviceGray";
-        image.Decode = "[0 1]";
+        SetDeviceColour(image, 1);
         break;
     case 2:
-        image.ColorSpace = "/DeviceRGB";
-        image.Decode = "[0 1 0 1 0 1]";
+        SetDeviceColour(image, 3);
         break;
     case 3: {
         // The map's 16-bit values to 8 bits as libtiff does: their high bytes, unless no value
@@ -295,8 +292,7 @@ TImageDescription TiffImage(const TTiffInfo& Info)
         break;
     }
     default:
-        image.ColorSpace = "/DeviceCMYK";
-        image.Decode = "[0 1 0 1 0 1 0 1]";
+        SetDeviceColour(image, 4);
         break;
     }
     double dpiX = 0.0;
