@@ -21,13 +21,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
-cli=${MOSAIKOR_CLI:-}
-if [ -z "$cli" ]; then
-  for candidate in "$here/build/release/mosaikor-cli" "$here/build/ci/mosaikor-cli"; do
-    if [ -x "$candidate" ]; then cli=$candidate; break; fi
-  done
-fi
-[ -n "$cli" ] && [ -x "$cli" ] || { echo "mosaikor-cli nicht gefunden; zuerst bauen" >&2; exit 2; }
+. "$here/bench/find-cli.sh"
 [ -x "$(dirname "$cli")/mosaikor-render" ] || { echo "mosaikor-render fehlt neben $cli" >&2; exit 2; }
 for tool in pdftops rsvg-convert gs; do
   command -v "$tool" >/dev/null || { echo "$tool fehlt" >&2; exit 2; }

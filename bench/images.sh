@@ -24,13 +24,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-3}
-cli=${MOSAIKOR_CLI:-}
-if [ -z "$cli" ]; then
-  for candidate in "$here/build/release/mosaikor-cli" "$here/build/ci/mosaikor-cli"; do
-    if [ -x "$candidate" ]; then cli=$candidate; break; fi
-  done
-fi
-[ -n "$cli" ] && [ -x "$cli" ] || { echo "mosaikor-cli nicht gefunden; zuerst bauen" >&2; exit 2; }
+. "$here/bench/find-cli.sh"
 [ -x /usr/bin/time ] || { echo "GNU time fehlt (Paket time)" >&2; exit 2; }
 command -v convert >/dev/null && command -v identify >/dev/null \
   || { echo "ImageMagick fehlt (Paket imagemagick)" >&2; exit 2; }

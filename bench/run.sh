@@ -24,16 +24,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
-cli=${MOSAIKOR_CLI:-}
-if [ -z "$cli" ]; then
-  for candidate in "$here/build/release/mosaikor-cli" "$here/build/ci/mosaikor-cli"; do
-    if [ -x "$candidate" ]; then cli=$candidate; break; fi
-  done
-fi
-if [ -z "$cli" ] || [ ! -x "$cli" ]; then
-  echo "mosaikor-cli nicht gefunden; zuerst bauen (cmake --preset release && cmake --build --preset release)" >&2
-  exit 2
-fi
+. "$here/bench/find-cli.sh"
 if [ ! -x /usr/bin/time ]; then
   echo "GNU time (/usr/bin/time) fehlt; Paket time installieren" >&2
   exit 2
