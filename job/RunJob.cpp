@@ -112,6 +112,9 @@ private:
     template <typename TWriteCell>
     void PlaceCell(const std::string& FullPath, const std::string& Name, const TCellBox& Box,
         TWriteCell&& WriteCell, bool ProgressShown = false);
+    // A file the job could not read: "Fehler beim Lesen von" Path, with Reason on a second line
+    // when there is one; the file counts as passed over.
+    void ReportUnreadable(const std::string& Path, const std::string& Reason = {});
     void ReportNothingFound(const std::string& Item);
     void MoveOn();
     void CheckCancel() const;
@@ -339,9 +342,7 @@ void TJob::PlaceName(
         // A file that is not there (any more) is the plain read failure; one that is there but
         // cannot be opened says why. Either way the job goes on without it.
         const bool missing = eps.ErrorCode() == ENOENT || eps.ErrorCode() == ENOTDIR;
-        FFeedback.ShowError(
-            "", "Fehler beim Lesen von " + fullPath + (missing ? "" : "\n" + eps.ErrorString()));
-        ++FResult.PassedOver;
+        ReportUnreadable(fullPath, missing ? std::string() : eps.ErrorString());
         return;
     }
     if (FOwnFile && eps.Status().SameFile(*FOwnFile))
@@ -364,8 +365,7 @@ void TJob::PlaceName(
         return;
     default:
         // A kind the sheet does not take is a file it cannot read.
-        FFeedback.ShowError("", "Fehler beim Lesen von " + fullPath);
-        ++FResult.PassedOver;
+        ReportUnreadable(fullPath);
         return;
     }
 }
@@ -382,8 +382,7 @@ void TJob::PlaceEps(TEpsFile& Eps, const std::string& Name)
 {
     TCellBox box;
     if (!ReadBoundingBox(Eps, FSettings.PapSize, box.Origin, box.Extent)) {
-        FFeedback.ShowError("", "Fehler beim Lesen von " + Eps.FileName());
-        ++FResult.PassedOver;
+        ReportUnreadable(Eps.FileName());
         return;
     }
     PlaceCell(
@@ -422,16 +421,13 @@ void TJob::PlaceRendered(const std::string& FullPath, const std::string& Name, T
     case TPieceState::Cancelled:
         throw EJobCancelled();
     case TPieceState::Failed:
-        FFeedback.ShowError("",
-            "Fehler beim Lesen von " + FullPath
-                + (piece.Reason.empty() ? "" : "\n" + piece.Reason));
-        ++FResult.PassedOver;
+        ReportUnreadable(FullPath, piece.Reason);
         return;
     case TPieceState::TimedOut:
     case TPieceState::Crashed: {
         // A renderer that hangs or crashes on a file costs that file's cell: it is marked, the
         // message says why, and the sheet goes on.
-        FFeedback.ShowError("", "Fehler beim Lesen von " + FullPath + "\n" + piece.Reason);
+        ReportUnreadable(FullPath, piece.Reason);
         const TCellBox square { { 0.0, 0.0 }, { FLayout.C, FLayout.C } };
         PlaceCell(
             FullPath, Name, square,
@@ -439,7 +435,6 @@ void TJob::PlaceRendered(const std::string& FullPath, const std::string& Name, T
                 WriteFailedCell(*FOut, Cell);
             },
             waiting);
-        ++FResult.PassedOver;
         return;
     }
     case TPieceState::Ready:
@@ -448,8 +443,7 @@ void TJob::PlaceRendered(const std::string& FullPath, const std::string& Name, T
     TEpsFile eps;
     TCellBox box;
     if (!eps.Open(piece.Path) || !ReadBoundingBox(eps, FSettings.PapSize, box.Origin, box.Extent)) {
-        FFeedback.ShowError("", "Fehler beim Lesen von " + FullPath);
-        ++FResult.PassedOver;
+        ReportUnreadable(FullPath);
         return;
     }
     PlaceCell(
@@ -477,16 +471,13 @@ void TJob::PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind
         && Prepared->Status.Size == File.Size()) {
         image = std::move(Prepared->Image);
     } else if (!DescribeImage(Kind, File, image, MaxLongSide())) {
-        FFeedback.ShowError("", "Fehler beim Lesen von " + File.FileName());
-        ++FResult.PassedOver;
+        ReportUnreadable(File.FileName());
         return;
     }
     // Data that could not be decoded here (a 12-bit JPEG, a broken stream) still gets its cell,
     // marked, and the user is told why: a marked cell alone would not say what went wrong.
-    if (!image.Broken.empty()) {
-        FFeedback.ShowError("", "Fehler beim Lesen von " + File.FileName() + "\n" + image.Broken);
-        ++FResult.PassedOver;
-    }
+    if (!image.Broken.empty())
+        ReportUnreadable(File.FileName(), image.Broken);
     // The image's box is its drawn size in points (its resolution where it has one); the cell
     // scales it anyway, so only its aspect ratio matters.
     const TImageExtent extent = DrawnExtent(image);
@@ -539,6 +530,13 @@ void TJob::PlaceCell(const std::string& FullPath, const std::string& Name, const
     WriteCell(ox, oy, s, TThumbnailCell { cell.X, cell.Y, FLayout.C, FSettings.TextFont });
 
     MoveOn();
+}
+
+void TJob::ReportUnreadable(const std::string& Path, const std::string& Reason)
+{
+    FFeedback.ShowError(
+        "", "Fehler beim Lesen von " + Path + (Reason.empty() ? "" : "\n" + Reason));
+    ++FResult.PassedOver;
 }
 
 void TJob::ReportNothingFound(const std::string& Item)
