@@ -484,10 +484,8 @@ void TJob::PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind
     const TCellBox box { { 0.0, 0.0 }, { extent.Width / CmToPt, extent.Height / CmToPt } };
     const std::string& path = File.FileName();
     PlaceCell(path, Name, box, [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
-        const std::size_t slash = path.rfind('/');
-        const std::string documentName = slash == std::string::npos ? path : path.substr(slash + 1);
         WriteCellPiece(
-            *FOut, MakeImagePiece(image, documentName, File.Handle(), path), OX, OY, S, Cell);
+            *FOut, MakeImagePiece(image, DocumentName(path), File.Handle(), path), OX, OY, S, Cell);
     });
 }
 

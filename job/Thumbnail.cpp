@@ -44,12 +44,6 @@ TDataExtent MeasureData(TEpsFile& In, const TEpsSection& Section)
     return {};
 }
 
-std::string NamePart(const std::string& Path)
-{
-    const std::size_t slash = Path.rfind('/');
-    return slash == std::string::npos ? Path : Path.substr(slash + 1);
-}
-
 std::string Cm(double Value) { return FormatFixed(Value, 4, 1, '.') + " cm"; }
 
 // Takes a boolean off the operand stack and, when it is true, marks the cell as one whose
@@ -71,6 +65,12 @@ void WriteFailureMark(TSinkLines& Out, const TThumbnailCell& Cell)
 
 } // namespace
 
+std::string DocumentName(const std::string& Path)
+{
+    const std::size_t slash = Path.rfind('/');
+    return slash == std::string::npos ? Path : Path.substr(slash + 1);
+}
+
 bool WriteThumbnail(TByteSink& Out, const std::string& FileName, double OX, double OY, double S,
     const TThumbnailCell& Cell, TJobFeedback& Feedback)
 {
@@ -89,7 +89,7 @@ void WriteThumbnail(TByteSink& Sink, TEpsFile& In, double OX, double OY, double 
 {
     const TEpsSection section = In.Section();
     const TDataExtent data = MeasureData(In, section);
-    TCellPiece piece { DisplayName.empty() ? NamePart(In.FileName()) : DisplayName, In.Handle(),
+    TCellPiece piece { DisplayName.empty() ? DocumentName(In.FileName()) : DisplayName, In.Handle(),
         In.FileName(), {}, false };
     piece.AddFile(section.Offset, data.Length);
     piece.FileEndsWithLineEnd = data.EndsWithLineEnd;

@@ -49,6 +49,9 @@ void WriteThumbnail(TByteSink& Out, TEpsFile& File, double OX, double OY, double
 // rendered in its time gets its cell marked as one whose PostScript failed.
 void WriteFailedCell(TByteSink& Out, const TThumbnailCell& Cell);
 
+// The name by which "%%BeginDocument:" names the file at Path: its name without the folder.
+std::string DocumentName(const std::string& Path);
+
 /**
  * The block of one cell for any piece (an EPS file's PostScript, an image behind its
  * procedure): the saved state, the disabled page operators, the clip to the cell, the move to
