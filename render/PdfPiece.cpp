@@ -1,13 +1,11 @@
 #include "render/PdfPiece.h"
 
-#include "render/EpsOutput.h"
-#include "render/FallbackResolution.h"
+#include "render/EpsPage.h"
 #include "render/InputFile.h"
 
 #include <cairo.h>
 #include <poppler.h>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -59,24 +57,11 @@ TRenderResult RenderPdfPiece(const std::string& Path, double CellSide, int Fd)
     if (!(width > 0.0) || !(height > 0.0))
         return TRenderResult::Failure("Die erste Seite der PDF-Datei hat keine Größe.");
 
-    TEpsOutput out(Fd, width, height);
-    cairo_surface_t* surface = out.CreateSurface();
-    const double resolution = FallbackResolution(std::max(width, height), CellSide);
-    cairo_surface_set_fallback_resolution(surface, resolution, resolution);
-    cairo_t* cr = cairo_create(surface);
-    // Printing: what a printed page shows (annotations meant for print), no screen-only marks.
-    poppler_page_render_for_printing(page.get(), cr);
-    cairo_show_page(cr);
-    const cairo_status_t drawn = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t finished = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (!out.Finish())
-        return TRenderResult::Failure(
-            "Die Ausgabe lässt sich nicht schreiben: " + out.ErrorString());
-    if (drawn != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS)
-        return TRenderResult::Failure(std::string("Die Seite lässt sich nicht zeichnen: ")
-            + cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : finished));
-    return TRenderResult::Success();
+    return DrawEpsPage(Fd, width, height, CellSide,
+        "Die Seite lässt sich nicht zeichnen: ", [&](cairo_t* cr) -> std::optional<std::string> {
+            // Printing: what a printed page shows (annotations meant for print), no screen-only
+            // marks.
+            poppler_page_render_for_printing(page.get(), cr);
+            return std::nullopt;
+        });
 }

@@ -1,13 +1,11 @@
 #include "render/SvgPiece.h"
 
-#include "render/EpsOutput.h"
-#include "render/FallbackResolution.h"
+#include "render/EpsPage.h"
 #include "render/InputFile.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -131,31 +129,17 @@ TRenderResult RenderSvgPiece(const std::string& Path, double CellSide, int Fd)
     const double width = frame->Box.width * PointsPerPixel;
     const double height = frame->Box.height * PointsPerPixel;
 
-    TEpsOutput out(Fd, width, height);
-    cairo_surface_t* surface = out.CreateSurface();
-    const double resolution = FallbackResolution(std::max(width, height), CellSide);
-    cairo_surface_set_fallback_resolution(surface, resolution, resolution);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, PointsPerPixel, PointsPerPixel);
-    cairo_translate(cr, -frame->Box.x, -frame->Box.y);
-    const gboolean rendered =
-        rsvg_handle_render_document(handle.get(), cr, &frame->Viewport, &error);
-    cairo_show_page(cr);
-    const cairo_status_t drawn = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t finished = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    std::string renderError = error != nullptr && error->message != nullptr ? error->message : "";
-    g_clear_error(&error);
-    if (!out.Finish())
-        return TRenderResult::Failure(
-            "Die Ausgabe lässt sich nicht schreiben: " + out.ErrorString());
-    if (!rendered)
-        return TRenderResult::Failure(
-            "Die SVG-Zeichnung lässt sich nicht zeichnen: " + renderError);
-    if (drawn != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS)
-        return TRenderResult::Failure(std::string("Die SVG-Zeichnung lässt sich nicht zeichnen: ")
-            + cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : finished));
-    return TRenderResult::Success();
+    return DrawEpsPage(Fd, width, height, CellSide, "Die SVG-Zeichnung lässt sich nicht zeichnen: ",
+        [&](cairo_t* cr) -> std::optional<std::string> {
+            cairo_scale(cr, PointsPerPixel, PointsPerPixel);
+            cairo_translate(cr, -frame->Box.x, -frame->Box.y);
+            const gboolean rendered =
+                rsvg_handle_render_document(handle.get(), cr, &frame->Viewport, &error);
+            std::string renderError =
+                error != nullptr && error->message != nullptr ? error->message : "";
+            g_clear_error(&error);
+            if (!rendered)
+                return renderError;
+            return std::nullopt;
+        });
 }
