@@ -14,7 +14,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,6 +29,13 @@ namespace {
 
 // No wait of ours is longer, so a cancel request is seen within this time.
 constexpr int SliceMs = 100;
+// The child's input pipe is made this large where the system allows it. A child that reads in
+// small blocks (Ghostscript takes 4 KiB at a time) from a full pipe wakes its writer at every
+// block; with room for many blocks the writer refills it in large steps (see AwaitRefill).
+constexpr int InputPipeSize = 1024 * 1024;
+// A full pipe is refilled once the child has taken half of it: the writer sleeps in short steps
+// meanwhile, and a read of the child from a pipe that is no longer full wakes nobody.
+constexpr long RefillStepMicroseconds = 500;
 constexpr std::size_t ErrorOutputLimit = 64 * 1024;
 
 // A write to a pipe whose reader has gone fails with EPIPE instead of raising SIGPIPE, which
@@ -104,33 +114,93 @@ bool MoveTo(int Fd, int Target)
     return ::dup2(Fd, Target) == Target;
 }
 
-// The child's side, between fork and exec: only calls that are safe in the copy of a process
-// with threads. The parent-death signal is asked for first, and the parent looked at after
-// it, so that a parent that died in between still ends the child.
-[[noreturn]] void RunChild(pid_t Parent, int Input, int Output, int Error, int Report,
-    const char* Path, char* const* Argv, char* const* Envp, const TChildLimits& Limits)
+// What the child needs between its start and the exec, all made before it starts.
+struct TChildStart
 {
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != Parent)
+    pid_t Parent = -1;
+    int Input = -1;
+    int Output = -1;
+    int Error = -1;
+    int Report = -1;
+    const char* Path = nullptr;
+    char* const* Argv = nullptr;
+    char* const* Envp = nullptr;
+    const TChildLimits* Limits = nullptr;
+};
+
+// The child's side, between its start and the exec. It runs on a stack of its own in our
+// memory while the thread that started it waits (StartChild), so it calls only what is safe
+// there: system calls, no allocation, nothing that a handler of ours could meet. The
+// parent-death signal is asked for first, and the parent looked at after it, so that a parent
+// that died in between still ends the child.
+[[noreturn]] void RunChild(const TChildStart& Start)
+{
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != Start.Parent)
         ::_exit(127);
-    // The child starts with no signal blocked and SIGPIPE at its default, whatever the thread
-    // that starts it has set up; caught signals go back to their default at the exec anyway.
+    // A handler of ours must never run here, in our memory: every caught signal goes back to
+    // its default (as it would at the exec) before any is let through. SIGPIPE is at its
+    // default too, whatever we set up, and the child starts with no signal blocked.
+    for (int number = 1; number < NSIG; ++number) {
+        struct sigaction action
+        {
+        };
+        if (::sigaction(number, nullptr, &action) != 0)
+            continue;
+        const bool caught = (action.sa_flags & SA_SIGINFO) != 0
+            || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+        if (caught || number == SIGPIPE) {
+            struct sigaction standard
+            {
+            };
+            standard.sa_handler = SIG_DFL;
+            ::sigaction(number, &standard, nullptr);
+        }
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGPIPE, SIG_DFL);
-    if (Limits.Any())
-        ApplyChildLimits(Limits);
+    if (Start.Limits->Any())
+        ApplyChildLimits(*Start.Limits);
     int failure = 0;
-    if (!MoveTo(Input, STDIN_FILENO) || !MoveTo(Output, STDOUT_FILENO)
-        || !MoveTo(Error, STDERR_FILENO))
+    if (!MoveTo(Start.Input, STDIN_FILENO) || !MoveTo(Start.Output, STDOUT_FILENO)
+        || !MoveTo(Start.Error, STDERR_FILENO))
         failure = errno;
     else {
-        ::execve(Path, Argv, Envp);
+        ::execve(Start.Path, Start.Argv, Start.Envp);
         failure = errno;
     }
-    ssize_t ignored = ::write(Report, &failure, sizeof failure);
+    ssize_t ignored = ::write(Start.Report, &failure, sizeof failure);
     static_cast<void>(ignored);
     ::_exit(127);
+}
+
+int ChildMain(void* Start) { RunChild(*static_cast<const TChildStart*>(Start)); }
+
+// Starts the child as posix_spawn does: in our memory, on a stack of its own, the calling
+// thread waiting until the child has called exec or ended. A fork would copy our memory's
+// tables and hold every lock of our allocator meanwhile, so that each start stalled the job's
+// other threads; this costs the same whatever our size. Every signal stays blocked in this
+// thread until the child has its defaults. The child's pid, or -1 with errno set.
+pid_t StartChild(const TChildStart& Start)
+{
+    constexpr std::size_t stackSize = 256 * 1024;
+    void* stack = ::mmap(
+        nullptr, stackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED)
+        return -1;
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    TChildStart start = Start;
+    const pid_t pid = ::clone(
+        ChildMain, static_cast<char*>(stack) + stackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+    // The child shared our thread's errno until its exec.
+    const int error = errno;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::munmap(stack, stackSize);
+    errno = error;
+    return pid;
 }
 
 } // namespace
@@ -150,8 +220,8 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
     FCancelCheck = std::move(CancelCheck);
     FProgramMissing = false;
 
-    // Everything the child needs is made before the fork: between fork and exec the child may
-    // call only what is safe in a copy of a process with threads (no allocation).
+    // Everything the child needs is made before it starts: until its exec it may call only
+    // what is safe in our memory while our other threads run (no allocation).
     int found = 0;
     const std::string path = FindProgram(Program, found);
     if (path.empty()) {
@@ -187,12 +257,22 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
         return Fail(ReasonText(pipeError));
     }
 
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        RunChild(parent, input[0].Get(), output[1].Get(), error[1].Get(), report[1].Get(),
-            path.c_str(), argv.data(), envp.data(), FLimits);
-    const int forkError = errno;
+    // Best effort: a system that refuses the size keeps its default pipe.
+    const int pipeSize = ::fcntl(input[1].Get(), F_SETPIPE_SZ, InputPipeSize);
+    FInputCapacity = pipeSize > 0 ? pipeSize : ::fcntl(input[1].Get(), F_GETPIPE_SZ);
+
+    TChildStart start;
+    start.Parent = ::getpid();
+    start.Input = input[0].Get();
+    start.Output = output[1].Get();
+    start.Error = error[1].Get();
+    start.Report = report[1].Get();
+    start.Path = path.c_str();
+    start.Argv = argv.data();
+    start.Envp = envp.data();
+    start.Limits = &FLimits;
+    const pid_t pid = StartChild(start);
+    const int startError = errno;
     output[1].Reset();
     error[1].Reset();
     report[1].Reset();
@@ -214,7 +294,7 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
         }
         RemoveTemporaryFolder();
         FProgramMissing = execError == ENOENT;
-        return Fail(ReasonText(pid < 0 ? forkError : execError));
+        return Fail(ReasonText(pid < 0 ? startError : execError));
     }
 
     FPid = pid;
@@ -276,6 +356,11 @@ bool TChildProcess::ReadAvailable(TFileHandle& Fd, bool IsStdout)
 
 bool TChildProcess::PollOnce(bool WantWrite, bool& CanWrite, int TimeoutMs)
 {
+    return PollMicroseconds(WantWrite, CanWrite, TimeoutMs * 1000L);
+}
+
+bool TChildProcess::PollMicroseconds(bool WantWrite, bool& CanWrite, long Timeout)
+{
     CanWrite = false;
     pollfd fds[3];
     nfds_t count = 0;
@@ -296,7 +381,8 @@ bool TChildProcess::PollOnce(bool WantWrite, bool& CanWrite, int TimeoutMs)
     }
     if (count == 0)
         return true;
-    const int ready = ::poll(fds, count, TimeoutMs);
+    const timespec wait { Timeout / 1000000, (Timeout % 1000000) * 1000 };
+    const int ready = ::ppoll(fds, count, &wait, nullptr);
     if (ready < 0)
         return errno == EINTR ? true : Fail(ReasonText(errno));
     if (outputIndex >= 0 && fds[outputIndex].revents != 0 && !ReadAvailable(FOutput, true))
@@ -333,6 +419,8 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
             bool canWrite = false;
             if (!PollOnce(true, canWrite, SliceMs))
                 return TWaitResult::Failed;
+            if (canWrite && !AwaitRefill())
+                return TWaitResult::Failed;
             // Our own read end keeps the pipe from breaking when the child goes, so its end
             // shows as the end of its outputs.
             if (!FOutput.IsOpen() && !FError.IsOpen() && ChildEnded()) {
@@ -350,6 +438,28 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
         return TWaitResult::Failed;
     }
     return TWaitResult::Done;
+}
+
+// The pipe was full and the child has taken a block: we wait, reading its output meanwhile,
+// until it has taken half, so that the refill is one large write rather than one for each of
+// its blocks. A child that reads slowly (a heavy page) costs one wake-up per step. A pipe of
+// the default size, or one whose fill cannot be told, is refilled at once.
+bool TChildProcess::AwaitRefill()
+{
+    if (FInputCapacity <= 64 * 1024)
+        return true;
+    for (;;) {
+        int queued = 0;
+        if (!FInput.IsOpen() || ::ioctl(FInput.Get(), FIONREAD, &queued) != 0
+            || queued <= FInputCapacity / 2)
+            return true;
+        // A child whose outputs have ended is ending: the next wait tells.
+        if ((!FOutput.IsOpen() && !FError.IsOpen()) || (FCancelCheck && FCancelCheck()))
+            return true;
+        bool ignored = false;
+        if (!PollMicroseconds(false, ignored, RefillStepMicroseconds))
+            return false;
+    }
 }
 
 void TChildProcess::CloseInput() { FInput.Reset(); }

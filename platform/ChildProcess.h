@@ -105,6 +105,8 @@ private:
     // One wait of at most TimeoutMs: reads what the child wrote and, when WantWrite, waits for
     // room in its input. False on a failure (ErrorString set).
     bool PollOnce(bool WantWrite, bool& CanWrite, int TimeoutMs);
+    bool PollMicroseconds(bool WantWrite, bool& CanWrite, long Timeout);
+    bool AwaitRefill();
     bool ReadAvailable(TFileHandle& Fd, bool IsStdout);
     void CloseInput();
     void CloseAll();
@@ -118,6 +120,7 @@ private:
     // A read end of that pipe kept open, so that what the child left unread can be counted
     // after its end.
     TFileHandle FInputReader;
+    int FInputCapacity = 0; // the size of that pipe, 0 when unknown
     std::uint64_t FInputSent = 0;
     std::uint64_t FInputTaken = 0;
     TFileHandle FOutput; // read end of its standard output

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::optional<std::int64_t> RegularFileSize(int Fd) noexcept
 {
@@ -16,4 +17,18 @@ std::optional<std::int64_t> RegularFileSize(int Fd) noexcept
 TFileHandle DuplicateFileHandle(int Fd) noexcept
 {
     return TFileHandle(::fcntl(Fd, F_DUPFD_CLOEXEC, 0));
+}
+
+void ReserveDescriptors(int Count) noexcept
+{
+    if (Count <= 0)
+        return;
+    const int probe = ::open("/", O_PATH | O_CLOEXEC);
+    if (probe < 0)
+        return;
+    // The table grows to hold the highest descriptor asked for, and keeps that size.
+    const int high = ::fcntl(probe, F_DUPFD_CLOEXEC, Count);
+    if (high >= 0)
+        ::close(high);
+    ::close(probe);
 }

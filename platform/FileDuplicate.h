@@ -22,3 +22,9 @@ std::optional<std::int64_t> RegularFileSize(int Fd) noexcept;
  *     }
  */
 TFileHandle DuplicateFileHandle(int Fd) noexcept;
+
+// Makes room in our table of descriptors for Count of them at once, so that a reader which
+// later holds many duplicates does not grow it step by step: each growth while threads share
+// the table waits for every processor to pass a quiescent point, which took a job's writer
+// tens of milliseconds. Best effort; throws nothing.
+void ReserveDescriptors(int Count) noexcept;

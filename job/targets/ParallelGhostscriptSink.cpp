@@ -34,6 +34,9 @@ constexpr auto FeedSlice = std::chrono::milliseconds(100);
 // A spool file is cut free behind its feeder in steps of this many bytes.
 constexpr std::int64_t PunchStep = 4 * 1024 * 1024;
 
+// What the process holds open beside the EPS files kept for the processes, at most.
+constexpr int HeldAnyway = 256;
+
 // How many EPS files the processes may hold open for the ranges they still have to copy: half of
 // what the process may open beside what it holds anyway, at most 4096.
 int FileBudget()
@@ -41,7 +44,7 @@ int FileBudget()
     const std::optional<long> limit = OpenFileLimit();
     if (!limit)
         return 512;
-    const long spare = *limit - 256;
+    const long spare = *limit - HeldAnyway;
     return static_cast<int>(std::clamp(spare / 2, 0L, 4096L));
 }
 
@@ -101,6 +104,8 @@ public:
                 FTarget.Name, "Ghostscript kann nicht gestartet werden: " + ReasonText(error));
         if (FTarget.Device == TGhostscriptDevice::Pdf)
             OpenMergedTarget();
+        // Room for every descriptor the processes may hold, made while no process runs.
+        ReserveDescriptors(FFileBudget + HeldAnyway);
         // The first process starts at once, so that a target that cannot be made or a
         // Ghostscript that cannot be started fails the open, as with a single process.
         try {

@@ -25,7 +25,8 @@ TEST(ChildProcessTest, WhatGoesInComesOutAndTheExitStatusIsKept)
         },
         {}))
         << child.ErrorString();
-    // More than any pipe holds, so that both sides have to wait for each other.
+    // More than the pipe holds (we make it 1 MiB), so that both sides have to wait for each
+    // other, and the pipe is refilled many times.
     std::string input;
     for (int i = 0; input.size() < 3 * 1024 * 1024; ++i)
         input += "Zeile " + std::to_string(i) + "\n";
@@ -151,6 +152,54 @@ TEST(ChildProcessTest, AChildDiesWithAProgramThatIsKilled)
     ASSERT_EQ(::waitpid(grandchild, &status, 0), grandchild);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
+}
+
+// A mask of /proc/<pid>/status ("SigBlk:", "SigIgn:") as bits, signal n being bit n - 1.
+unsigned long long StatusMask(const std::string& Status, const std::string& Key)
+{
+    const std::size_t at = Status.find(Key);
+    if (at == std::string::npos)
+        return ~0ULL;
+    return std::stoull(Status.substr(at + Key.size()), nullptr, 16);
+}
+
+// The child starts with nothing of our signal state but what a shell would pass on: no signal
+// blocked, SIGPIPE at its default, whatever the thread that starts it has set up; and that
+// thread gets its own state back.
+TEST(ChildProcessTest, AChildStartsWithNoSignalBlockedAndSigpipeAtItsDefault)
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    sigset_t before;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction oldPipe
+    {
+    };
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &oldPipe), 0);
+
+    std::string status;
+    TChildProcess child;
+    const bool started = child.Start("cat", { "/proc/self/status" },
+        [&status](const char* Data, std::size_t Size) {
+            status.append(Data, Size);
+            return true;
+        },
+        {});
+    sigset_t after;
+    ::pthread_sigmask(SIG_SETMASK, &before, &after);
+    ::sigaction(SIGPIPE, &oldPipe, nullptr);
+    ASSERT_TRUE(started) << child.ErrorString();
+    ASSERT_EQ(child.Finish(), TChildProcess::TWaitResult::Done) << child.ErrorString();
+
+    EXPECT_EQ(sigismember(&after, SIGUSR2), 1) << "the starting thread's mask changed";
+    EXPECT_EQ(sigismember(&after, SIGUSR1), sigismember(&before, SIGUSR1));
+    EXPECT_EQ(StatusMask(status, "SigBlk:"), 0ULL) << status;
+    EXPECT_EQ(StatusMask(status, "SigIgn:") & (1ULL << (SIGPIPE - 1)), 0ULL) << status;
 }
 
 TEST(ChildProcessTest, WhatTheChildLeftUnreadIsCounted)

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <limits>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +61,38 @@ TEST(FileDuplicateTest, NoDescriptorGivesNoDuplicate)
     const TFileHandle none = DuplicateFileHandle(-1);
     EXPECT_FALSE(none.IsOpen());
     EXPECT_EQ(errno, EBADF);
+}
+
+// The table's size (FDSize in /proc/self/status) and how many descriptors are open.
+int DescriptorTableSize()
+{
+    const std::string status = testutil::ReadFileBytes("/proc/self/status");
+    const std::size_t at = status.find("FDSize:");
+    return at == std::string::npos ? -1 : std::stoi(status.substr(at + 7));
+}
+
+int OpenDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+TEST(FileDuplicateTest, ReservingDescriptorsGrowsTheTableAndLeavesNothingOpen)
+{
+    const int open = OpenDescriptors();
+    const int wanted = DescriptorTableSize() + 1000;
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur != RLIM_INFINITY && static_cast<rlim_t>(wanted) >= limit.rlim_cur)
+        GTEST_SKIP() << "the limit of open files is below " << wanted;
+    ReserveDescriptors(wanted);
+    EXPECT_GT(DescriptorTableSize(), wanted);
+    EXPECT_EQ(OpenDescriptors(), open);
+    // Beyond the limit nothing happens, and nothing fails.
+    ReserveDescriptors(std::numeric_limits<int>::max());
+    EXPECT_EQ(OpenDescriptors(), open);
 }
 
 } // namespace
