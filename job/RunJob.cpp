@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -306,6 +307,16 @@ void TJob::PlaceCopy()
     }
     if (!paths.empty())
         Pool().Plan(paths);
+    // Every copy takes as many pages as the first, whose names are known now.
+    if (FPage == 1) {
+        std::size_t names = 0;
+        for (const TItem& item : items)
+            names += item.Names.size();
+        const std::size_t cells = static_cast<std::size_t>(FLayout.Across) * FLayout.Down;
+        const std::size_t pages = std::max<std::size_t>(1, (names + cells - 1) / cells);
+        FOut->PlanPages(static_cast<int>(std::min<std::size_t>(
+            pages * static_cast<std::size_t>(FSettings.Copies), std::numeric_limits<int>::max())));
+    }
     for (const TItem& item : items) {
         if (item.Names.empty())
             ReportNothingFound(item.Item);

@@ -56,6 +56,11 @@ public:
     // gets the header, its pages and the trailer); the others have no use for them.
     virtual void BeginPage() { }
     virtual void BeginTrailer() { }
+    // How many pages the document will hold, as the writer reckons once it knows its names
+    // (a file it cannot read later makes fewer). A sink that hands the pages to several
+    // processes starts them all then, rather than each with its first page; the others have no
+    // use for it.
+    virtual void PlanPages(int /*Pages*/) { }
     virtual const std::string& Name() const = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "job/targets/GhostscriptPart.h"
 #include "job/targets/PdfMerge.h"
+#include "job/targets/PdfMergeLibrary.h"
 #include "job/targets/SinkBuffer.h"
 #include "job/targets/TargetFailure.h"
 #include "lib/Errors.h"
@@ -82,6 +83,7 @@ struct TShare
     bool Complete = false; // under Lock: the document has ended
     int SetPages = -1; // under Lock: the pages of the whole document, once complete
     int ExpectedPages = -1; // under Lock
+    bool Unused = false; // under Lock: started for pages that did not come
 };
 
 class TParallelGhostscriptSink : public TByteSink
@@ -95,7 +97,11 @@ public:
     {
     }
 
-    ~TParallelGhostscriptSink() override { Abort(); }
+    ~TParallelGhostscriptSink() override
+    {
+        Abort();
+        AwaitModule();
+    }
 
     void Open()
     {
@@ -115,6 +121,9 @@ public:
             RemoveEverything();
             throw;
         }
+        // The merge's module loads while Ghostscript works.
+        if (FTarget.Device == TGhostscriptDevice::Pdf)
+            FModuleLoader = std::thread([] { LoadPdfMergeModule(); });
         FOpen = true;
     }
 
@@ -158,6 +167,18 @@ public:
 
     void ExpectPages(int Pages) override { FExpectedPages = Pages; }
 
+    // Every process the pages will need starts now: each takes a while to start, and the last
+    // would otherwise start only with its first page. One that then gets no page (a file could
+    // not be read) is ended at the finish and leaves nothing.
+    void PlanPages(int Pages) override
+    {
+        CheckOpen();
+        FBuffer.Flush();
+        const int wanted = std::min(FMaxProcesses, Pages);
+        while (static_cast<int>(FShares.size()) < wanted)
+            StartShare(false);
+    }
+
     void Finish() override
     {
         CheckOpen();
@@ -171,6 +192,7 @@ public:
             share->ExpectedPages = FExpectedPages < 0 ? -1
                 : FMarked                             ? share->Pages
                                                       : FExpectedPages;
+            share->Unused = FMarked && share->Pages == 0;
             share->Ready.notify_all();
         }
         for (const auto& share : FShares) {
@@ -388,6 +410,7 @@ private:
                 int setPages = -1;
                 int expected = -1;
                 bool complete = false;
+                bool unused = false;
                 {
                     std::unique_lock<std::mutex> hold(Share.Lock);
                     Share.Ready.wait_for(hold, FeedSlice,
@@ -399,10 +422,15 @@ private:
                         complete = true;
                         setPages = Share.SetPages;
                         expected = Share.ExpectedPages;
+                        unused = Share.Unused;
                     }
                 }
                 if (FStop.load() || CancelRequested())
                     throw EJobCancelled();
+                if (complete && unused) {
+                    Share.Part->RemoveOutput();
+                    return;
+                }
                 if (complete) {
                     if (HoldsSet(Share))
                         Share.Part->HoldFirstPage();
@@ -541,13 +569,24 @@ private:
             FMerged->SetCancelCheck(FTarget.CancelRequested);
     }
 
+    void AwaitModule() noexcept
+    {
+        if (FModuleLoader.joinable())
+            FModuleLoader.join();
+    }
+
     void WriteMergedTarget()
     {
-        if (FShares.size() == 1)
-            return CopyOnlyPart();
+        // Processes without pages are no parts: they come last, since page k went to the k-th.
+        // Without marks the first process had the whole document.
         std::vector<std::string> parts;
-        for (const auto& share : FShares)
-            parts.push_back(PartPath(share->Index));
+        for (const auto& share : FShares) {
+            if (FMarked ? share->Pages > 0 : share->Index == 0)
+                parts.push_back(PartPath(share->Index));
+        }
+        if (parts.size() == 1)
+            return CopyOnlyPart();
+        AwaitModule();
         std::string reason;
         const bool merged = MergePdfParts(
             parts, FPages,
@@ -613,6 +652,7 @@ private:
     int FExpectedPages = -1;
     bool FOpen = false;
     std::unique_ptr<TPlatformFile> FMerged;
+    std::thread FModuleLoader;
     bool FMergedMade = false;
     char FScratch[65536];
 

@@ -51,6 +51,10 @@ bool MergeParts(const std::vector<std::string>& Parts, int Pages,
 {
     Reason.clear();
     const std::string failure = "PDF-Teile lassen sich nicht zusammenfügen: ";
+    if (Parts.empty()) {
+        Reason = failure + "keine Teile";
+        return false;
+    }
     try {
         std::vector<std::unique_ptr<QPDF>> parts;
         std::vector<std::vector<QPDFPageObjectHelper>> partPages;

@@ -119,6 +119,15 @@ void SetPdfMergeModule(const std::string& Path)
     ToldModule() = Path;
 }
 
+void LoadPdfMergeModule() noexcept
+{
+    try {
+        Loaded(PdfMergeModule());
+    } catch (...) {
+        // A module that cannot be loaded fails the merge, which says why.
+    }
+}
+
 bool MergePdfParts(const std::vector<std::string>& Parts, int Pages,
     const std::function<bool(const char* Data, std::size_t Size)>& Put, std::string& Reason)
 {

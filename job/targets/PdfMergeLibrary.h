@@ -12,3 +12,8 @@
  */
 std::string PdfMergeModule();
 void SetPdfMergeModule(const std::string& Path);
+
+// Loads the module now, as the first merge would (libqpdf and what it needs take milliseconds
+// to load), so that a merge later does not wait for it. What failed is told by that merge.
+// Throws nothing; may run on any thread.
+void LoadPdfMergeModule() noexcept;

@@ -234,8 +234,9 @@ TEST_F(ParallelGhostscriptTest, ProcessesAreNeverMoreThanPages)
 }
 
 // A document of Pages pages written as the job writes it, with its marks; page Failing (from 1)
-// holds a name PostScript does not know, and every page takes a while when Slow.
-void WriteDocument(TByteSink& Sink, int Pages, int Failing, bool Slow)
+// holds a name PostScript does not know, and every page takes a while when Slow. With Planned,
+// the writer reckons with that many pages once its first page has begun.
+void WriteDocument(TByteSink& Sink, int Pages, int Failing, bool Slow, int Planned = 0)
 {
     const auto line = [&Sink](const std::string& Text) {
         Sink.Write(Text.data(), Text.size());
@@ -246,6 +247,8 @@ void WriteDocument(TByteSink& Sink, int Pages, int Failing, bool Slow)
     for (int page = 1; page <= Pages; ++page) {
         Sink.BeginPage();
         line("%%Page: " + std::to_string(page) + " " + std::to_string(page));
+        if (page == 1 && Planned > 0)
+            Sink.PlanPages(Planned);
         if (Slow)
             line("0 1 40000000 { pop } for");
         if (page == Failing)
@@ -386,6 +389,41 @@ TEST_F(ParallelGhostscriptTest, EveryPageOfFourProcessesIsMadeOnce)
         const std::size_t found = text.Out.find("Seite " + std::to_string(page) + "\n", at);
         ASSERT_NE(found, std::string::npos) << "page " << page << " in order:\n" << text.Out;
         at = found;
+    }
+}
+
+// The writer reckoned with more pages than came (files it could not read): every process starts
+// at once, and those left without a page leave nothing behind.
+TEST_F(ParallelGhostscriptTest, ProcessesStartedForPagesThatDidNotComeLeaveNothing)
+{
+    for (const TGhostscriptDevice device : { TGhostscriptDevice::Pdf, TGhostscriptDevice::Png }) {
+        const bool pdf = device == TGhostscriptDevice::Pdf;
+        SCOPED_TRACE(pdf ? "PDF" : "PNG");
+        TTempDir out;
+        TCountedGhostscript gs;
+        TOwnTemporaryFolder temporary;
+        const std::string target = out.File(pdf ? "bogen.pdf" : "bogen.png");
+        auto sink = OpenGhostscriptSink(FourProcesses(device, target));
+        WriteDocument(*sink, 2, 0, false, 6);
+        // All four run before the end, though only two get a page.
+        EXPECT_TRUE(testutil::WaitUntil(
+            [&gs] { return gs.Started().size() == 4; }, std::chrono::seconds(10)));
+        sink->Finish();
+        for (const int pid : gs.Started())
+            EXPECT_TRUE(Gone(pid)) << "Ghostscript " << pid << " still there";
+        EXPECT_EQ(temporary.Left(), "") << "private folders left";
+        std::vector<std::string> made;
+        for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
+            made.push_back(entry.path().filename().string());
+        if (pdf) {
+            EXPECT_THAT(made, testing::ElementsAre("bogen.pdf"));
+            EXPECT_EQ(PdfInfo(target, "Pages"), "2");
+            const auto text = RunProcess("pdftotext", { target, "-" });
+            EXPECT_THAT(text.Out, HasSubstr("Seite 1\n"));
+            EXPECT_THAT(text.Out, HasSubstr("Seite 2\n"));
+        } else {
+            EXPECT_THAT(made, testing::UnorderedElementsAre("bogen-1.png", "bogen-2.png"));
+        }
     }
 }
 
