@@ -133,7 +133,15 @@ struct TChildStart
 // there: system calls, no allocation, nothing that a handler of ours could meet. The
 // parent-death signal is asked for first, and the parent looked at after it, so that a parent
 // that died in between still ends the child.
-[[noreturn]] void RunChild(const TChildStart& Start)
+// Not instrumented by the address sanitizer, whose bookkeeping of the thread's stack before
+// _exit would take the child's stack for a stray one.
+#if defined(__SANITIZE_ADDRESS__)
+#define MOSAIKOR_CHILD_SIDE __attribute__((no_sanitize("address")))
+#else
+#define MOSAIKOR_CHILD_SIDE
+#endif
+
+[[noreturn]] MOSAIKOR_CHILD_SIDE void RunChild(const TChildStart& Start)
 {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != Start.Parent)
         ::_exit(127);
@@ -174,7 +182,10 @@ struct TChildStart
     ::_exit(127);
 }
 
-int ChildMain(void* Start) { RunChild(*static_cast<const TChildStart*>(Start)); }
+MOSAIKOR_CHILD_SIDE int ChildMain(void* Start)
+{
+    RunChild(*static_cast<const TChildStart*>(Start));
+}
 
 // Starts the child as posix_spawn does: in our memory, on a stack of its own, the calling
 // thread waiting until the child has called exec or ended. A fork would copy our memory's
