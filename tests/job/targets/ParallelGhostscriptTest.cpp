@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -453,7 +454,10 @@ TEST_F(ParallelGhostscriptTest, AFileThatEndsEarlyIsAReadFailureNamingIt)
 {
     TTempDir dir;
     const std::string eps = dir.File("kurz.eps");
-    WriteFileBytes(eps, std::string(100000, '%'));
+    // More than the pipe into Ghostscript holds: some of it is still to be read when the file
+    // shrinks.
+    constexpr std::int64_t size = 4 * 1024 * 1024;
+    WriteFileBytes(eps, std::string(size, '%'));
     for (const bool later : { false, true }) {
         const int fd = ::open(eps.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
@@ -465,7 +469,7 @@ TEST_F(ParallelGhostscriptTest, AFileThatEndsEarlyIsAReadFailureNamingIt)
             // A slow first page, so the range waits in the queue while the file shrinks.
             const std::string slow = "0 1 20000000 { pop } for\n";
             sink->Write(slow.data(), slow.size());
-            sink->CopyRange(fd, 0, later ? 100000 : 100001, eps);
+            sink->CopyRange(fd, 0, later ? size : size + 1, eps);
             if (later) {
                 ASSERT_EQ(::truncate(eps.c_str(), 10), 0);
             }
@@ -478,7 +482,7 @@ TEST_F(ParallelGhostscriptTest, AFileThatEndsEarlyIsAReadFailureNamingIt)
         ::close(fd);
         EXPECT_EQ(named, eps) << (later ? "later" : "at once");
         EXPECT_FALSE(std::filesystem::exists(dir.File("b.pdf")));
-        WriteFileBytes(eps, std::string(100000, '%'));
+        WriteFileBytes(eps, std::string(size, '%'));
     }
 }
 
