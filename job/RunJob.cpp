@@ -16,6 +16,7 @@
 #include "job/images/DecodeAhead.h"
 #include "job/images/ImageSource.h"
 #include "job/targets/ByteSink.h"
+#include "job/targets/GhostscriptSink.h"
 #include "lib/Errors.h"
 #include "lib/PathTexts.h"
 #include "platform/ChildLimits.h"
@@ -116,6 +117,8 @@ private:
     // when there is one; the file counts as passed over.
     void ReportUnreadable(const std::string& Path, const std::string& Reason = {});
     void ReportNothingFound(const std::string& Item);
+    void LookUpOwnPages();
+    bool IsOwnPage(const TFileStatus& Status) const;
     void MoveOn();
     void CheckCancel() const;
     void CloseAfterFailure();
@@ -131,6 +134,11 @@ private:
     // target has one) and the file it leads to.
     std::string FOwnPath;
     std::optional<TFileStatus> FOwnFile;
+    // A PNG target writes no file of its own path but its pages beside it (PngPageName), which
+    // a pattern finds as well: the path the pages are named after (empty for other targets),
+    // and the pages that were there when the names of the current copy were searched.
+    std::string FOwnPages;
+    std::vector<TFileStatus> FOwnPageFiles;
     int FPage = 1; // the number of the page being written, across copies
     TCellCursor FCell { FLayout }; // the next cell
     TJobResult FResult;
@@ -229,6 +237,8 @@ bool TJob::OpenOutput()
     } else if (FSettings.Printer == 0) {
         FOwnPath = OutputPath(FSettings.Directory, FSettings.PrintFile);
         FOwnFile = FileStatus(FOwnPath);
+        if (TargetFormat(FSettings, FTarget) == TOutputFormat::Png)
+            FOwnPages = FOwnPath;
     }
     return true;
 }
@@ -304,6 +314,7 @@ void TJob::PlaceCopy()
         }
         items.push_back(std::move(item));
     }
+    LookUpOwnPages();
     if (!paths.empty())
         Pool().Plan(paths);
     for (const TItem& item : items) {
@@ -335,6 +346,11 @@ void TJob::PlaceName(
     // the same path and a link to the output.
     if (!FOwnPath.empty() && fullPath == FOwnPath)
         return;
+    // Every page name of a PNG target, including those of an earlier, longer job that this one
+    // removes at its end: page 1 is made (and still empty) before the names are searched, and a
+    // page of an earlier run is no picture to put on this sheet.
+    if (!FOwnPages.empty() && PngPageNumber(FOwnPages, fullPath))
+        return;
 
     // One open for all: the header scan, the end of the data and the copy.
     TEpsFile eps;
@@ -345,7 +361,7 @@ void TJob::PlaceName(
         ReportUnreadable(fullPath, missing ? std::string() : eps.ErrorString());
         return;
     }
-    if (FOwnFile && eps.Status().SameFile(*FOwnFile))
+    if ((FOwnFile && eps.Status().SameFile(*FOwnFile)) || IsOwnPage(eps.Status()))
         return;
 
     const TContentKind kind = ContentKindOf(eps);
@@ -548,6 +564,26 @@ void TJob::ReportNothingFound(const std::string& Item)
     FItemsWithoutFiles.push_back(Item);
     ++FResult.ItemsWithoutFiles;
     FFeedback.ShowNothingFound(Item);
+}
+
+void TJob::LookUpOwnPages()
+{
+    // Looked up after the names of a copy were searched: a name found then leads to a page only
+    // if that page was there, so another spelling of a page's path or a link to it is told by
+    // its status, as the output file's is. The pages of earlier copies are among them.
+    FOwnPageFiles.clear();
+    if (FOwnPages.empty())
+        return;
+    for (const TPngPage& page : PngPagesPresent(FOwnPages)) {
+        if (const std::optional<TFileStatus> status = FileStatus(page.Path))
+            FOwnPageFiles.push_back(*status);
+    }
+}
+
+bool TJob::IsOwnPage(const TFileStatus& Status) const
+{
+    return std::any_of(FOwnPageFiles.begin(), FOwnPageFiles.end(),
+        [&](const TFileStatus& Page) { return Page.SameFile(Status); });
 }
 
 void TJob::MoveOn()
