@@ -109,10 +109,9 @@ private:
     int MaxLongSide() const;
     // Places a file whose box (in cm) is known: the checks of its scale, the caption, then
     // WriteCell(OX, OY, S, Cell) for the cell's own PostScript, and the move to the next cell.
-    // ProgressShown: the progress has named the file already (while it was being rendered).
     template <typename TWriteCell>
     void PlaceCell(const std::string& FullPath, const std::string& Name, const TCellBox& Box,
-        TWriteCell&& WriteCell, bool ProgressShown = false);
+        TWriteCell&& WriteCell);
     // A file the job could not read: "Fehler beim Lesen von" Path, with Reason on a second line
     // when there is one; the file counts as passed over.
     void ReportUnreadable(const std::string& Path, const std::string& Reason = {});
@@ -423,10 +422,10 @@ TRenderPool& TJob::Pool()
 
 void TJob::PlaceRendered(const std::string& FullPath, const std::string& Name, TContentKind Kind)
 {
-    // The progress names the file while it is rendered, not only once it is placed.
-    const bool waiting = !Pool().Ready(FullPath);
-    if (waiting) {
-        FFeedback.ShowProgress(FullPath);
+    // The file is named while it is rendered, not only once it is placed; it is no placed
+    // file yet, since the renderer may still find it unreadable.
+    if (!Pool().Ready(FullPath)) {
+        FFeedback.ShowRendering(FullPath);
         FFeedback.ProcessEvents();
     }
     const TPieceOutcome piece = Pool().Take(FullPath, Kind, [this]() {
@@ -445,12 +444,9 @@ void TJob::PlaceRendered(const std::string& FullPath, const std::string& Name, T
         // message says why, and the sheet goes on.
         ReportUnreadable(FullPath, piece.Reason);
         const TCellBox square { { 0.0, 0.0 }, { FLayout.C, FLayout.C } };
-        PlaceCell(
-            FullPath, Name, square,
-            [&](double, double, double, const TThumbnailCell& Cell) {
-                WriteFailedCell(*FOut, Cell);
-            },
-            waiting);
+        PlaceCell(FullPath, Name, square, [&](double, double, double, const TThumbnailCell& Cell) {
+            WriteFailedCell(*FOut, Cell);
+        });
         return;
     }
     case TPieceState::Ready:
@@ -462,12 +458,9 @@ void TJob::PlaceRendered(const std::string& FullPath, const std::string& Name, T
         ReportUnreadable(FullPath);
         return;
     }
-    PlaceCell(
-        FullPath, Name, box,
-        [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
-            WriteThumbnail(*FOut, eps, OX, OY, S, Cell, Name);
-        },
-        waiting);
+    PlaceCell(FullPath, Name, box, [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
+        WriteThumbnail(*FOut, eps, OX, OY, S, Cell, Name);
+    });
 }
 
 int TJob::MaxLongSide() const
@@ -507,7 +500,7 @@ void TJob::PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind
 
 template <typename TWriteCell>
 void TJob::PlaceCell(const std::string& FullPath, const std::string& Name, const TCellBox& Box,
-    TWriteCell&& WriteCell, bool ProgressShown)
+    TWriteCell&& WriteCell)
 {
     // The longer side fills the cell; equal sides use the height.
     const double side = Box.Extent.X > Box.Extent.Y ? Box.Extent.X : Box.Extent.Y;
@@ -535,10 +528,10 @@ void TJob::PlaceCell(const std::string& FullPath, const std::string& Name, const
     const double oy = cell.Y - Box.Origin.Y * s;
     FSettings.Scale = s;
 
-    if (!ProgressShown) {
-        FFeedback.ShowProgress(FullPath);
-        FFeedback.ProcessEvents();
-    }
+    // The progress and the count together: a receiver that counts the progress counts the
+    // placed files.
+    FFeedback.ShowProgress(FullPath);
+    FFeedback.ProcessEvents();
     ++FResult.Placed;
 
     WriteCell(ox, oy, s, TThumbnailCell { cell.X, cell.Y, FLayout.C, FSettings.TextFont });
