@@ -43,6 +43,13 @@ void TCliFeedback::ShowWriteError(const std::string& Text) { ShowError({}, Text)
 void TCliFeedback::ShowProgress(const std::string& FullPath)
 {
     ++FCount;
+    WriteProgressLine(FullPath);
+}
+
+void TCliFeedback::ShowRendering(const std::string& FullPath) { WriteProgressLine(FullPath); }
+
+void TCliFeedback::WriteProgressLine(const std::string& FullPath)
+{
     if (!FShowProgressLine)
         return;
     // Back to the start of the line and clear it, so the line updates in place.

@@ -22,7 +22,10 @@ public:
     // dialog text become lines of their own. The dialog's title has no place here.
     void ShowError(const std::string& Title, const std::string& Text) override;
     void ShowWriteError(const std::string& Text) override;
+    // The progress line counts the placed files: a file being rendered is shown with the
+    // count so far, and counts once it is placed.
     void ShowProgress(const std::string& FullPath) override;
+    void ShowRendering(const std::string& FullPath) override;
     void ShowResult(const std::string& Text) override;
     // "mosaikor-cli: Warnung: keine Datei gefunden für „ITEM“".
     void ShowNothingFound(const std::string& Item) override;
@@ -32,6 +35,7 @@ public:
     bool CancelRequested() const override;
 
 private:
+    void WriteProgressLine(const std::string& FullPath);
     void EndProgressLine();
     void WriteLines(const std::string& Text);
     std::string Shown(const std::string& Text) const;
@@ -40,7 +44,7 @@ private:
     bool FShowProgressLine;
     bool FToTerminal;
     bool FProgressShown = false;
-    unsigned FCount = 0;
+    unsigned FCount = 0; // files placed so far
 };
 
 // The exit status for a finished job: 0 every named file placed, 3 the document is complete

@@ -15,7 +15,15 @@ public:
     // A write failure, shown in the platform's standard error box (error symbol and OK).
     virtual void ShowWriteError(const std::string& Text) = 0;
     // The file that is being placed, as a full path; the receiver shortens it for display.
+    // Called once for every file that gets a cell, as it is counted among the placed files
+    // (TJobResult::Placed, "N Dateien verarbeitet"), and for no other: a receiver may count
+    // the calls.
     virtual void ShowProgress(const std::string& FullPath) = 0;
+    // A file the job waits for before it knows whether it gets a cell (a PDF file or an SVG
+    // drawing still being rendered): worth showing, since the wait may be long, but not a
+    // placed file, since it may still be passed over as unreadable. ShowProgress follows for
+    // it only if it is placed.
+    virtual void ShowRendering(const std::string& /*FullPath*/) { }
     // The result text at the end of a job ("12 Dateien verarbeitet").
     virtual void ShowResult(const std::string& Text) = 0;
     // The wait cursor while the job runs.

@@ -16,6 +16,7 @@
 #include "job/images/DecodeAhead.h"
 #include "job/images/ImageSource.h"
 #include "job/targets/ByteSink.h"
+#include "job/targets/GhostscriptSink.h"
 #include "lib/Errors.h"
 #include "lib/PathTexts.h"
 #include "platform/ChildLimits.h"
@@ -109,14 +110,15 @@ private:
     int MaxLongSide() const;
     // Places a file whose box (in cm) is known: the checks of its scale, the caption, then
     // WriteCell(OX, OY, S, Cell) for the cell's own PostScript, and the move to the next cell.
-    // ProgressShown: the progress has named the file already (while it was being rendered).
     template <typename TWriteCell>
     void PlaceCell(const std::string& FullPath, const std::string& Name, const TCellBox& Box,
-        TWriteCell&& WriteCell, bool ProgressShown = false);
+        TWriteCell&& WriteCell);
     // A file the job could not read: "Fehler beim Lesen von" Path, with Reason on a second line
     // when there is one; the file counts as passed over.
     void ReportUnreadable(const std::string& Path, const std::string& Reason = {});
     void ReportNothingFound(const std::string& Item);
+    void LookUpOwnPages();
+    bool IsOwnPage(const TFileStatus& Status) const;
     void MoveOn();
     void CheckCancel() const;
     void CloseAfterFailure();
@@ -132,6 +134,11 @@ private:
     // target has one) and the file it leads to.
     std::string FOwnPath;
     std::optional<TFileStatus> FOwnFile;
+    // A PNG target writes no file of its own path but its pages beside it (PngPageName), which
+    // a pattern finds as well: the path the pages are named after (empty for other targets),
+    // and the pages that were there when the names of the current copy were searched.
+    std::string FOwnPages;
+    std::vector<TFileStatus> FOwnPageFiles;
     int FPage = 1; // the number of the page being written, across copies
     TCellCursor FCell { FLayout }; // the next cell
     TJobResult FResult;
@@ -230,6 +237,8 @@ bool TJob::OpenOutput()
     } else if (FSettings.Printer == 0) {
         FOwnPath = OutputPath(FSettings.Directory, FSettings.PrintFile);
         FOwnFile = FileStatus(FOwnPath);
+        if (TargetFormat(FSettings, FTarget) == TOutputFormat::Png)
+            FOwnPages = FOwnPath;
     }
     return true;
 }
@@ -305,6 +314,7 @@ void TJob::PlaceCopy()
         }
         items.push_back(std::move(item));
     }
+    LookUpOwnPages();
     if (!paths.empty())
         Pool().Plan(paths);
     // Every copy takes as many pages as the first, whose names are known now.
@@ -346,6 +356,11 @@ void TJob::PlaceName(
     // the same path and a link to the output.
     if (!FOwnPath.empty() && fullPath == FOwnPath)
         return;
+    // Every page name of a PNG target, including those of an earlier, longer job that this one
+    // removes at its end: page 1 is made (and still empty) before the names are searched, and a
+    // page of an earlier run is no picture to put on this sheet.
+    if (!FOwnPages.empty() && PngPageNumber(FOwnPages, fullPath))
+        return;
 
     // One open for all: the header scan, the end of the data and the copy.
     TEpsFile eps;
@@ -356,7 +371,7 @@ void TJob::PlaceName(
         ReportUnreadable(fullPath, missing ? std::string() : eps.ErrorString());
         return;
     }
-    if (FOwnFile && eps.Status().SameFile(*FOwnFile))
+    if ((FOwnFile && eps.Status().SameFile(*FOwnFile)) || IsOwnPage(eps.Status()))
         return;
 
     const TContentKind kind = ContentKindOf(eps);
@@ -418,10 +433,10 @@ TRenderPool& TJob::Pool()
 
 void TJob::PlaceRendered(const std::string& FullPath, const std::string& Name, TContentKind Kind)
 {
-    // The progress names the file while it is rendered, not only once it is placed.
-    const bool waiting = !Pool().Ready(FullPath);
-    if (waiting) {
-        FFeedback.ShowProgress(FullPath);
+    // The file is named while it is rendered, not only once it is placed; it is no placed
+    // file yet, since the renderer may still find it unreadable.
+    if (!Pool().Ready(FullPath)) {
+        FFeedback.ShowRendering(FullPath);
         FFeedback.ProcessEvents();
     }
     const TPieceOutcome piece = Pool().Take(FullPath, Kind, [this]() {
@@ -440,12 +455,9 @@ void TJob::PlaceRendered(const std::string& FullPath, const std::string& Name, T
         // message says why, and the sheet goes on.
         ReportUnreadable(FullPath, piece.Reason);
         const TCellBox square { { 0.0, 0.0 }, { FLayout.C, FLayout.C } };
-        PlaceCell(
-            FullPath, Name, square,
-            [&](double, double, double, const TThumbnailCell& Cell) {
-                WriteFailedCell(*FOut, Cell);
-            },
-            waiting);
+        PlaceCell(FullPath, Name, square, [&](double, double, double, const TThumbnailCell& Cell) {
+            WriteFailedCell(*FOut, Cell);
+        });
         return;
     }
     case TPieceState::Ready:
@@ -457,12 +469,9 @@ void TJob::PlaceRendered(const std::string& FullPath, const std::string& Name, T
         ReportUnreadable(FullPath);
         return;
     }
-    PlaceCell(
-        FullPath, Name, box,
-        [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
-            WriteThumbnail(*FOut, eps, OX, OY, S, Cell, Name);
-        },
-        waiting);
+    PlaceCell(FullPath, Name, box, [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
+        WriteThumbnail(*FOut, eps, OX, OY, S, Cell, Name);
+    });
 }
 
 int TJob::MaxLongSide() const
@@ -502,7 +511,7 @@ void TJob::PlaceImage(TEpsFile& File, const std::string& Name, TContentKind Kind
 
 template <typename TWriteCell>
 void TJob::PlaceCell(const std::string& FullPath, const std::string& Name, const TCellBox& Box,
-    TWriteCell&& WriteCell, bool ProgressShown)
+    TWriteCell&& WriteCell)
 {
     // The longer side fills the cell; equal sides use the height.
     const double side = Box.Extent.X > Box.Extent.Y ? Box.Extent.X : Box.Extent.Y;
@@ -530,10 +539,10 @@ void TJob::PlaceCell(const std::string& FullPath, const std::string& Name, const
     const double oy = cell.Y - Box.Origin.Y * s;
     FSettings.Scale = s;
 
-    if (!ProgressShown) {
-        FFeedback.ShowProgress(FullPath);
-        FFeedback.ProcessEvents();
-    }
+    // The progress and the count together: a receiver that counts the progress counts the
+    // placed files.
+    FFeedback.ShowProgress(FullPath);
+    FFeedback.ProcessEvents();
     ++FResult.Placed;
 
     WriteCell(ox, oy, s, TThumbnailCell { cell.X, cell.Y, FLayout.C, FSettings.TextFont });
@@ -559,6 +568,26 @@ void TJob::ReportNothingFound(const std::string& Item)
     FItemsWithoutFiles.push_back(Item);
     ++FResult.ItemsWithoutFiles;
     FFeedback.ShowNothingFound(Item);
+}
+
+void TJob::LookUpOwnPages()
+{
+    // Looked up after the names of a copy were searched: a name found then leads to a page only
+    // if that page was there, so another spelling of a page's path or a link to it is told by
+    // its status, as the output file's is. The pages of earlier copies are among them.
+    FOwnPageFiles.clear();
+    if (FOwnPages.empty())
+        return;
+    for (const TPngPage& page : PngPagesPresent(FOwnPages)) {
+        if (const std::optional<TFileStatus> status = FileStatus(page.Path))
+            FOwnPageFiles.push_back(*status);
+    }
+}
+
+bool TJob::IsOwnPage(const TFileStatus& Status) const
+{
+    return std::any_of(FOwnPageFiles.begin(), FOwnPageFiles.end(),
+        [&](const TFileStatus& Page) { return Page.SameFile(Status); });
 }
 
 void TJob::MoveOn()

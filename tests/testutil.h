@@ -356,6 +356,7 @@ public:
     }
     void ShowWriteError(const std::string& Text) override { WriteErrors.push_back(Text); }
     void ShowProgress(const std::string& FullPath) override { Progress.push_back(FullPath); }
+    void ShowRendering(const std::string& FullPath) override { Rendering.push_back(FullPath); }
     void ShowResult(const std::string& Text) override { Results.push_back(Text); }
     void SetBusy(bool Busy) override { BusyChanges.push_back(Busy); }
     void ProcessEvents() override { ++EventRounds; }
@@ -365,6 +366,7 @@ public:
     std::vector<std::string> NothingFound;
     std::vector<std::string> WriteErrors;
     std::vector<std::string> Progress;
+    std::vector<std::string> Rendering;
     std::vector<std::string> Results;
     std::vector<bool> BusyChanges;
     int EventRounds = 0;

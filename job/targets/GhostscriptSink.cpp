@@ -332,37 +332,11 @@ private:
         const bool holdsSet = FFirst || (FFile && FPage == 1 && HoldsFirstPage());
         if (FTarget.Device != TGhostscriptDevice::Png || !holdsSet)
             return;
-        const std::filesystem::path target(FTarget.Path);
-        const std::filesystem::path folder =
-            target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
         std::error_code error;
-        std::filesystem::directory_iterator entries(folder, error);
-        if (error)
-            return;
-        // The page numbers come from the names; PngPageName gives the one spelling of each.
-        const std::string first = PngPageName(target.filename().string(), 1);
-        const std::string second = PngPageName(target.filename().string(), 2);
-        const std::size_t digits = static_cast<std::size_t>(
-            std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin());
-        const std::string prefix = first.substr(0, digits);
-        const std::string suffix = first.substr(digits + 1);
-        std::vector<std::filesystem::path> older;
-        for (const auto& entry : entries) {
-            const std::string name = entry.path().filename().string();
-            if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0
-                || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-                continue;
-            const std::string number =
-                name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-            if (number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            const int page = std::stoi(number);
-            if (page > Kept && PngPageName(target.filename().string(), page) == name
-                && entry.symlink_status(error).type() == std::filesystem::file_type::regular)
-                older.push_back(entry.path());
+        for (const TPngPage& page : PngPagesPresent(FTarget.Path)) {
+            if (page.Number > Kept)
+                std::filesystem::remove(page.Path, error);
         }
-        for (const auto& path : older)
-            std::filesystem::remove(path, error);
     }
 
     const TGhostscriptTarget& FTarget;
@@ -619,6 +593,53 @@ std::string PngPageName(const std::string& Path, int Page)
     const std::string stem = hasExtension ? Path.substr(0, dot) : Path;
     const std::string extension = hasExtension ? Path.substr(dot) : std::string(".png");
     return stem + "-" + std::to_string(Page) + extension;
+}
+
+std::optional<int> PngPageNumber(const std::string& Path, const std::string& Candidate)
+{
+    // The number sits where the names of page 1 and page 2 first differ; PngPageName gives
+    // the one spelling of each number, so a name is a page only if it spells its number so.
+    const std::string first = PngPageName(Path, 1);
+    const std::string second = PngPageName(Path, 2);
+    const std::size_t digits = static_cast<std::size_t>(
+        std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin());
+    const std::string_view prefix(first.data(), digits);
+    const std::string_view suffix = std::string_view(first).substr(digits + 1);
+    const std::string_view name(Candidate);
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix)
+        || !name.ends_with(suffix))
+        return std::nullopt;
+    const std::string number(
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
+    if (number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int page = std::stoi(number);
+    if (page < 1 || PngPageName(Path, page) != Candidate)
+        return std::nullopt;
+    return page;
+}
+
+std::vector<TPngPage> PngPagesPresent(const std::string& Path)
+{
+    std::vector<TPngPage> pages;
+    const std::filesystem::path target(Path);
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error)
+        return pages;
+    // By the names within the folder, so that the folder's own spelling does not matter.
+    const std::string targetName = target.filename().string();
+    // A folder that fails to list further ends the list; the pages found so far stay in it.
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::directory_entry& entry = *entries;
+        const std::optional<int> page = PngPageNumber(targetName, entry.path().filename().string());
+        std::error_code statusError;
+        if (page && entry.symlink_status(statusError).type() == std::filesystem::file_type::regular)
+            pages.push_back({ entry.path().string(), *page });
+    }
+    return pages;
 }
 
 std::unique_ptr<TGhostscriptPart> OpenGhostscriptPart(const TGhostscriptTarget& Target)

@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 // What Ghostscript makes of the document.
 enum class TGhostscriptDevice {
@@ -35,6 +37,23 @@ struct TGhostscriptTarget
 
 // The name of page Page (from 1) of the PNG target Path: "a/b.png" gives "a/b-1.png".
 std::string PngPageName(const std::string& Path, int Page);
+
+// The number of the page that Candidate names when it is spelled exactly as PngPageName(Path,
+// n) for some n from 1 ("a/b-12.png" of "a/b.png" gives 12; "a/b-012.png" and "a/./b-1.png"
+// give nothing); nothing for any other name.
+std::optional<int> PngPageNumber(const std::string& Path, const std::string& Candidate);
+
+// A page of a PNG target that is in the target's folder: its path there and its number.
+struct TPngPage
+{
+    std::string Path;
+    int Number = 0;
+};
+
+// The pages of the PNG target Path that are in its folder now, of this job or an earlier one,
+// in no particular order: regular files named as PngPageName names them (a link or anything
+// else under such a name is no page of the target, which neither follows nor removes it).
+std::vector<TPngPage> PngPagesPresent(const std::string& Path);
 
 /**
  * A sink that streams the PostScript document through a pipe into Ghostscript (run with

@@ -6,10 +6,13 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -283,6 +286,53 @@ TEST_F(CliDrawingsTest, NamesThatLookLikeGhostscriptSwitchesStayFiles)
         EXPECT_EQ(run.ExitCode, 0) << run.Err;
         EXPECT_TRUE(Contains(testutil::ReadFileBytes(FDir.File("bogen.ps")), "(eps2write)"));
         fs::remove(FDir.File(name));
+    }
+}
+
+// The counts of the progress line on a terminal ("\r\x1b[K" COUNT " " PATH).
+std::vector<int> ProgressCounts(const std::string& Screen)
+{
+    std::vector<int> counts;
+    const std::string start = "\x1b[K";
+    for (std::size_t at = Screen.find(start); at != std::string::npos;
+         at = Screen.find(start, at + 1)) {
+        std::size_t end = at + start.size();
+        while (end < Screen.size() && std::isdigit(static_cast<unsigned char>(Screen[end])))
+            ++end;
+        if (end > at + start.size() && end < Screen.size() && Screen[end] == ' ')
+            counts.push_back(std::stoi(Screen.substr(at + start.size(), end - at - start.size())));
+    }
+    return counts;
+}
+
+// The progress line counts placed files: a drawing that it names while it is rendered and that
+// is then passed over as unreadable is not counted, before or after the file that is placed.
+TEST_F(CliDrawingsTest, AFilePassedOverIsNotCountedByTheProgress)
+{
+    // script(1) gives the program a terminal; its transcript holds what the terminal got.
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty())
+        GTEST_SKIP() << "script(1) is not installed";
+    testutil::WriteFileBytes(FDir.File("gut.eps"),
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 moveto 10 10 lineto stroke\n");
+    testutil::WriteFileBytes(FDir.File("x.pdf"), "%PDF-1.4\n\x01\x7f kein PDF \xff\xfe\n");
+    for (const char* files : { "x.pdf gut.eps", "gut.eps x.pdf" }) {
+        SCOPED_TRACE(files);
+        // A cache of its own, so that the renderer runs for each order.
+        TTempDir cache;
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.Path()));
+        const std::string command =
+            std::string(MOSAIKOR_CLI) + " -d '" + FDir.Path() + "' -o bogen.ps " + files;
+        const TProcessResult run = testutil::RunProcess(
+            script.toStdString(), { "-qec", command, FDir.File("typescript") });
+        EXPECT_EQ(run.ExitCode, 3) << run.Err;
+        const std::string screen = testutil::ReadFileBytes(FDir.File("typescript"));
+        EXPECT_TRUE(Contains(screen, "\x1b[K1 " + FDir.File("gut.eps"))) << screen;
+        EXPECT_TRUE(Contains(screen, "Fehler beim Lesen von " + FDir.File("x.pdf"))) << screen;
+        EXPECT_TRUE(Contains(screen, "1 Dateien verarbeitet")) << screen;
+        const std::vector<int> counts = ProgressCounts(screen);
+        ASSERT_FALSE(counts.empty()) << screen;
+        EXPECT_EQ(*std::max_element(counts.begin(), counts.end()), 1) << screen;
     }
 }
 

@@ -243,6 +243,41 @@ TEST_F(CliGhostscriptOutputTest, PngPagesComeOneFileEachInTheirSize)
     }
 }
 
+// A small picture in PNG, made by Ghostscript as the pages are.
+void WritePngPicture(const std::string& Path)
+{
+    const TProcessResult gs = RunProcess("gs",
+        { "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r72", "-g20x10",
+            "-sOutputFile=" + Path, "-c", "0.5 setgray clippath fill showpage" });
+    ASSERT_EQ(gs.ExitCode, 0) << gs.Err;
+}
+
+// "mosaikor-cli -o out.png '*'" in the folder of the pictures: its own pages match the pattern,
+// page 1 made (and empty) before the names are searched, a page of an earlier run complete.
+// None is read as a picture, nor reached by a link or another spelling; a PNG file of another
+// name is (out-07.png is not how a page is named).
+TEST_F(CliGhostscriptOutputTest, ThePngPagesOfTheJobAreNoPicturesOfIt)
+{
+    TTempDir dir;
+    WriteFileBytes(dir.File("bild.eps"), Eps("10 10 80 80 rectfill"));
+    WritePngPicture(dir.File("foto.png"));
+    WritePngPicture(dir.File("out-07.png"));
+    // A page of an earlier, longer run, and a link to it; this run removes the page.
+    WritePngPicture(dir.File("out-7.png"));
+    fs::create_symlink("out-7.png", dir.File("verweis.png"));
+
+    // Columns of three: the three pictures make one page.
+    const TProcessResult run =
+        Cli({ "-d", dir.Path(), "-o", "out.png", "--columns", "3", "*", "./out-1.png" });
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    // Three placed: bild.eps, foto.png, out-07.png; no message on the way.
+    EXPECT_EQ(run.Err, "3 Dateien verarbeitet\n");
+    EXPECT_TRUE(fs::exists(dir.File("out-1.png")));
+    EXPECT_FALSE(fs::exists(dir.File("out-2.png")));
+    EXPECT_FALSE(fs::exists(dir.File("out-7.png")));
+    EXPECT_TRUE(fs::exists(dir.File("out-07.png")));
+}
+
 TEST_F(CliGhostscriptOutputTest, AGhostscriptErrorIsReportedAndEndsWithStatusOne)
 {
     // Pages wider than PNG allows (a million pixels): Ghostscript itself fails at the output.

@@ -105,6 +105,8 @@ void TWindowJobFeedback::ShowProgress(const std::string& FullPath)
         Qt::AutoConnection);
 }
 
+void TWindowJobFeedback::ShowRendering(const std::string& FullPath) { ShowProgress(FullPath); }
+
 void TWindowJobFeedback::ShowResult(const std::string& Text)
 {
     const QString text = QString::fromStdString(Text);

@@ -32,6 +32,8 @@ public:
     // that comes faster than the window paints it is not queued up: the window gets the latest
     // path each time it is ready for one.
     void ShowProgress(const std::string& FullPath) override;
+    // A drawing being rendered shows in the status bar as a file being placed does.
+    void ShowRendering(const std::string& FullPath) override;
     void ShowResult(const std::string& Text) override;
     // The busy cursor over every window of the program; the window stays usable meanwhile.
     void SetBusy(bool Busy) override;
