@@ -202,6 +202,29 @@ TEST_F(PrinterAssignDlgTest, TheQueuesOfTheRealSchedulerAreAddedWhenTheyCome)
     EXPECT_FALSE(Dialog.ListingQueues());
 }
 
+// When the answer is that there is no scheduler, the reason takes the note's place, as a line
+// that cannot be chosen.
+TEST_F(PrinterAssignDlgTest, TheReasonWhyNoQueueIsListedTakesTheNotesPlace)
+{
+    testutil::TPrivateCupsd cupsd;
+    if (!cupsd.Running())
+        GTEST_SKIP() << cupsd.SkipReason();
+    cupsd.Stop();
+    std::string assignment = "/dev/lp0";
+    Run(1, assignment, [](TPrinterAssignDialog* d) {
+        ASSERT_TRUE(QueuesListed(d));
+        const QListWidgetItem* reason = d->ChoiceList->item(1);
+        ASSERT_NE(reason, nullptr);
+        EXPECT_TRUE(
+            reason->text().startsWith(QStringLiteral("Der Druckdienst (CUPS) antwortet nicht: ")))
+            << reason->text().toStdString();
+        EXPECT_FALSE(reason->flags() & Qt::ItemIsEnabled);
+        EXPECT_EQ(d->ChoiceList->item(2)->text(), QStringLiteral("/dev/lp0 (Vorgabe)"));
+        EXPECT_EQ(d->ChoiceList->currentRow(), 2);
+        d->CancelBtn->click();
+    });
+}
+
 // A scheduler that takes the connection and never answers used to hold the dialog up before it
 // was even shown, for the scheduler's whole bound.
 TEST_F(PrinterAssignDlgTest, ASchedulerThatDoesNotAnswerHoldsNeitherTheDialogNorItsClose)
