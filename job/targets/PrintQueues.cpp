@@ -4,6 +4,7 @@
 #include "platform/PlatformFile.h"
 
 #include <cerrno>
+#include <utility>
 
 http_t* ConnectScheduler(std::string& Reason, TSchedulerWait& Wait)
 {
@@ -39,10 +40,12 @@ http_t* ConnectScheduler(std::string& Reason, TSchedulerWait& Wait)
     return http;
 }
 
-bool ListPrintQueues(std::vector<TPrintQueue>& Queues, std::string& Error, int TimeoutMs)
+bool ListPrintQueues(std::vector<TPrintQueue>& Queues, std::string& Error, int TimeoutMs,
+    std::function<bool()> CancelRequested)
 {
     Queues.clear();
-    TSchedulerWait wait(TimeoutMs);
+    Error.clear();
+    TSchedulerWait wait(TimeoutMs, std::move(CancelRequested));
     http_t* http = ConnectScheduler(Error, wait);
     if (!http)
         return false;
@@ -50,8 +53,8 @@ bool ListPrintQueues(std::vector<TPrintQueue>& Queues, std::string& Error, int T
     wait.Restart();
     const int count = Cups().cupsGetDests2(http, &dests);
     Cups().httpClose(http);
-    if (wait.TimedOut()) {
-        Error = wait.Reason();
+    if (wait.TimedOut() || wait.Cancelled()) {
+        Error = wait.TimedOut() ? wait.Reason() : std::string();
         Cups().cupsFreeDests(count, dests);
         return false;
     }

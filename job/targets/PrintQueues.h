@@ -2,6 +2,7 @@
 
 #include "job/targets/SchedulerWait.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ http_t* ConnectScheduler(std::string& Reason, TSchedulerWait& Wait);
 /**
  * The queues the print system offers, in its order (by name). False when the scheduler cannot
  * be asked or gives no answer within TimeoutMs, with the reason in Error; a scheduler without
- * queues gives true and no queue. Throws nothing.
+ * queues gives true and no queue. CancelRequested, when given, is asked while an answer is
+ * awaited (on the calling thread): once it says true the question is given up, and the result
+ * is false with an empty Error. Throws nothing.
  */
-bool ListPrintQueues(
-    std::vector<TPrintQueue>& Queues, std::string& Error, int TimeoutMs = SchedulerTimeoutMs);
+bool ListPrintQueues(std::vector<TPrintQueue>& Queues, std::string& Error,
+    int TimeoutMs = SchedulerTimeoutMs, std::function<bool()> CancelRequested = {});

@@ -7,6 +7,7 @@
 #include "lib/ShellHelpers.h"
 #include "lib/widgets/DialogIcons.h"
 #include "lib/widgets/DialogPlacement.h"
+#include "lib/widgets/MosaikorApplication.h"
 #include "platform/Links.h"
 #include "platform/PathProbe.h"
 #include "platform/Volumes.h"
@@ -761,17 +762,23 @@ void TShellDirDialog::SaveToIni() const
 {
     if (FIniName.isEmpty() || FIniSection.isEmpty())
         return;
-    const std::string file = S(FIniName);
     const std::string section = S(FIniSection);
-    EraseIniSection(file, section);
+    // The whole section in one rewrite of the file: a file that cannot be written keeps its
+    // old section instead of losing it half way, and the user learns that the history is
+    // not kept, as the main window tells it for its own settings.
+    TIniFile ini(S(FIniName));
+    ini.EraseSection(section);
     for (int i = 0; i < cbxSelectedDir->count(); ++i)
-        WriteIniString(
-            file, section, "History" + std::to_string(i), S(cbxSelectedDir->itemText(i)));
-    WriteIniInteger(file, section, "Top", y());
-    WriteIniInteger(file, section, "Left", x());
-    WriteIniInteger(file, section, "Height", height());
-    WriteIniInteger(file, section, "DirWidth", FDirWidth);
-    WriteIniInteger(file, section, "FileWidth", FFileWidth);
-    WriteIniBool(file, section, "Fileview", cbxFiles->isChecked());
-    FlushIniFile(file);
+        ini.WriteString(section, "History" + std::to_string(i), S(cbxSelectedDir->itemText(i)));
+    ini.WriteInteger(section, "Top", y());
+    ini.WriteInteger(section, "Left", x());
+    ini.WriteInteger(section, "Height", height());
+    ini.WriteInteger(section, "DirWidth", FDirWidth);
+    ini.WriteInteger(section, "FileWidth", FFileWidth);
+    ini.WriteBool(section, "Fileview", cbxFiles->isChecked());
+    try {
+        ini.UpdateFile();
+    } catch (const EIniWriteError& error) {
+        TMosaikorApplication::ShowException(error);
+    }
 }

@@ -50,7 +50,8 @@ public:
 
     // Restores history (at most 15 entries), position, height, panel widths and the file-list
     // choice from Section of the settings file IniName, and saves them there each time the
-    // dialog closes.
+    // dialog closes, all at once. A file that cannot be written is left as it was and said in
+    // the default error report ("In <file> kann nicht geschrieben werden").
     void LoadFromIni(const QString& IniName, const QString& Section);
 
     // Moves the dialog's top left corner to (50, 50).

@@ -4,6 +4,7 @@
 #include "job/targets/PortAssignment.h"
 #include "lib/GgtDummy.h"
 #include "lib/widgets/DialogPlacement.h"
+#include "lib/widgets/JobThread.h"
 #include "platform/PlatformFile.h"
 #include "platform/PrinterDevices.h"
 #include "ui/dialogs/MessageDialogs.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -23,13 +25,38 @@ constexpr int AssignmentRole = Qt::UserRole;
 
 QString FromUtf8(const std::string& Text) { return QString::fromStdString(Text); }
 
+QListWidgetItem* MakeChoice(const QString& Text, const std::string& Assignment)
+{
+    auto* item = new QListWidgetItem(Text);
+    item->setData(AssignmentRole, FromUtf8(Assignment));
+    return item;
+}
+
 void AddChoice(QListWidget* List, const QString& Text, const std::string& Assignment)
 {
-    auto* item = new QListWidgetItem(Text, List);
-    item->setData(AssignmentRole, FromUtf8(Assignment));
+    List->addItem(MakeChoice(Text, Assignment));
+}
+
+// A line of the list that says something and cannot be chosen.
+QListWidgetItem* MakeNote(const QString& Text)
+{
+    auto* note = new QListWidgetItem(Text);
+    note->setFlags(Qt::NoItemFlags);
+    return note;
 }
 
 } // namespace
+
+// One question to the print system, shared by the dialog and the thread that asks it: a
+// dialog that has given it up need not wait for the thread.
+struct TPrinterAssignDialog::TListing
+{
+    // Set on the user-interface thread, looked at by the waits of the lister's thread.
+    std::atomic<bool> Abandoned = false;
+    // Written by the lister's thread, read on the user-interface thread after it has ended.
+    std::vector<TPrintQueue> Queues;
+    std::string Error;
+};
 
 QString AssignmentHint(const std::string& Assignment)
 {
@@ -96,6 +123,74 @@ TPrinterAssignDialog::TPrinterAssignDialog(QWidget* Parent)
     setTabOrder(AssignEdit, OKBtn);
     setTabOrder(OKBtn, CancelBtn);
     TranslateFormTexts(this, QStringLiteral("dialogs"));
+
+    FLister = new TJobThread(QStringLiteral("Mosaikor-Warteschlangen"), this);
+    connect(FLister, &TJobThread::Finished, this, &TPrinterAssignDialog::ListingEnded);
+}
+
+TPrinterAssignDialog::~TPrinterAssignDialog()
+{
+    if (FRunning)
+        FRunning->Abandoned = true;
+    FLister->Wait();
+}
+
+QString TPrinterAssignDialog::SearchingNote()
+{
+    return QStringLiteral("Warteschlangen werden gesucht …");
+}
+
+bool TPrinterAssignDialog::ListingQueues() const { return FLister->IsRunning(); }
+
+void TPrinterAssignDialog::done(int Result)
+{
+    // Not waited for: the question ends at its next look at the flag, on its own thread.
+    if (FListing) {
+        FListing->Abandoned = true;
+        FListing.reset();
+    }
+    QDialog::done(Result);
+}
+
+void TPrinterAssignDialog::StartListing()
+{
+    if (FListing)
+        FListing->Abandoned = true;
+    FListing = std::make_shared<TListing>();
+    // One given up at the last close may still be running; this one follows when it has ended.
+    if (!FLister->IsRunning())
+        Launch(FListing);
+}
+
+void TPrinterAssignDialog::Launch(const std::shared_ptr<TListing>& Listing)
+{
+    FRunning = Listing;
+    FLister->Start([Listing] {
+        ListPrintQueues(Listing->Queues, Listing->Error, SchedulerTimeoutMs,
+            [Listing] { return Listing->Abandoned.load(); });
+    });
+}
+
+void TPrinterAssignDialog::ListingEnded()
+{
+    const std::shared_ptr<TListing> ended = std::exchange(FRunning, nullptr);
+    if (!ended || ended != FListing) {
+        // A question given up: its answer is dropped, and the one asked since goes out now.
+        if (FListing)
+            Launch(FListing);
+        return;
+    }
+    FListing.reset();
+    const int row = FSearchingItem ? ChoiceList->row(FSearchingItem) : -1;
+    if (row < 0)
+        return;
+    delete ChoiceList->takeItem(row);
+    FSearchingItem = nullptr;
+    AddQueues(row, ended->Queues, ended->Error);
+    // The port's queue can be marked only now that it is listed; a choice the user made
+    // meanwhile stays.
+    if (!ChoiceList->currentItem())
+        SelectAssignment(AssignEdit->text().trimmed());
 }
 
 std::string TPrinterAssignDialog::Entry() const
@@ -126,45 +221,58 @@ void TPrinterAssignDialog::SetChoices(std::vector<TPrintQueue> Queues,
     FChoices = TChoices { std::move(Queues), QueueError, std::move(Devices) };
 }
 
-void TPrinterAssignDialog::FillList(int Port, const std::string& Assignment)
+void TPrinterAssignDialog::AddQueues(
+    int Row, const std::vector<TPrintQueue>& Queues, const std::string& Error)
 {
-    TChoices choices;
-    if (FChoices) {
-        choices = *FChoices;
-    } else {
-        ListPrintQueues(choices.Queues, choices.QueueError);
-        choices.Devices = FindPrinterDevices();
-    }
-
-    ChoiceList->clear();
-    AddChoice(ChoiceList, QStringLiteral("Standarddrucker des Drucksystems"), QueuePort(""));
-    for (const TPrintQueue& queue : choices.Queues) {
+    for (const TPrintQueue& queue : Queues) {
         QString text = FromUtf8(queue.Name);
         if (!queue.Description.empty())
             text += QStringLiteral(" – ") + FromUtf8(queue.Description);
         if (queue.IsDefault)
             text += QStringLiteral(" (Standard)");
-        AddChoice(ChoiceList, text, QueuePort(queue.Name));
+        ChoiceList->insertItem(Row++, MakeChoice(text, QueuePort(queue.Name)));
     }
-    if (!choices.QueueError.empty()) {
-        auto* note = new QListWidgetItem(FromUtf8(choices.QueueError), ChoiceList);
-        note->setFlags(Qt::NoItemFlags);
+    if (!Error.empty())
+        ChoiceList->insertItem(Row, MakeNote(FromUtf8(Error)));
+}
+
+void TPrinterAssignDialog::SelectAssignment(const QString& Assignment)
+{
+    for (int i = 0; i < ChoiceList->count(); ++i) {
+        if (ChoiceList->item(i)->data(AssignmentRole).toString() == Assignment) {
+            ChoiceList->setCurrentRow(i);
+            return;
+        }
+    }
+    // Set through the view, so that the list does not make its first line the current one
+    // when it gets the focus, which would put that line's assignment into the entry.
+    ChoiceList->setCurrentIndex(QModelIndex());
+}
+
+void TPrinterAssignDialog::FillList(int Port, const std::string& Assignment)
+{
+    ChoiceList->clear();
+    FSearchingItem = nullptr;
+    AddChoice(ChoiceList, QStringLiteral("Standarddrucker des Drucksystems"), QueuePort(""));
+    std::vector<std::string> devices;
+    if (FChoices) {
+        AddQueues(ChoiceList->count(), FChoices->Queues, FChoices->QueueError);
+        devices = FChoices->Devices;
+    } else {
+        StartListing();
+        FSearchingItem = MakeNote(SearchingNote());
+        ChoiceList->addItem(FSearchingItem);
+        devices = FindPrinterDevices();
     }
     // The port's own device comes first among the devices, found or not.
     const TPortDevices defaults = DefaultPortDevices();
     const std::string own = defaults[static_cast<std::size_t>(std::clamp(Port, 1, 4) - 1)];
     AddChoice(ChoiceList, FromUtf8(own) + QStringLiteral(" (Vorgabe)"), own);
-    for (const std::string& device : choices.Devices) {
+    for (const std::string& device : devices) {
         if (device != own)
             AddChoice(ChoiceList, FromUtf8(device), device);
     }
-
-    for (int i = 0; i < ChoiceList->count(); ++i) {
-        if (ChoiceList->item(i)->data(AssignmentRole).toString() == FromUtf8(Assignment)) {
-            ChoiceList->setCurrentRow(i);
-            break;
-        }
-    }
+    SelectAssignment(FromUtf8(Assignment));
 }
 
 bool TPrinterAssignDialog::Execute(QPoint APos, int Port, std::string& Assignment)

@@ -1,6 +1,6 @@
 #include "ui/jobs/JobRunner.h"
 
-#include "ui/jobs/JobThread.h"
+#include "lib/widgets/JobThread.h"
 #include "ui/jobs/WindowJobFeedback.h"
 
 TJobRunner::TJobRunner(QObject* Parent)

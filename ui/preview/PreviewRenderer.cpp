@@ -2,7 +2,7 @@
 
 #include "job/JobFeedback.h"
 #include "job/RunJob.h"
-#include "ui/jobs/JobThread.h"
+#include "lib/widgets/JobThread.h"
 #include "ui/jobs/WindowJobFeedback.h"
 
 #include <utility>

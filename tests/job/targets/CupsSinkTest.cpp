@@ -5,6 +5,7 @@
 #include "lib/Errors.h"
 
 #include "PrivateCupsd.h"
+#include "SilentScheduler.h"
 #include "testutil.h"
 
 #include <gmock/gmock.h>
@@ -232,6 +233,25 @@ TEST(CupsSchedulerTest, AStoppedSchedulerFailsTheOpenTheListAndTheWritesAtTheBou
     cupsd.Pause(false);
     EXPECT_TRUE(ListPrintQueues(queues, error, 1000)) << error;
     EXPECT_EQ(queues.size(), 3u);
+}
+
+// The window asks for the queues beside its own work and gives the question up when the user
+// closes the dialog: the listing stops waiting then, with no reason of its own to report, and
+// not only when the scheduler's bound has passed.
+TEST(CupsSchedulerTest, AListingGivenUpStopsWaitingWithoutAReason)
+{
+    testutil::TSilentScheduler scheduler;
+    ASSERT_TRUE(scheduler.Listening());
+    std::atomic<int> asked = 0;
+    std::vector<TPrintQueue> queues { { "alt", "", false } };
+    std::string error = "alt";
+    EXPECT_FALSE(ListPrintQueues(queues, error, SchedulerTimeoutMs, [&asked] {
+        // Given up once it has waited a little, so that the wait for the answer is what stops.
+        return ++asked > 3;
+    }));
+    EXPECT_GT(asked.load(), 3);
+    EXPECT_TRUE(queues.empty());
+    EXPECT_EQ(error, "");
 }
 
 } // namespace

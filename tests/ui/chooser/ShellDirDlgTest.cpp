@@ -913,6 +913,47 @@ TEST_F(ShellDirDlgTest, DestroyingTheDialogWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(ini));
 }
 
+// A settings file that cannot be written loses the history the user built up: the close says
+// so in the default error report, with the words the main window uses for its own file, and
+// the next close writes again once the file can be written.
+TEST_F(ShellDirDlgTest, AFailedWriteOfTheSectionIsReported)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString Ini;
+        std::function<void()> Make;
+    };
+    const TCase cases[] = {
+        { "folder is a file", Home.Path(QStringLiteral("datei/auswahl.ini")),
+            [this] { Home.MakeFile(QStringLiteral("datei")); } },
+        { "file is a folder", Home.Path(QStringLiteral("ordner.ini")),
+            [this] { Home.MakeDir(QStringLiteral("ordner.ini")); } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Make();
+        Dialog->LoadFromIni(c.Ini, QStringLiteral("Verzeichnisse"));
+        widgettest::TModalCollector messages({ Dialog.get() });
+        QString dir = Home.Documents();
+        ASSERT_TRUE(Run(dir, [&] { Dialog->btbOK->click(); }));
+        EXPECT_EQ(messages.Texts(),
+            QStringList { QStringLiteral("In %1 kann nicht geschrieben werden").arg(c.Ini) });
+        EXPECT_EQ(messages.Shown().at(0).Title, QStringLiteral("Mosaikor"));
+    }
+
+    // Once the folder is there, the same dialog keeps its section without a word.
+    QFile::remove(Home.Path(QStringLiteral("datei")));
+    Home.MakeDir(QStringLiteral("datei"));
+    Dialog->LoadFromIni(cases[0].Ini, QStringLiteral("Verzeichnisse"));
+    widgettest::TModalCollector messages({ Dialog.get() });
+    QString dir = Home.Documents();
+    ASSERT_TRUE(Run(dir, [&] { Dialog->btbOK->click(); }));
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(TIniFile(cases[0].Ini.toStdString()).ReadString("Verzeichnisse", "History0", ""),
+        Home.Documents().toStdString());
+}
+
 TEST_F(ShellDirDlgTest, ARefusedRenameInTheFileListSaysWhy)
 {
     Home.MakeFile(QStringLiteral("Dokumente/haus.eps"));

@@ -1,8 +1,11 @@
 // The port assignment dialog driven like a user: it lists the queues and devices, shows the
-// current assignment, and gives the chosen one only on OK.
+// current assignment, and gives the chosen one only on OK. The print system is asked beside
+// the dialog's work: a scheduler that does not answer neither holds the dialog up nor its
+// close.
 #include "widgets/WidgetTestHelper.h"
 
 #include "PrivateCupsd.h"
+#include "SilentScheduler.h"
 #include "testutil.h"
 
 #include "platform/PrinterDevices.h"
@@ -162,23 +165,129 @@ TEST_F(PrinterAssignDlgTest, APrintSystemThatDoesNotAnswerIsSaidInTheList)
     });
 }
 
-TEST_F(PrinterAssignDlgTest, TheQueuesOfTheRealSchedulerAreOffered)
+// The longest a test waits for the print system: far below the scheduler's own bound, so that
+// a dialog that waited for the bound is caught.
+constexpr int ListingWaitMs = 10000;
+
+bool QueuesListed(const TPrinterAssignDialog* Dialog)
+{
+    return QTest::qWaitFor(
+        [Dialog] { return RowOf(Dialog->ChoiceList, TPrinterAssignDialog::SearchingNote()) < 0; },
+        ListingWaitMs);
+}
+
+TEST_F(PrinterAssignDlgTest, TheQueuesOfTheRealSchedulerAreAddedWhenTheyCome)
 {
     testutil::TPrivateCupsd cupsd;
     if (!cupsd.Running())
         GTEST_SKIP() << cupsd.SkipReason();
-    std::string assignment = "cups:";
+    std::string assignment = "cups:zweite";
     const bool ok = Run(4, assignment, [](TPrinterAssignDialog* d) {
+        ASSERT_TRUE(QueuesListed(d));
         const QStringList texts = ItemTexts(d->ChoiceList);
-        EXPECT_TRUE(texts.contains("roh – Mosaikor-Testwarteschlange (Standard)"))
+        EXPECT_EQ(texts.mid(0, 5),
+            QStringList({ "Standarddrucker des Drucksystems", "gesperrt – Nimmt nichts an",
+                "roh – Mosaikor-Testwarteschlange (Standard)", "zweite – Zweite Warteschlange",
+                "/dev/lp3 (Vorgabe)" }))
             << texts.join("|").toStdString();
-        EXPECT_TRUE(texts.contains("zweite – Zweite Warteschlange"));
-        EXPECT_EQ(d->ChoiceList->currentRow(), 0);
-        d->ChoiceList->setCurrentRow(RowOf(d->ChoiceList, "zweite – Zweite Warteschlange"));
+        // The port's queue is marked once it is there.
+        EXPECT_EQ(d->ChoiceList->currentRow(), 3);
+        EXPECT_EQ(d->AssignEdit->text(), QStringLiteral("cups:zweite"));
+        d->ChoiceList->setCurrentRow(
+            RowOf(d->ChoiceList, "roh – Mosaikor-Testwarteschlange (Standard)"));
         d->OKBtn->click();
     });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(assignment, "cups:zweite");
+    EXPECT_EQ(assignment, "cups:roh");
+    EXPECT_FALSE(Dialog.ListingQueues());
+}
+
+// When the answer is that there is no scheduler, the reason takes the note's place, as a line
+// that cannot be chosen.
+TEST_F(PrinterAssignDlgTest, TheReasonWhyNoQueueIsListedTakesTheNotesPlace)
+{
+    testutil::TPrivateCupsd cupsd;
+    if (!cupsd.Running())
+        GTEST_SKIP() << cupsd.SkipReason();
+    cupsd.Stop();
+    std::string assignment = "/dev/lp0";
+    Run(1, assignment, [](TPrinterAssignDialog* d) {
+        ASSERT_TRUE(QueuesListed(d));
+        const QListWidgetItem* reason = d->ChoiceList->item(1);
+        ASSERT_NE(reason, nullptr);
+        EXPECT_TRUE(
+            reason->text().startsWith(QStringLiteral("Der Druckdienst (CUPS) antwortet nicht: ")))
+            << reason->text().toStdString();
+        EXPECT_FALSE(reason->flags() & Qt::ItemIsEnabled);
+        EXPECT_EQ(d->ChoiceList->item(2)->text(), QStringLiteral("/dev/lp0 (Vorgabe)"));
+        EXPECT_EQ(d->ChoiceList->currentRow(), 2);
+        d->CancelBtn->click();
+    });
+}
+
+// A scheduler that takes the connection and never answers used to hold the dialog up before it
+// was even shown, for the scheduler's whole bound.
+TEST_F(PrinterAssignDlgTest, ASchedulerThatDoesNotAnswerHoldsNeitherTheDialogNorItsClose)
+{
+    testutil::TSilentScheduler scheduler;
+    ASSERT_TRUE(scheduler.Listening());
+    std::string assignment = "cups:zweite";
+    const bool ok = Run(2, assignment, [](TPrinterAssignDialog* d) {
+        // What the dialog knows without the print system, and the note where the queues go.
+        EXPECT_TRUE(d->ListingQueues());
+        const QStringList texts = ItemTexts(d->ChoiceList);
+        ASSERT_GE(texts.size(), 3);
+        EXPECT_EQ(texts.mid(0, 3),
+            QStringList({ "Standarddrucker des Drucksystems", "Warteschlangen werden gesucht …",
+                "/dev/lp1 (Vorgabe)" }));
+        EXPECT_FALSE(d->ChoiceList->item(1)->flags() & Qt::ItemIsEnabled);
+        // The port's queue, not listed yet, stays the entry; the list has the focus without
+        // putting its first line there.
+        EXPECT_EQ(d->AssignEdit->text(), QStringLiteral("cups:zweite"));
+        EXPECT_EQ(d->ChoiceList->currentItem(), nullptr);
+        // The user works on meanwhile.
+        d->ChoiceList->setCurrentRow(RowOf(d->ChoiceList, "/dev/lp1 (Vorgabe)"));
+        EXPECT_EQ(d->AssignEdit->text(), QStringLiteral("/dev/lp1"));
+        widgettest::TypeInto(d->AssignEdit, QStringLiteral("/dev/usb/lp0"));
+        d->OKBtn->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(assignment, "/dev/usb/lp0");
+    // Closing gave the question up: it ends long before the scheduler's bound, and nothing of
+    // it reaches the closed dialog's list.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Dialog.ListingQueues(); }, ListingWaitMs));
+    widgettest::ProcessEventsFor(50);
+    EXPECT_EQ(ItemTexts(Dialog.ChoiceList).mid(0, 3),
+        QStringList({ "Standarddrucker des Drucksystems", "Warteschlangen werden gesucht …",
+            "/dev/lp1 (Vorgabe)" }));
+}
+
+// The dialog is kept and opened again: a question given up at its close may still be out when
+// it opens anew. Its answer is dropped, and the new question goes out once it has ended.
+TEST_F(PrinterAssignDlgTest, OpenedAgainItAsksAnewAndDropsTheAnswerItGaveUp)
+{
+    testutil::TPrivateCupsd cupsd;
+    if (!cupsd.Running())
+        GTEST_SKIP() << cupsd.SkipReason();
+    cupsd.Pause(true);
+    std::string assignment = "cups:";
+    Run(1, assignment, [](TPrinterAssignDialog* d) {
+        EXPECT_GE(RowOf(d->ChoiceList, TPrinterAssignDialog::SearchingNote()), 0);
+        d->CancelBtn->click();
+    });
+    cupsd.Pause(false);
+    // At once, before the given-up question has been told to have ended.
+    EXPECT_TRUE(Dialog.ListingQueues());
+    const bool ok = Run(1, assignment, [](TPrinterAssignDialog* d) {
+        ASSERT_TRUE(QueuesListed(d));
+        const QStringList texts = ItemTexts(d->ChoiceList);
+        EXPECT_EQ(texts.filter(QStringLiteral("roh – ")).size(), 1)
+            << texts.join("|").toStdString();
+        EXPECT_TRUE(texts.filter(QStringLiteral("Druckdienst")).isEmpty());
+        EXPECT_EQ(d->ChoiceList->currentRow(), 0);
+        d->CancelBtn->click();
+    });
+    EXPECT_FALSE(ok);
 }
 
 TEST(AssignmentHintTest, SaysWhatStandsBehindThePort)

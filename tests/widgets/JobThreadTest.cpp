@@ -1,6 +1,6 @@
 // The one owner of a job's thread: the work runs beside the user-interface thread, its end is
 // reported there once, and neither Wait nor the destructor leaves the thread behind.
-#include "ui/jobs/JobThread.h"
+#include "lib/widgets/JobThread.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "ui/jobs/JobThread.h"
+#include "lib/widgets/JobThread.h"
 
 #include <QThread>
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The thread of a job of the window: one function at a time, run beside the user-interface
-// thread, whose owner learns on the user-interface thread when it has ended. The thread is
-// owned here alone: it ends before this object does, and no caller joins or deletes it.
+// The thread of a job of the window (a contact sheet, a preview, a question to the print
+// system): one function at a time, run beside the user-interface thread, whose owner learns on
+// the user-interface thread when it has ended. The thread is owned here alone: it ends before
+// this object does, and no caller joins or deletes it.
 
 #include <QObject>
 #include <QString>
