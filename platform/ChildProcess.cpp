@@ -128,19 +128,19 @@ struct TChildStart
     const TChildLimits* Limits = nullptr;
 };
 
-// The child's side, between its start and the exec. It runs on a stack of its own in our
-// memory while the thread that started it waits (StartChild), so it calls only what is safe
-// there: system calls, no allocation, nothing that a handler of ours could meet. The
-// parent-death signal is asked for first, and the parent looked at after it, so that a parent
-// that died in between still ends the child.
-// Not instrumented by the address sanitizer, whose bookkeeping of the thread's stack before
-// _exit would take the child's stack for a stray one.
+// The child's side is not instrumented by the address sanitizer, whose bookkeeping of the
+// thread's stack before _exit would take the child's own stack for a stray one.
 #if defined(__SANITIZE_ADDRESS__)
 #define MOSAIKOR_CHILD_SIDE __attribute__((no_sanitize("address")))
 #else
 #define MOSAIKOR_CHILD_SIDE
 #endif
 
+// The child's side, between its start and the exec. It runs on a stack of its own in our
+// memory while the thread that started it waits (StartChild), so it calls only what is safe
+// there: system calls, no allocation, nothing that a handler of ours could meet. The
+// parent-death signal is asked for first, and the parent looked at after it, so that a parent
+// that died in between still ends the child.
 [[noreturn]] MOSAIKOR_CHILD_SIDE void RunChild(const TChildStart& Start)
 {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != Start.Parent)
