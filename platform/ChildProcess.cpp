@@ -17,7 +17,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -187,29 +186,25 @@ MOSAIKOR_CHILD_SIDE int ChildMain(void* Start)
     RunChild(*static_cast<const TChildStart*>(Start));
 }
 
-// Starts the child as posix_spawn does: in our memory, on a stack of its own, the calling
-// thread waiting until the child has called exec or ended. A fork would copy our memory's
-// tables and hold every lock of our allocator meanwhile, so that each start stalled the job's
-// other threads; this costs the same whatever our size. Every signal stays blocked in this
-// thread until the child has its defaults. The child's pid, or -1 with errno set.
+// Starts the child as posix_spawn does: in our memory, the calling thread waiting until the
+// child has called exec or ended, the child running on a stack of its own, a block of this
+// thread's stack that nothing else uses meanwhile. A fork would copy our memory's tables and
+// hold every lock of our allocator while it does, so that each start stalled the job's other
+// threads; this costs the same whatever our size. Every signal stays blocked in this thread
+// until the child has its defaults. The child's pid, or -1 with errno set.
 pid_t StartChild(const TChildStart& Start)
 {
-    constexpr std::size_t stackSize = 256 * 1024;
-    void* stack = ::mmap(
-        nullptr, stackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (stack == MAP_FAILED)
-        return -1;
+    alignas(64) char stack[64 * 1024];
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &before);
     TChildStart start = Start;
-    const pid_t pid = ::clone(
-        ChildMain, static_cast<char*>(stack) + stackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+    const pid_t pid =
+        ::clone(ChildMain, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
     // The child shared our thread's errno until its exec.
     const int error = errno;
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    ::munmap(stack, stackSize);
     errno = error;
     return pid;
 }
