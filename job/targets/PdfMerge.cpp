@@ -24,7 +24,8 @@ struct TPutRefused
 {
 };
 
-// qpdf's output pipeline into Put.
+// qpdf's output pipeline into Put, in blocks: the writer hands over most of the file a few
+// bytes at a time (a token, a space), which were a system call each.
 class TPutPipeline : public Pipeline
 {
 public:
@@ -32,18 +33,42 @@ public:
         : Pipeline("mosaikor-ausgabe", nullptr)
         , FPut(Put)
     {
+        FBlock.reserve(BlockSize);
     }
 
     void write(unsigned char const* Data, size_t Size) override
     {
-        if (Size > 0 && !FPut(reinterpret_cast<const char*>(Data), Size))
+        const char* bytes = reinterpret_cast<const char*>(Data);
+        if (FBlock.size() + Size > BlockSize)
+            Flush();
+        if (Size >= BlockSize)
+            Put(bytes, Size);
+        else
+            FBlock.append(bytes, Size);
+    }
+
+    void finish() override { Flush(); }
+
+    // What is held goes to Put.
+    void Flush()
+    {
+        if (FBlock.empty())
+            return;
+        Put(FBlock.data(), FBlock.size());
+        FBlock.clear();
+    }
+
+private:
+    static constexpr std::size_t BlockSize = 64 * 1024;
+
+    void Put(const char* Data, std::size_t Size)
+    {
+        if (Size > 0 && !FPut(Data, Size))
             throw TPutRefused();
     }
 
-    void finish() override { }
-
-private:
     const std::function<bool(const char*, std::size_t)>& FPut;
+    std::string FBlock;
 };
 
 bool MergeParts(const std::vector<std::string>& Parts, int Pages,
@@ -98,6 +123,7 @@ bool MergeParts(const std::vector<std::string>& Parts, int Pages,
         QPDFWriter writer(merged);
         writer.setOutputPipeline(&out);
         writer.write();
+        out.Flush();
         return true;
     } catch (const TPutRefused&) {
         return false;
