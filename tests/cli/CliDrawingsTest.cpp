@@ -205,6 +205,50 @@ TEST_F(CliDrawingsTest, ASignalEndsTheJobWhileARendererHangs)
     EXPECT_FALSE(fs::exists(FDir.File("bogen.ps")));
 }
 
+// A renderer that crashes costs its cell only, as one that hangs does: the real renderer is
+// ended by SIGSEGV while it works on a file it never finishes; the cell is marked with the
+// signal in the message, the file after it is placed, nothing of the crash is cached, and the
+// exit status is 3.
+TEST_F(CliDrawingsTest, ARendererThatCrashesCostsItsCellOnly)
+{
+    testutil::WriteFileBytes(FDir.File("a-absturz.pdf"), drawings::EndlessPdfBytes());
+    drawings::WritePdf(FDir.File("b-gut.pdf"), { { "0 g 0 0 10 10 re f" } });
+    const auto renderer = [this] {
+        return testutil::RunProcess(
+            "pgrep", { "-f", "mosaikor-render.*" + FDir.File("a-absturz.pdf") })
+            .Out;
+    };
+    QProcess cli;
+    cli.start(QStringLiteral(MOSAIKOR_CLI),
+        { QStringLiteral("--directory"), QString::fromStdString(FDir.Path()),
+            QStringLiteral("--output"), QStringLiteral("bogen.ps"), QStringLiteral("*.pdf") });
+    ASSERT_TRUE(cli.waitForStarted(10000));
+    std::string pids;
+    for (int i = 0; i < 200 && (pids = renderer()).empty(); ++i)
+        QThread::msleep(50);
+    ASSERT_FALSE(pids.empty()) << "the renderer never started";
+    for (std::size_t at = 0; at < pids.size();) {
+        const std::size_t end = std::min(pids.find('\n', at), pids.size());
+        const std::string pid = pids.substr(at, end - at);
+        if (!pid.empty())
+            EXPECT_EQ(testutil::RunProcess("kill", { "-SEGV", pid }).ExitCode, 0) << pid;
+        at = end + 1;
+    }
+    ASSERT_TRUE(cli.waitForFinished(20000)) << "the job waited for the crashed renderer";
+    const std::string err = cli.readAllStandardError().toStdString();
+    EXPECT_EQ(cli.exitCode(), 3) << err;
+    EXPECT_TRUE(Contains(err, "Fehler beim Lesen von " + FDir.File("a-absturz.pdf") + "\n")) << err;
+    EXPECT_TRUE(Contains(err, "Das Zeichnen der Datei ist abgebrochen (Signal 11).")) << err;
+    const std::string sheet = testutil::ReadFileBytes(FDir.File("bogen.ps"));
+    EXPECT_TRUE(Contains(sheet, "(a-absturz.pdf) show"));
+    EXPECT_TRUE(Contains(sheet, "(b-gut.pdf) show"));
+    EXPECT_TRUE(Contains(sheet, "true\r\n{ gsave mark")) << "the crashed file's cell is marked";
+    const testutil::TGhostscriptResult checked =
+        testutil::CheckWithGhostscript(FDir.File("bogen.ps"));
+    EXPECT_TRUE(checked.Ok) << checked.Output;
+    EXPECT_TRUE(CachedPieces().size() == 1) << "only the good file's piece is kept";
+}
+
 // The second sheet of the same files renders nothing: its pieces come from the cache (a mark
 // put into the cached piece shows up in the sheet). A file that changes is rendered again.
 TEST_F(CliDrawingsTest, TheCacheServesTheSecondSheetAndRenewsAChangedFile)
