@@ -19,6 +19,18 @@
 
 namespace {
 
+// What a decoder may hold of one image at once where it must hold it whole (an interlaced PNG,
+// an image to be reduced), as the bands of a TIFF file are bounded: a file of a megabyte can ask
+// for gigabytes of samples, and is refused rather than let it exhaust the memory.
+constexpr std::size_t WholeImageBytes = std::size_t { 1 } << 30;
+
+bool FitsWhole(std::size_t RowBytes, std::size_t Rows)
+{
+    return Rows == 0 || RowBytes <= WholeImageBytes / Rows;
+}
+
+constexpr const char* TooLargeToHold = "Das Bild ist zu groß, um es ganz im Speicher zu halten.";
+
 // --- libjpeg --------------------------------------------------------------------------------
 
 // libjpeg's failures come back here instead of ending the program: the message is kept and
@@ -172,6 +184,8 @@ struct TRowTarget
 {
     virtual ~TRowTarget() = default;
     virtual bool Start(int Width, int Height, int Channels) noexcept = 0;
+    // Whether it keeps every row of Channels bytes a pixel (else each goes on at once).
+    virtual bool KeepsWhole() const noexcept = 0;
     virtual bool Row(const unsigned char* Samples) noexcept = 0;
 };
 
@@ -218,6 +232,8 @@ bool PngDecode(
         png_error(png, "Zu wenig Speicher für das Bild.");
     const std::size_t rowBytes = png_get_rowbytes(png, info);
     const png_uint_32 held = passes > 1 ? height : 1;
+    if (!FitsWhole(rowBytes, held) || (Target->KeepsWhole() && !FitsWhole(rowBytes, height)))
+        png_error(png, TooLargeToHold);
     buffer = static_cast<unsigned char*>(std::malloc(rowBytes * held));
     if (!buffer)
         png_error(png, "Zu wenig Speicher für das Bild.");
@@ -320,6 +336,7 @@ public:
         : FDeflate(Deflate)
     {
     }
+    bool KeepsWhole() const noexcept override { return !FDeflate; }
     bool Start(int Width, int Height, int Channels) noexcept override
     {
         try {
@@ -678,7 +695,14 @@ bool DecodeTiffRows(const std::string& Bytes, TDecodedImage& Shape, std::string&
 bool DecodeTiff(const std::string& Bytes, TDecodedImage& Image, std::string& Failure)
 {
     std::string samples;
+    bool tooLarge = false;
     const bool ok = DecodeTiffRows(Bytes, Image, Failure, [&](const unsigned char* Row) {
+        const std::size_t rowBytes =
+            static_cast<std::size_t>(Image.Width) * static_cast<std::size_t>(Image.Channels);
+        if (samples.empty() && !FitsWhole(rowBytes, static_cast<std::size_t>(Image.Height))) {
+            tooLarge = true;
+            return false;
+        }
         try {
             samples.append(reinterpret_cast<const char*>(Row),
                 static_cast<std::size_t>(Image.Width) * static_cast<std::size_t>(Image.Channels));
@@ -687,6 +711,8 @@ bool DecodeTiff(const std::string& Bytes, TDecodedImage& Image, std::string& Fai
         }
         return true;
     });
+    if (tooLarge)
+        Failure = std::string("Die TIFF-Daten lassen sich nicht lesen: ") + TooLargeToHold;
     Image.Samples = std::move(samples);
     return ok;
 }

@@ -230,8 +230,9 @@ TEST_F(CliDrawingsTest, ARendererThatCrashesCostsItsCellOnly)
     for (std::size_t at = 0; at < pids.size();) {
         const std::size_t end = std::min(pids.find('\n', at), pids.size());
         const std::string pid = pids.substr(at, end - at);
-        if (!pid.empty())
+        if (!pid.empty()) {
             EXPECT_EQ(testutil::RunProcess("kill", { "-SEGV", pid }).ExitCode, 0) << pid;
+        }
         at = end + 1;
     }
     ASSERT_TRUE(cli.waitForFinished(20000)) << "the job waited for the crashed renderer";
