@@ -62,6 +62,29 @@ protected:
         return testutil::RunProcess(MOSAIKOR_CLI, args, {}, TimeoutMs);
     }
 
+    // The renderers at work on File (pgrep's lines, empty when none).
+    std::string RenderersOf(const std::string& File) const
+    {
+        return testutil::RunProcess("pgrep", { "-f", "mosaikor-render.*" + FDir.File(File) }).Out;
+    }
+
+    // mosaikor-cli started on Pattern into bogen.ps; the renderers on File once one is at
+    // work (empty if none came within 10 s).
+    std::string StartUntilRendering(
+        QProcess& Cli, const std::string& Pattern, const std::string& File) const
+    {
+        Cli.start(QStringLiteral(MOSAIKOR_CLI),
+            { QStringLiteral("--directory"), QString::fromStdString(FDir.Path()),
+                QStringLiteral("--output"), QStringLiteral("bogen.ps"),
+                QString::fromStdString(Pattern) });
+        if (!Cli.waitForStarted(10000))
+            return {};
+        std::string pids;
+        for (int i = 0; i < 200 && (pids = RenderersOf(File)).empty(); ++i)
+            QThread::msleep(50);
+        return pids;
+    }
+
     std::vector<fs::path> CachedPieces() const
     {
         std::vector<fs::path> pieces;
@@ -180,19 +203,10 @@ TEST_F(CliDrawingsTest, ARendererThatHangsIsEndedAfterItsTime)
 TEST_F(CliDrawingsTest, ASignalEndsTheJobWhileARendererHangs)
 {
     testutil::WriteFileBytes(FDir.File("endlos.pdf"), drawings::EndlessPdfBytes());
-    const auto renderer = [this] {
-        return testutil::RunProcess(
-            "pgrep", { "-f", "mosaikor-render.*" + FDir.File("endlos.pdf") })
-            .Out;
-    };
+    const auto renderer = [this] { return RenderersOf("endlos.pdf"); };
     QProcess cli;
-    cli.start(QStringLiteral(MOSAIKOR_CLI),
-        { QStringLiteral("--directory"), QString::fromStdString(FDir.Path()),
-            QStringLiteral("--output"), QStringLiteral("bogen.ps"), QStringLiteral("endlos.pdf") });
-    ASSERT_TRUE(cli.waitForStarted(10000));
-    for (int i = 0; i < 200 && renderer().empty(); ++i)
-        QThread::msleep(50);
-    ASSERT_FALSE(renderer().empty()) << "the renderer never started";
+    ASSERT_FALSE(StartUntilRendering(cli, "endlos.pdf", "endlos.pdf").empty())
+        << "the renderer never started";
     const auto start = std::chrono::steady_clock::now();
     cli.terminate();
     ASSERT_TRUE(cli.waitForFinished(10000));
@@ -213,19 +227,8 @@ TEST_F(CliDrawingsTest, ARendererThatCrashesCostsItsCellOnly)
 {
     testutil::WriteFileBytes(FDir.File("a-absturz.pdf"), drawings::EndlessPdfBytes());
     drawings::WritePdf(FDir.File("b-gut.pdf"), { { "0 g 0 0 10 10 re f" } });
-    const auto renderer = [this] {
-        return testutil::RunProcess(
-            "pgrep", { "-f", "mosaikor-render.*" + FDir.File("a-absturz.pdf") })
-            .Out;
-    };
     QProcess cli;
-    cli.start(QStringLiteral(MOSAIKOR_CLI),
-        { QStringLiteral("--directory"), QString::fromStdString(FDir.Path()),
-            QStringLiteral("--output"), QStringLiteral("bogen.ps"), QStringLiteral("*.pdf") });
-    ASSERT_TRUE(cli.waitForStarted(10000));
-    std::string pids;
-    for (int i = 0; i < 200 && (pids = renderer()).empty(); ++i)
-        QThread::msleep(50);
+    const std::string pids = StartUntilRendering(cli, "*.pdf", "a-absturz.pdf");
     ASSERT_FALSE(pids.empty()) << "the renderer never started";
     for (std::size_t at = 0; at < pids.size();) {
         const std::size_t end = std::min(pids.find('\n', at), pids.size());
