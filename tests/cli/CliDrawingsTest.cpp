@@ -220,9 +220,9 @@ TEST_F(CliDrawingsTest, ASignalEndsTheJobWhileARendererHangs)
 }
 
 // A renderer that crashes costs its cell only, as one that hangs does: the real renderer is
-// ended by SIGSEGV while it works on a file it never finishes; the cell is marked with the
-// signal in the message, the file after it is placed, nothing of the crash is cached, and the
-// exit status is 3.
+// ended by SIGABRT (a failed assertion's signal, which no sanitizer intercepts) while it works
+// on a file it never finishes; the cell is marked with the signal in the message, the file after
+// it is placed, nothing of the crash is cached, and the exit status is 3.
 TEST_F(CliDrawingsTest, ARendererThatCrashesCostsItsCellOnly)
 {
     testutil::WriteFileBytes(FDir.File("a-absturz.pdf"), drawings::EndlessPdfBytes());
@@ -234,7 +234,7 @@ TEST_F(CliDrawingsTest, ARendererThatCrashesCostsItsCellOnly)
         const std::size_t end = std::min(pids.find('\n', at), pids.size());
         const std::string pid = pids.substr(at, end - at);
         if (!pid.empty()) {
-            EXPECT_EQ(testutil::RunProcess("kill", { "-SEGV", pid }).ExitCode, 0) << pid;
+            EXPECT_EQ(testutil::RunProcess("kill", { "-ABRT", pid }).ExitCode, 0) << pid;
         }
         at = end + 1;
     }
@@ -242,7 +242,7 @@ TEST_F(CliDrawingsTest, ARendererThatCrashesCostsItsCellOnly)
     const std::string err = cli.readAllStandardError().toStdString();
     EXPECT_EQ(cli.exitCode(), 3) << err;
     EXPECT_TRUE(Contains(err, "Fehler beim Lesen von " + FDir.File("a-absturz.pdf") + "\n")) << err;
-    EXPECT_TRUE(Contains(err, "Das Zeichnen der Datei ist abgebrochen (Signal 11).")) << err;
+    EXPECT_TRUE(Contains(err, "Das Zeichnen der Datei ist abgebrochen (Signal 6).")) << err;
     const std::string sheet = testutil::ReadFileBytes(FDir.File("bogen.ps"));
     EXPECT_TRUE(Contains(sheet, "(a-absturz.pdf) show"));
     EXPECT_TRUE(Contains(sheet, "(b-gut.pdf) show"));
