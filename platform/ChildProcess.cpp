@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include <fcntl.h>
@@ -32,6 +33,8 @@ constexpr int SliceMs = 100;
 // small blocks (Ghostscript takes 4 KiB at a time) from a full pipe wakes its writer at every
 // block; with room for many blocks the writer refills it in large steps (see AwaitRefill).
 constexpr int InputPipeSize = 1024 * 1024;
+// What a pipe holds where its size cannot be changed (Linux's default).
+constexpr int DefaultPipeSize = 64 * 1024;
 // A full pipe is refilled once the child has taken half of it: the writer sleeps in short steps
 // meanwhile, and a read of the child from a pipe that is no longer full wakes nobody.
 constexpr long RefillStepMicroseconds = 500;
@@ -452,12 +455,11 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
 // the default size, or one whose fill cannot be told, is refilled at once.
 bool TChildProcess::AwaitRefill()
 {
-    if (FInputCapacity <= 64 * 1024)
+    if (FInputCapacity <= DefaultPipeSize)
         return true;
     for (;;) {
-        int queued = 0;
-        if (!FInput.IsOpen() || ::ioctl(FInput.Get(), FIONREAD, &queued) != 0
-            || queued <= FInputCapacity / 2)
+        const std::optional<std::size_t> queued = UnreadInput();
+        if (!FInput.IsOpen() || !queued || *queued <= static_cast<std::size_t>(FInputCapacity / 2))
             return true;
         // A child whose outputs have ended is ending: the next wait tells.
         if ((!FOutput.IsOpen() && !FError.IsOpen()) || (FCancelCheck && FCancelCheck()))
@@ -466,6 +468,14 @@ bool TChildProcess::AwaitRefill()
         if (!PollMicroseconds(false, ignored, RefillStepMicroseconds))
             return false;
     }
+}
+
+std::optional<std::size_t> TChildProcess::UnreadInput() const
+{
+    int unread = 0;
+    if (!FInputReader.IsOpen() || ::ioctl(FInputReader.Get(), FIONREAD, &unread) != 0 || unread < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(unread);
 }
 
 void TChildProcess::CloseInput() { FInput.Reset(); }
@@ -516,12 +526,8 @@ bool TChildProcess::Reap(bool Block)
         return true;
     FPid = -1;
     // Nobody reads the pipe any more: what is still in it the child never took.
-    int unread = 0;
-    if (FInputReader.IsOpen() && ::ioctl(FInputReader.Get(), FIONREAD, &unread) == 0 && unread >= 0)
-        FInputTaken =
-            FInputSent - std::min<std::uint64_t>(FInputSent, static_cast<unsigned>(unread));
-    else
-        FInputTaken = FInputSent;
+    const std::optional<std::size_t> unread = UnreadInput();
+    FInputTaken = unread ? FInputSent - std::min<std::uint64_t>(FInputSent, *unread) : FInputSent;
     FInputReader.Reset();
     if (WIFEXITED(status))
         FExitStatus = WEXITSTATUS(status);

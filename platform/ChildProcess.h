@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -107,6 +108,8 @@ private:
     bool PollOnce(bool WantWrite, bool& CanWrite, int TimeoutMs);
     bool PollMicroseconds(bool WantWrite, bool& CanWrite, long Timeout);
     bool AwaitRefill();
+    // The bytes in the child's input pipe that it has not read yet; nothing when not known.
+    std::optional<std::size_t> UnreadInput() const;
     bool ReadAvailable(TFileHandle& Fd, bool IsStdout);
     void CloseInput();
     void CloseAll();
