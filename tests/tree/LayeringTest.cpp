@@ -82,6 +82,20 @@ std::vector<fs::path> Sources()
     return sources;
 }
 
+// The first group of every line of Source that Include matches: the headers it names.
+std::vector<std::string> IncludedBy(const fs::path& Source, const std::regex& Include)
+{
+    std::vector<std::string> found;
+    std::ifstream in(Source);
+    std::string line;
+    std::smatch match;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, match, Include))
+            found.push_back(match[1]);
+    }
+    return found;
+}
+
 // The system headers Source includes: <unistd.h>, <fcntl.h>, <sys/...> and their like.
 std::vector<std::string> SystemIncludes(const fs::path& Source)
 {
@@ -89,15 +103,7 @@ std::vector<std::string> SystemIncludes(const fs::path& Source)
         R"(^\s*#\s*include\s*<((unistd|fcntl|dlfcn|poll|signal|dirent|pwd|grp|termios|spawn|)"
         R"(pthread|netdb|mntent|ftw|glob|fnmatch|wordexp|utime|syslog)\.h|)"
         R"((sys|arpa|netinet|linux)/[^>]+)>)");
-    std::vector<std::string> found;
-    std::ifstream in(Source);
-    std::string line;
-    std::smatch match;
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, match, include))
-            found.push_back(match[1]);
-    }
-    return found;
+    return IncludedBy(Source, include);
 }
 
 // Whether the source at Relative, or a folder above it, is allowed the system's headers.
@@ -113,15 +119,7 @@ bool MaySeeTheSystem(const std::string& Relative)
 std::vector<std::string> ProjectIncludes(const fs::path& Source)
 {
     static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
-    std::vector<std::string> found;
-    std::ifstream in(Source);
-    std::string line;
-    std::smatch match;
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, match, include))
-            found.push_back(match[1]);
-    }
-    return found;
+    return IncludedBy(Source, include);
 }
 
 TEST(LayeringTest, EverySourceFolderHasItsPlace)
