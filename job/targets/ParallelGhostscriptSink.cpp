@@ -173,7 +173,6 @@ public:
     void PlanPages(int Pages) override
     {
         CheckOpen();
-        FBuffer.Flush();
         const int wanted = std::min(FMaxProcesses, Pages);
         while (static_cast<int>(FShares.size()) < wanted)
             StartShare(false);
