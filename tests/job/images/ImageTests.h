@@ -248,4 +248,15 @@ inline std::uint8_t PatternSample(int X, int Y, int Channel)
         (X * (3 + Channel * 2) + Y * (5 - Channel) + edge + Channel * 40) & 0xFF);
 }
 
+// The cases of an image format, each rendered by Ghostscript: skipped where it is not installed.
+template <typename TCase> class TRenderedCaseTest : public testing::TestWithParam<TCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (!testutil::HaveGhostscript())
+            GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    }
+};
+
 } // namespace imagetest

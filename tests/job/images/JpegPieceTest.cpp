@@ -141,14 +141,8 @@ TRaster LibjpegSamples(const std::string& Bytes, J_COLOR_SPACE Space)
     return raster;
 }
 
-class JpegPieceTest : public testing::TestWithParam<TJpegCase>
+class JpegPieceTest : public imagetest::TRenderedCaseTest<TJpegCase>
 {
-protected:
-    void SetUp() override
-    {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript (gs) is not installed";
-    }
 };
 
 TEST_P(JpegPieceTest, RendersEveryPixelAsTheDecoderReadsIt)

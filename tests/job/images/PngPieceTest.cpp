@@ -153,14 +153,8 @@ TRaster KeyedRgb16()
     return raster;
 }
 
-class PngPieceTest : public testing::TestWithParam<TPngCase>
+class PngPieceTest : public imagetest::TRenderedCaseTest<TPngCase>
 {
-protected:
-    void SetUp() override
-    {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript (gs) is not installed";
-    }
 };
 
 TEST_P(PngPieceTest, RendersEveryPixelAsTheDecoderReadsIt)

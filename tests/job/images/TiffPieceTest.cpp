@@ -249,14 +249,8 @@ TRaster TurnedClockwise(const TRaster& Stored)
     return turned;
 }
 
-class TiffPieceTest : public testing::TestWithParam<TTiffCase>
+class TiffPieceTest : public imagetest::TRenderedCaseTest<TTiffCase>
 {
-protected:
-    void SetUp() override
-    {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript (gs) is not installed";
-    }
 };
 
 TEST_P(TiffPieceTest, RendersEveryPixelAsTheDecoderReadsIt)
