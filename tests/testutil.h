@@ -107,11 +107,20 @@ inline std::string ChildProcessesOf(long long Pid)
     return children;
 }
 
-// A temporary folder, removed with everything in it when the object goes.
+// A temporary folder, removed with everything in it when the object goes. The removal goes by
+// bytes: QDir cannot name an entry whose name is no UTF-8 and would leave it, and the folder,
+// behind.
 class TTempDir
 {
 public:
     TTempDir() { EXPECT_TRUE(FDir.isValid()) << FDir.errorString().toStdString(); }
+    ~TTempDir()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(Path(), error);
+    }
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
     std::string Path() const { return FDir.path().toStdString(); }
     // The full path of Name inside the folder.
     std::string File(const std::string& Name) const { return Path() + "/" + Name; }
