@@ -20,6 +20,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -307,6 +308,9 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
     }
 
     FPid = pid;
+    // The child's end can be waited for only through a descriptor of it; without one (an old
+    // kernel) the waits for its end sleep in short steps.
+    FPidHandle.Reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     FInput = std::move(input[1]);
     FInputReader = std::move(input[0]);
     FOutput = std::move(output[0]);
@@ -498,7 +502,7 @@ TChildProcess::TWaitResult TChildProcess::Finish()
             break;
         if (FCancelCheck && FCancelCheck())
             return TWaitResult::Cancelled;
-        ::poll(nullptr, 0, 10);
+        AwaitChildEnd(SliceMs);
     }
     return TWaitResult::Done;
 }
@@ -520,11 +524,13 @@ bool TChildProcess::Reap(bool Block)
     } while (done < 0 && errno == EINTR);
     if (done < 0) {
         FPid = -1;
+        FPidHandle.Reset();
         return Fail(ReasonText(errno));
     }
     if (done == 0)
         return true;
     FPid = -1;
+    FPidHandle.Reset();
     // Nobody reads the pipe any more: what is still in it the child never took.
     const std::optional<std::size_t> unread = UnreadInput();
     FInputTaken = unread ? FInputSent - std::min<std::uint64_t>(FInputSent, *unread) : FInputSent;
@@ -542,8 +548,20 @@ bool TChildProcess::ChildEnded()
         return true;
     if (FPid <= 0)
         return true;
-    ::poll(nullptr, 0, 10);
+    AwaitChildEnd(10);
     return false;
+}
+
+// The child closes its outputs on its way out, a little before it can be reaped: a sleep of a
+// whole step there would be added to every process's end.
+void TChildProcess::AwaitChildEnd(int TimeoutMs)
+{
+    if (!FPidHandle.IsOpen()) {
+        ::poll(nullptr, 0, std::min(TimeoutMs, 10));
+        return;
+    }
+    pollfd ended { FPidHandle.Get(), POLLIN, 0 };
+    while (::poll(&ended, 1, TimeoutMs) < 0 && errno == EINTR) { }
 }
 
 void TChildProcess::CloseAll()

@@ -116,9 +116,12 @@ private:
     bool Reap(bool Block);
     // After the child's outputs have ended: whether it has ended too (it is reaped then).
     bool ChildEnded();
+    // Waits at most TimeoutMs for the child to end (until it can be reaped).
+    void AwaitChildEnd(int TimeoutMs);
     void RemoveTemporaryFolder() noexcept;
 
     pid_t FPid = -1;
+    TFileHandle FPidHandle; // a descriptor of the child (pidfd), readable once it has ended
     TFileHandle FInput; // our end of the child's standard input, a pipe
     // A read end of that pipe kept open, so that what the child left unread can be counted
     // after its end.
