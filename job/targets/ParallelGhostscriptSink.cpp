@@ -30,6 +30,9 @@
 
 namespace {
 
+// How the reasons of a merge that cannot be done begin.
+const std::string MergeFailure = "PDF-Teile lassen sich nicht zusammenfügen: ";
+
 // What the feeding threads' waits last at most, so that a stop is seen within this time.
 constexpr auto FeedSlice = std::chrono::milliseconds(100);
 // A spool file is cut free behind its feeder in steps of this many bytes.
@@ -84,6 +87,7 @@ struct TShare
     int SetPages = -1; // under Lock: the pages of the whole document, once complete
     int ExpectedPages = -1; // under Lock
     bool Unused = false; // under Lock: started for pages that did not come
+    bool IntoMerge = false; // under Lock: its PDF goes into the merge once it is made
 };
 
 class TParallelGhostscriptSink : public TByteSink
@@ -100,7 +104,7 @@ public:
     ~TParallelGhostscriptSink() override
     {
         Abort();
-        AwaitModule();
+        StopMerger();
     }
 
     void Open()
@@ -121,9 +125,10 @@ public:
             RemoveEverything();
             throw;
         }
-        // The merge's module loads while Ghostscript works.
+        // The merge's module loads, and each part is taken into the merge as soon as it is
+        // made, while the other processes still work.
         if (FTarget.Device == TGhostscriptDevice::Pdf)
-            FModuleLoader = std::thread([] { LoadPdfMergeModule(); });
+            FMerger = std::thread([this] { TakeParts(); });
         FOpen = true;
     }
 
@@ -183,9 +188,14 @@ public:
         CheckOpen();
         FBuffer.Flush();
         FOpen = false;
+        const bool merge = FTarget.Device == TGhostscriptDevice::Pdf && FMarked
+            && std::count_if(FShares.begin(), FShares.end(),
+                   [](const auto& share) { return share->Pages > 0; })
+                > 1;
         for (const auto& share : FShares) {
             std::lock_guard<std::mutex> hold(share->Lock);
             share->Complete = true;
+            share->IntoMerge = merge && share->Pages > 0;
             // Without marks the first process had the whole document.
             share->SetPages = FMarked ? FPages : FExpectedPages;
             share->ExpectedPages = FExpectedPages < 0 ? -1
@@ -410,6 +420,7 @@ private:
                 int expected = -1;
                 bool complete = false;
                 bool unused = false;
+                bool intoMerge = false;
                 {
                     std::unique_lock<std::mutex> hold(Share.Lock);
                     Share.Ready.wait_for(hold, FeedSlice,
@@ -422,6 +433,7 @@ private:
                         setPages = Share.SetPages;
                         expected = Share.ExpectedPages;
                         unused = Share.Unused;
+                        intoMerge = Share.IntoMerge;
                     }
                 }
                 if (FStop.load() || CancelRequested())
@@ -437,6 +449,8 @@ private:
                     if (expected >= 0)
                         Share.Part->ExpectPages(expected);
                     Share.Part->Finish();
+                    if (intoMerge)
+                        HandToMerger(Share.Index);
                     return;
                 }
                 if (piece.Length == 0)
@@ -530,12 +544,80 @@ private:
             if (share->Feeder.joinable())
                 share->Feeder.join();
         }
+        StopMerger();
+    }
+
+    // The merger's thread: loads the module, then takes each part that a process has made
+    // into the merge, until the writer has all or the target is given up. The first failure is
+    // kept for the writer.
+    void TakeParts() noexcept
+    {
+        try {
+            FMerge.emplace();
+        } catch (...) {
+            FMergeFailure = MergeFailure + ReasonText(ENOMEM);
+            return;
+        }
+        for (;;) {
+            int index = 0;
+            {
+                std::unique_lock<std::mutex> hold(FMergeLock);
+                FMergeReady.wait(
+                    hold, [this] { return !FMergeQueue.empty() || FMergeClosed || FMergeStopped; });
+                if (FMergeStopped || FMergeQueue.empty())
+                    return;
+                index = FMergeQueue.front();
+                FMergeQueue.pop_front();
+            }
+            if (!FMergeFailure.empty())
+                continue;
+            try {
+                std::string reason;
+                if (!FMerge->TakePart(static_cast<std::size_t>(index), PartPath(index), reason))
+                    FMergeFailure = reason;
+            } catch (...) {
+                FMergeFailure = MergeFailure + ReasonText(ENOMEM);
+            }
+        }
+    }
+
+    void HandToMerger(int Index)
+    {
+        std::lock_guard<std::mutex> hold(FMergeLock);
+        FMergeQueue.push_back(Index);
+        FMergeReady.notify_one();
+    }
+
+    // Once every part has been handed over: waits until the merger has taken them.
+    void CloseMerger() noexcept
+    {
+        {
+            std::lock_guard<std::mutex> hold(FMergeLock);
+            FMergeClosed = true;
+            FMergeReady.notify_one();
+        }
+        if (FMerger.joinable())
+            FMerger.join();
+    }
+
+    // Ends the merger without waiting for the parts it has not taken yet.
+    void StopMerger() noexcept
+    {
+        {
+            std::lock_guard<std::mutex> hold(FMergeLock);
+            FMergeStopped = true;
+            FMergeReady.notify_one();
+        }
+        if (FMerger.joinable())
+            FMerger.join();
     }
 
     // After every thread has ended: the files of every process, the merged target, the
     // private folder.
     void RemoveEverything() noexcept
     {
+        StopMerger();
+        FMerge.reset();
         for (const auto& share : FShares) {
             if (share->Part)
                 share->Part->RemoveOutput();
@@ -568,12 +650,6 @@ private:
             FMerged->SetCancelCheck(FTarget.CancelRequested);
     }
 
-    void AwaitModule() noexcept
-    {
-        if (FModuleLoader.joinable())
-            FModuleLoader.join();
-    }
-
     void WriteMergedTarget()
     {
         // Processes without pages are no parts: they come last, since page k went to the k-th.
@@ -583,12 +659,14 @@ private:
             if (FMarked ? share->Pages > 0 : share->Index == 0)
                 parts.push_back(PartPath(share->Index));
         }
+        CloseMerger();
         if (parts.size() == 1)
             return CopyOnlyPart();
-        AwaitModule();
+        if (!FMergeFailure.empty())
+            Fail(FMergeFailure);
         std::string reason;
-        const bool merged = MergePdfParts(
-            parts, FPages,
+        const bool merged = FMerge->Write(
+            parts.size(), FPages,
             [this](const char* Data, std::size_t Size) { return FMerged->Write(Data, Size); },
             reason);
         if (!merged && reason.empty()) {
@@ -603,6 +681,7 @@ private:
         if (!reason.empty())
             Fail(reason);
         FMerged.reset();
+        FMerge.reset();
     }
 
     // One process made the whole PDF: it is the target's as it stands, byte for byte what a
@@ -651,7 +730,16 @@ private:
     int FExpectedPages = -1;
     bool FOpen = false;
     std::unique_ptr<TPlatformFile> FMerged;
-    std::thread FModuleLoader;
+    // The merge of the PDF parts and its thread (TakeParts), which takes the parts the feeding
+    // threads hand over (HandToMerger). Its state is the merger's until it has been joined.
+    std::thread FMerger;
+    std::optional<TPdfMerge> FMerge;
+    std::string FMergeFailure;
+    std::mutex FMergeLock;
+    std::condition_variable FMergeReady;
+    std::deque<int> FMergeQueue; // under FMergeLock
+    bool FMergeClosed = false; // under FMergeLock: every part has been handed over
+    bool FMergeStopped = false; // under FMergeLock: the target is given up
     bool FMergedMade = false;
     char FScratch[65536];
 

@@ -26,10 +26,11 @@
  * failed read of a file's disk is found by the thread and fails the writer's next call (or
  * Finish) with the same EReadError.
  *
- * PDF: every process writes its part into the private folder; Finish merges them in the
- * document's order (MergePdfParts) into the target, which is opened, and removed after a
- * failure, as the single process does it. PNG: each process writes its pages under their
- * numbers in the document directly.
+ * PDF: every process writes its part into the private folder; a thread takes each part into
+ * the merge (TPdfMerge) as soon as its process has ended, and Finish writes the merge in the
+ * document's order into the target, which is opened, and removed after a failure, as the single
+ * process does it. PNG: each process writes its pages under their numbers in the document
+ * directly.
  *
  * A failure of one process stops the others and fails the target with that process's reason;
  * a cancel ends every process; either removes every file the target made. Opening starts the

@@ -1,4 +1,4 @@
-// mosaikor-pdfmerge.so: the merge of PDF parts with libqpdf, behind a plain C entry.
+// mosaikor-pdfmerge.so: the merge of PDF parts with libqpdf, behind plain C entries.
 #include "job/targets/PdfMergeModule.h"
 
 // qpdf's own smart pointers are std::shared_ptr here; its old PointerHolder is not used.
@@ -19,13 +19,11 @@
 
 namespace {
 
-// Raised inside qpdf's writer when Put refused the bytes, to end the write there.
-struct TPutRefused
-{
-};
-
 // qpdf's output pipeline into Put, in blocks: the writer hands over most of the file a few
 // bytes at a time (a token, a space), which were a system call each.
+// It never throws: qpdf finishes its pipelines, and so writes into this one, from destructors,
+// where an exception ends the program. Once Put has refused, the rest is let go, and the write
+// is a failure when it returns.
 class TPutPipeline : public Pipeline
 {
 public:
@@ -38,6 +36,8 @@ public:
 
     void write(unsigned char const* Data, size_t Size) override
     {
+        if (FRefused)
+            return;
         const char* bytes = reinterpret_cast<const char*>(Data);
         if (FBlock.size() + Size > BlockSize)
             Flush();
@@ -49,8 +49,10 @@ public:
 
     void finish() override { Flush(); }
 
+    bool Refused() const { return FRefused; }
+
     // What is held goes to Put.
-    void Flush()
+    void Flush() noexcept
     {
         if (FBlock.empty())
             return;
@@ -61,77 +63,109 @@ public:
 private:
     static constexpr std::size_t BlockSize = 64 * 1024;
 
-    void Put(const char* Data, std::size_t Size)
+    void Put(const char* Data, std::size_t Size) noexcept
     {
-        if (Size > 0 && !FPut(Data, Size))
-            throw TPutRefused();
+        if (FRefused || Size == 0)
+            return;
+        try {
+            FRefused = !FPut(Data, Size);
+        } catch (...) {
+            FRefused = true;
+        }
     }
 
     const std::function<bool(const char*, std::size_t)>& FPut;
     std::string FBlock;
+    bool FRefused = false;
 };
 
-bool MergeParts(const std::vector<std::string>& Parts, int Pages,
-    const std::function<bool(const char* Data, std::size_t Size)>& Put, std::string& Reason)
+const char* const Failure = "PDF-Teile lassen sich nicht zusammenfügen: ";
+
+} // namespace
+
+struct MosaikorPdfMerge
 {
-    Reason.clear();
-    const std::string failure = "PDF-Teile lassen sich nicht zusammenfügen: ";
-    if (Parts.empty()) {
-        Reason = failure + "keine Teile";
-        return false;
-    }
-    try {
-        std::vector<std::unique_ptr<QPDF>> parts;
-        std::vector<std::vector<QPDFPageObjectHelper>> partPages;
-        for (const std::string& path : Parts) {
-            auto part = std::make_unique<QPDF>();
-            part->setSuppressWarnings(true);
-            part->processFile(path.c_str());
-            partPages.push_back(QPDFPageDocumentHelper(*part).getAllPages());
-            parts.push_back(std::move(part));
+    struct TPart
+    {
+        std::unique_ptr<QPDF> File;
+        // Its pages, copied into Merged; their contents are read from File when written.
+        std::vector<QPDFObjectHandle> Pages;
+    };
+
+    MosaikorPdfMerge() { Merged.emptyPDF(); }
+
+    bool TakePart(std::size_t Index, const std::string& Path, std::string& Reason)
+    {
+        if (Index < Parts.size() && Parts[Index].File) {
+            Reason = Failure + std::string("Teil ") + std::to_string(Index + 1) + " kam zweimal";
+            return false;
         }
-        const std::size_t count = Parts.size();
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t share = (static_cast<std::size_t>(Pages) + count - 1 - k) / count;
-            if (partPages[k].size() != share) {
-                Reason = failure + "Teil " + std::to_string(k + 1) + " hat "
-                    + std::to_string(partPages[k].size()) + " statt " + std::to_string(share)
+        TPart part;
+        part.File = std::make_unique<QPDF>();
+        part.File->setSuppressWarnings(true);
+        part.File->processFile(Path.c_str());
+        // What a page inherits from the page tree goes with it, as when a page of another file
+        // is added.
+        part.File->pushInheritedAttributesToPage();
+        // A page of another file is copied with all it uses (its fonts among them).
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*part.File).getAllPages())
+            part.Pages.push_back(Merged.copyForeignObject(page.getObjectHandle()));
+        if (Parts.size() <= Index)
+            Parts.resize(Index + 1);
+        Parts[Index] = std::move(part);
+        return true;
+    }
+
+    bool Write(std::size_t PartCount, int Pages,
+        const std::function<bool(const char* Data, std::size_t Size)>& Put, std::string& Reason)
+    {
+        if (PartCount == 0) {
+            Reason = std::string(Failure) + "keine Teile";
+            return false;
+        }
+        for (std::size_t k = 0; k < PartCount; ++k) {
+            const std::size_t share =
+                (static_cast<std::size_t>(Pages) + PartCount - 1 - k) / PartCount;
+            if (k >= Parts.size() || !Parts[k].File) {
+                Reason = Failure + std::string("Teil ") + std::to_string(k + 1) + " fehlt";
+                return false;
+            }
+            if (Parts[k].Pages.size() != share) {
+                Reason = Failure + std::string("Teil ") + std::to_string(k + 1) + " hat "
+                    + std::to_string(Parts[k].Pages.size()) + " statt " + std::to_string(share)
                     + " Seiten";
                 return false;
             }
         }
-
-        QPDF merged;
-        merged.emptyPDF();
-        QPDFPageDocumentHelper mergedPages(merged);
+        QPDFPageDocumentHelper mergedPages(Merged);
         for (int page = 0; page < Pages; ++page) {
-            const std::size_t k = static_cast<std::size_t>(page) % count;
-            const std::size_t index = static_cast<std::size_t>(page) / count;
-            // A page of another file is copied with all it uses (its fonts among them).
-            mergedPages.addPage(partPages[k][index], false);
+            const std::size_t k = static_cast<std::size_t>(page) % PartCount;
+            const std::size_t index = static_cast<std::size_t>(page) / PartCount;
+            mergedPages.addPage(QPDFPageObjectHelper(Parts[k].Pages[index]), false);
         }
         // The document information and the metadata are the same in every part: they come from
         // the document's header, which every part got.
-        QPDFObjectHandle info = parts[0]->getTrailer().getKey("/Info");
+        QPDF& first = *Parts[0].File;
+        QPDFObjectHandle info = first.getTrailer().getKey("/Info");
         if (info.isIndirect())
-            merged.getTrailer().replaceKey("/Info", merged.copyForeignObject(info));
-        QPDFObjectHandle metadata = parts[0]->getRoot().getKey("/Metadata");
+            Merged.getTrailer().replaceKey("/Info", Merged.copyForeignObject(info));
+        QPDFObjectHandle metadata = first.getRoot().getKey("/Metadata");
         if (metadata.isIndirect())
-            merged.getRoot().replaceKey("/Metadata", merged.copyForeignObject(metadata));
+            Merged.getRoot().replaceKey("/Metadata", Merged.copyForeignObject(metadata));
 
         TPutPipeline out(Put);
-        QPDFWriter writer(merged);
+        QPDFWriter writer(Merged);
         writer.setOutputPipeline(&out);
         writer.write();
         out.Flush();
-        return true;
-    } catch (const TPutRefused&) {
-        return false;
-    } catch (const std::exception& error) {
-        Reason = failure + error.what();
-        return false;
+        return !out.Refused();
     }
-}
+
+    QPDF Merged;
+    std::vector<TPart> Parts;
+};
+
+namespace {
 
 // Reason into Out, cut before a character that would not fit whole.
 void CopyReason(const std::string& Reason, char* Out, std::size_t Size)
@@ -147,22 +181,49 @@ void CopyReason(const std::string& Reason, char* Out, std::size_t Size)
     Out[length] = '\0';
 }
 
-} // namespace
-
-extern "C" int MosaikorMergePdfParts(const char* const* Parts, size_t PartCount, int Pages,
-    TMosaikorPdfPut Put, void* PutContext, char* Reason, size_t ReasonSize)
+// Runs Step, turning what it throws into a reason: nothing may cross the C interface.
+template <typename TStep> int Guarded(TStep&& Step, char* Reason, std::size_t ReasonSize)
 {
     std::string reason;
-    bool merged = false;
+    bool done = false;
     try {
-        const std::vector<std::string> parts(Parts, Parts + PartCount);
-        const std::function<bool(const char*, std::size_t)> put =
-            [Put, PutContext](
-                const char* Data, std::size_t Size) { return Put(PutContext, Data, Size) != 0; };
-        merged = MergeParts(parts, Pages, put, reason);
+        done = Step(reason);
     } catch (const std::exception& error) {
-        reason = std::string("PDF-Teile lassen sich nicht zusammenfügen: ") + error.what();
+        reason = Failure + std::string(error.what());
+    } catch (...) {
+        reason = Failure + std::string("unbekannter Fehler");
     }
-    CopyReason(reason, Reason, ReasonSize);
-    return merged ? 1 : 0;
+    CopyReason(done ? std::string() : reason, Reason, ReasonSize);
+    return done ? 1 : 0;
 }
+
+} // namespace
+
+extern "C" MosaikorPdfMerge* MosaikorPdfMergeBegin(void)
+{
+    try {
+        return new MosaikorPdfMerge;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+extern "C" int MosaikorPdfMergeTakePart(
+    MosaikorPdfMerge* Merge, size_t Index, const char* Path, char* Reason, size_t ReasonSize)
+{
+    return Guarded([&](std::string& reason) { return Merge->TakePart(Index, Path, reason); },
+        Reason, ReasonSize);
+}
+
+extern "C" int MosaikorPdfMergeWrite(MosaikorPdfMerge* Merge, size_t PartCount, int Pages,
+    TMosaikorPdfPut Put, void* PutContext, char* Reason, size_t ReasonSize)
+{
+    const std::function<bool(const char*, std::size_t)> put = [Put, PutContext](const char* Data,
+                                                                  std::size_t Size) {
+        return Put(PutContext, Data, Size) != 0;
+    };
+    return Guarded([&](std::string& reason) { return Merge->Write(PartCount, Pages, put, reason); },
+        Reason, ReasonSize);
+}
+
+extern "C" void MosaikorPdfMergeEnd(MosaikorPdfMerge* Merge) { delete Merge; }

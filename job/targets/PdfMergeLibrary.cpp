@@ -3,8 +3,10 @@
 #include "job/targets/PdfMerge.h"
 #include "job/targets/PdfMergeModule.h"
 #include "platform/ExecutablePath.h"
+#include "platform/PlatformFile.h"
 #include "platform/SharedLibrary.h"
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -16,11 +18,19 @@ namespace {
 // How every reason of a merge that cannot be done begins.
 const char* const Failure = "PDF-Teile lassen sich nicht zusammenfügen: ";
 
-struct TLoadedModule
+} // namespace
+
+// The entries of a loaded module; all empty, with Reason, when it cannot be used.
+struct TPdfMergeEntries
 {
-    TMosaikorMergePdfParts Merge = nullptr;
+    TMosaikorPdfMergeBegin Begin = nullptr;
+    TMosaikorPdfMergeTakePart TakePart = nullptr;
+    TMosaikorPdfMergeWrite Write = nullptr;
+    TMosaikorPdfMergeEnd End = nullptr;
     std::string Reason;
 };
+
+namespace {
 
 // Function-local, so that a test program may name its module while its statics are made.
 std::mutex& ModuleMutex()
@@ -37,29 +47,39 @@ std::optional<std::string>& ToldModule()
 
 // Every module asked for, loaded or not, by its path: each is loaded once, and a loaded one
 // stays until the process ends (merges may run on several threads at once).
-std::map<std::string, TLoadedModule>& Modules()
+std::map<std::string, TPdfMergeEntries>& Modules()
 {
-    static std::map<std::string, TLoadedModule> modules;
+    static std::map<std::string, TPdfMergeEntries> modules;
     return modules;
 }
 
-TLoadedModule Load(const std::string& Path)
+TPdfMergeEntries Load(const std::string& Path)
 {
-    TLoadedModule module;
+    TPdfMergeEntries module;
     std::string error;
     void* library = LoadSharedLibrary(Path, error);
     if (!library) {
         module.Reason = Failure + error;
         return module;
     }
-    module.Merge = reinterpret_cast<TMosaikorMergePdfParts>(
-        SharedLibrarySymbol(library, MOSAIKOR_PDF_MERGE_ENTRY));
-    if (!module.Merge)
-        module.Reason = Failure + Path + " kennt die Funktion " MOSAIKOR_PDF_MERGE_ENTRY " nicht";
+    // Every entry or none: a module of another build may lack one.
+    const auto entry = [&](const char* Name) {
+        void* found = SharedLibrarySymbol(library, Name);
+        if (!found && module.Reason.empty())
+            module.Reason = Failure + Path + " kennt die Funktion " + Name + " nicht";
+        return found;
+    };
+    module.Begin = reinterpret_cast<TMosaikorPdfMergeBegin>(entry(MOSAIKOR_PDF_MERGE_BEGIN));
+    module.TakePart =
+        reinterpret_cast<TMosaikorPdfMergeTakePart>(entry(MOSAIKOR_PDF_MERGE_TAKE_PART));
+    module.Write = reinterpret_cast<TMosaikorPdfMergeWrite>(entry(MOSAIKOR_PDF_MERGE_WRITE));
+    module.End = reinterpret_cast<TMosaikorPdfMergeEnd>(entry(MOSAIKOR_PDF_MERGE_END));
+    if (!module.Reason.empty())
+        module.Begin = nullptr;
     return module;
 }
 
-const TLoadedModule& Loaded(const std::string& Path)
+const TPdfMergeEntries& Loaded(const std::string& Path)
 {
     std::lock_guard lock(ModuleMutex());
     auto found = Modules().find(Path);
@@ -119,34 +139,52 @@ void SetPdfMergeModule(const std::string& Path)
     ToldModule() = Path;
 }
 
-void LoadPdfMergeModule() noexcept
+TPdfMerge::TPdfMerge()
 {
-    try {
-        Loaded(PdfMergeModule());
-    } catch (...) {
-        // A module that cannot be loaded fails the merge, which says why.
+    const TPdfMergeEntries& module = Loaded(PdfMergeModule());
+    if (!module.Begin) {
+        FFailure = module.Reason;
+        return;
     }
+    FEntries = &module;
+    FMerge = module.Begin();
+    if (!FMerge)
+        FFailure = Failure + ReasonText(ENOMEM);
 }
 
-bool MergePdfParts(const std::vector<std::string>& Parts, int Pages,
+TPdfMerge::~TPdfMerge()
+{
+    if (FMerge)
+        FEntries->End(FMerge);
+}
+
+bool TPdfMerge::TakePart(std::size_t Index, const std::string& Path, std::string& Reason)
+{
+    Reason.clear();
+    if (!FMerge) {
+        Reason = FFailure;
+        return false;
+    }
+    char reason[4096] = {};
+    const bool taken = FEntries->TakePart(FMerge, Index, Path.c_str(), reason, sizeof reason) != 0;
+    Reason = reason;
+    return taken;
+}
+
+bool TPdfMerge::Write(std::size_t PartCount, int Pages,
     const std::function<bool(const char* Data, std::size_t Size)>& Put, std::string& Reason)
 {
     Reason.clear();
-    const TLoadedModule& module = Loaded(PdfMergeModule());
-    if (!module.Merge) {
-        Reason = module.Reason;
+    if (!FMerge) {
+        Reason = FFailure;
         return false;
     }
-    std::vector<const char*> paths;
-    for (const std::string& part : Parts)
-        paths.push_back(part.c_str());
     TPutContext context { Put, nullptr };
     char reason[4096] = {};
-    const bool merged =
-        module.Merge(paths.data(), paths.size(), Pages, PutThrough, &context, reason, sizeof reason)
-        != 0;
+    const bool written =
+        FEntries->Write(FMerge, PartCount, Pages, PutThrough, &context, reason, sizeof reason) != 0;
     if (context.Thrown)
         std::rethrow_exception(context.Thrown);
     Reason = reason;
-    return merged;
+    return written;
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 /**
- * Where MergePdfParts (job/targets/PdfMerge.h) finds mosaikor-pdfmerge.so, the module that
+ * Where TPdfMerge (job/targets/PdfMerge.h) finds mosaikor-pdfmerge.so, the module that
  * merges with libqpdf: beside the running program (the build tree), else in lib/mosaikor/ beside
  * the program's bin/ (what is installed: /usr/bin/mosaikor-cli and
  * /usr/lib/mosaikor/mosaikor-pdfmerge.so). The module is loaded on the first merge, once for
@@ -12,8 +12,3 @@
  */
 std::string PdfMergeModule();
 void SetPdfMergeModule(const std::string& Path);
-
-// Loads the module now, as the first merge would (libqpdf and what it needs take milliseconds
-// to load), so that a merge later does not wait for it. What failed is told by that merge.
-// Throws nothing; may run on any thread.
-void LoadPdfMergeModule() noexcept;

@@ -376,6 +376,25 @@ TEST_F(ParallelGhostscriptTest, AMissingMergeModuleFailsTheJobWithItsReasonAndLe
         EXPECT_TRUE(Gone(pid));
 }
 
+// A target that takes no more bytes while the merge writes (a full disk) fails the job with
+// the target's reason; the merge lets the rest of its file go instead of ending the program.
+TEST_F(ParallelGhostscriptTest, AFullTargetFailsTheMergeWithTheTargetsReason)
+{
+    TTempDir files;
+    MakeSheetFiles(files, 40);
+    TTempDir out;
+    const std::string full = testutil::MakeCharDevice(out, "voll.pdf", testutil::FullDevice);
+    if (full.empty())
+        GTEST_SKIP() << "Hier lassen sich keine Geräte anlegen (mknod)";
+    TOwnTemporaryFolder temporary;
+    testutil::TRecordingFeedback feedback;
+    const TJobResult result = RunJob(SheetSettings(files, full, 4), feedback);
+    EXPECT_TRUE(result.Failed);
+    ASSERT_EQ(feedback.WriteErrors.size(), 1u);
+    EXPECT_THAT(feedback.WriteErrors[0], HasSubstr("Fehler beim Schreiben nach " + full));
+    EXPECT_EQ(temporary.Left(), "");
+}
+
 TEST_F(ParallelGhostscriptTest, EveryPageOfFourProcessesIsMadeOnce)
 {
     TTempDir out;
