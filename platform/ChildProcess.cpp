@@ -430,19 +430,9 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
             continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             bool canWrite = false;
-            if (!PollOnce(true, canWrite, SliceMs))
-                return TWaitResult::Failed;
-            if (canWrite && !AwaitRefill())
-                return TWaitResult::Failed;
-            // Our own read end keeps the pipe from breaking when the child goes, so its end
-            // shows as the end of its outputs.
-            if (!FOutput.IsOpen() && !FError.IsOpen() && ChildEnded()) {
-                CloseInput();
-                Fail("Das Programm nimmt keine Daten mehr an.");
-                return TWaitResult::Failed;
-            }
-            if (!canWrite && FCancelCheck && FCancelCheck())
-                return TWaitResult::Cancelled;
+            const TWaitResult waited = AwaitRoom(canWrite);
+            if (waited != TWaitResult::Done)
+                return waited;
             continue;
         }
         const int saved = sent < 0 ? errno : EPIPE;
@@ -450,6 +440,102 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
         Fail(saved == EPIPE ? "Das Programm nimmt keine Daten mehr an." : ReasonText(saved));
         return TWaitResult::Failed;
     }
+    return TWaitResult::Done;
+}
+
+TCopyOutcome TChildProcess::WriteFrom(int Source, std::int64_t Offset, std::int64_t Length,
+    char* Scratch, std::size_t ScratchSize, int& ErrorNumber)
+{
+    struct stat info
+    {
+    };
+    bool splicing = ::fstat(Source, &info) == 0 && S_ISREG(info.st_mode);
+    // A full pipe reported as full again right after it had room: whatever the reason, the
+    // rest is read instead of waiting on it.
+    bool hadRoom = false;
+    while (splicing && Length > 0) {
+        if (!FInput.IsOpen()) {
+            Fail("Das Programm nimmt keine Daten mehr an.");
+            return TCopyOutcome::WriteFailed;
+        }
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::int64_t>(Length, FInputCapacity > 0 ? FInputCapacity : DefaultPipeSize));
+        loff_t at = Offset;
+        ssize_t moved = 0;
+        {
+            const TNoPipeSignal noSignal;
+            moved = ::splice(Source, &at, FInput.Get(), nullptr, want, SPLICE_F_NONBLOCK);
+        }
+        if (moved > 0) {
+            Offset += moved;
+            Length -= moved;
+            FInputSent += static_cast<std::uint64_t>(moved);
+            hadRoom = false;
+            bool ignored = false;
+            if (!PollOnce(false, ignored, 0))
+                return TCopyOutcome::WriteFailed;
+            continue;
+        }
+        if (moved == 0) {
+            ErrorNumber = 0;
+            return TCopyOutcome::SourceEnded;
+        }
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error == EAGAIN && !hadRoom) {
+            const TWaitResult waited = AwaitRoom(hadRoom);
+            if (waited == TWaitResult::Cancelled)
+                return TCopyOutcome::Cancelled;
+            if (waited == TWaitResult::Failed)
+                return TCopyOutcome::WriteFailed;
+            continue;
+        }
+        if (error == EAGAIN || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+            splicing = false; // a file system that cannot, or a file that would block
+            break;
+        }
+        if (error == EPIPE) {
+            CloseInput();
+            Fail("Das Programm nimmt keine Daten mehr an.");
+            return TCopyOutcome::WriteFailed;
+        }
+        ErrorNumber = error;
+        return TCopyOutcome::ReadFailed;
+    }
+    if (Length <= 0)
+        return TCopyOutcome::Done;
+    TWaitResult written = TWaitResult::Done;
+    const TCopyOutcome outcome = CopyRangeByReading(
+        Source, Offset, Length, Scratch, ScratchSize, {},
+        [this, &written](const char* Data, std::size_t Size) {
+            written = Write(Data, Size);
+            return written == TWaitResult::Done;
+        },
+        ErrorNumber);
+    if (outcome == TCopyOutcome::WriteFailed && written == TWaitResult::Cancelled)
+        return TCopyOutcome::Cancelled;
+    return outcome;
+}
+
+// The pipe is full: one wait of a slice for room, reading the child's output meanwhile (see
+// AwaitRefill). Done to try again, with CanWrite telling whether there is room.
+TChildProcess::TWaitResult TChildProcess::AwaitRoom(bool& CanWrite)
+{
+    CanWrite = false;
+    if (!PollOnce(true, CanWrite, SliceMs))
+        return TWaitResult::Failed;
+    if (CanWrite && !AwaitRefill())
+        return TWaitResult::Failed;
+    // Our own read end keeps the pipe from breaking when the child goes, so its end shows as
+    // the end of its outputs.
+    if (!FOutput.IsOpen() && !FError.IsOpen() && ChildEnded()) {
+        CloseInput();
+        Fail("Das Programm nimmt keine Daten mehr an.");
+        return TWaitResult::Failed;
+    }
+    if (!CanWrite && FCancelCheck && FCancelCheck())
+        return TWaitResult::Cancelled;
     return TWaitResult::Done;
 }
 

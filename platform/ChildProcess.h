@@ -74,6 +74,16 @@ public:
     // reading (it ended or closed its input) or the output handler failed.
     TWaitResult Write(const void* Data, std::size_t Size);
 
+    // Writes Length bytes of the open file Source from Offset (its own position stays) to the
+    // child's standard input, as Write writes bytes. A regular file's pages go into the pipe
+    // inside the kernel (splice), not through our memory, and so the child reads what the file
+    // holds when it reads, not when they were written; anything else, and a file system that
+    // cannot, is read in blocks through Scratch. Done, Cancelled, or WriteFailed for what fails
+    // Write (ErrorString says why); ReadFailed and SourceEnded for the source, with the
+    // system's error number (0 for its end) in ErrorNumber.
+    TCopyOutcome WriteFrom(int Source, std::int64_t Offset, std::int64_t Length, char* Scratch,
+        std::size_t ScratchSize, int& ErrorNumber);
+
     // Ends the child's input, reads the rest of its output and waits for its end.
     // Done once it has ended; then ExitStatus() holds its status.
     TWaitResult Finish();
@@ -100,6 +110,8 @@ public:
     // How many of the bytes written to the child it had taken from its input when it ended
     // (it reads ahead in blocks of its own, so it may not have used all of them).
     std::uint64_t InputTaken() const { return FInputTaken; }
+    // How many bytes have been written to the child's input so far.
+    std::uint64_t InputSent() const { return FInputSent; }
 
 private:
     bool Fail(const std::string& Reason);
@@ -108,6 +120,7 @@ private:
     bool PollOnce(bool WantWrite, bool& CanWrite, int TimeoutMs);
     bool PollMicroseconds(bool WantWrite, bool& CanWrite, long Timeout);
     bool AwaitRefill();
+    TWaitResult AwaitRoom(bool& CanWrite);
     // The bytes in the child's input pipe that it has not read yet; nothing when not known.
     std::optional<std::size_t> UnreadInput() const;
     bool ReadAvailable(TFileHandle& Fd, bool IsStdout);

@@ -397,7 +397,23 @@ public:
         CheckOpen();
         WriteBuffer();
         FRanges.push_back({ FSent, SourceName });
-        TStreamSink::CopyRange(Fd, Offset, Length, SourceName);
+        const std::uint64_t before = FProcess.InputSent();
+        int error = 0;
+        const TCopyOutcome outcome =
+            FProcess.WriteFrom(Fd, Offset, Length, BufferRoom(), BufferCapacity(), error);
+        FSent += FProcess.InputSent() - before;
+        switch (outcome) {
+        case TCopyOutcome::Done:
+            return;
+        case TCopyOutcome::ReadFailed:
+        case TCopyOutcome::SourceEnded:
+            ThrowSourceReadError(SourceName, error);
+        case TCopyOutcome::Cancelled:
+            SendFailed(TChildProcess::TWaitResult::Cancelled);
+        case TCopyOutcome::WriteFailed:
+            break;
+        }
+        SendFailed(TChildProcess::TWaitResult::Failed);
     }
 
     void ExpectPages(int Pages) override { FExpectedPages = Pages; }
@@ -469,8 +485,14 @@ private:
             FSent += Size;
             return;
         }
+        SendFailed(result);
+    }
+
+    // The child took no more, or a cancel ended the wait for it.
+    [[noreturn]] void SendFailed(TChildProcess::TWaitResult Result)
+    {
         FOpen = false;
-        if (result == TChildProcess::TWaitResult::Cancelled || FFiles.Cancelled()
+        if (Result == TChildProcess::TWaitResult::Cancelled || FFiles.Cancelled()
             || CancelRequested()) {
             Discard();
             throw EJobCancelled();

@@ -27,6 +27,9 @@ protected:
     virtual void CheckOpen() const = 0;
     // Sends what is gathered.
     void WriteBuffer() { FBuffer.Flush(); }
+    // After WriteBuffer, the gathering buffer's room: scratch for a copy that reads in blocks.
+    char* BufferRoom() { return FBuffer.Room(); }
+    std::size_t BufferCapacity() const { return FBuffer.Capacity(); }
 
 private:
     TSinkBuffer FBuffer;

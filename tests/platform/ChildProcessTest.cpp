@@ -1,5 +1,7 @@
 #include "platform/ChildProcess.h"
 
+#include "testutil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -212,6 +215,78 @@ TEST(ChildProcessTest, WhatTheChildLeftUnreadIsCounted)
     ASSERT_EQ(child.Finish(), TChildProcess::TWaitResult::Done);
     EXPECT_GE(child.InputTaken(), 10u);
     EXPECT_LE(child.InputTaken(), input.size());
+}
+
+// A range of a file goes in as it stands, from the kernel's pages (a regular file) or read in
+// blocks (a device); a file that has become shorter than the range is the source's end.
+TEST(ChildProcessTest, RangesOfAFileOrADeviceGoInAsTheyStand)
+{
+    testutil::TTempDir dir;
+    std::string content;
+    for (int i = 0; content.size() < 3 * 1024 * 1024; ++i)
+        content += "Zeile " + std::to_string(i) + "\n";
+    testutil::WriteFileBytes(dir.File("quelle"), content);
+    const std::string zero = testutil::MakeCharDevice(dir, "null", testutil::ZeroDevice);
+    const struct
+    {
+        std::string Path;
+        std::int64_t Offset;
+        std::int64_t Length;
+        std::string Expected;
+        TCopyOutcome Outcome;
+    } cases[] = {
+        { dir.File("quelle"), 1001, 2500000, content.substr(1001, 2500000), TCopyOutcome::Done },
+        { zero, 0, 300000, std::string(300000, '\0'), TCopyOutcome::Done },
+        { dir.File("quelle"), 3000000, static_cast<std::int64_t>(content.size()),
+            content.substr(3000000), TCopyOutcome::SourceEnded },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path + " " + std::to_string(c.Offset));
+        if (c.Path.empty())
+            continue; // no device nodes here (not root, or nodev)
+        const int fd = ::open(c.Path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::string output;
+        TChildProcess child;
+        ASSERT_TRUE(child.Start("cat", {},
+            [&output](const char* Data, std::size_t Size) {
+                output.append(Data, Size);
+                return true;
+            },
+            {}));
+        char scratch[4096];
+        int error = -1;
+        EXPECT_EQ(
+            child.WriteFrom(fd, c.Offset, c.Length, scratch, sizeof scratch, error), c.Outcome);
+        if (c.Outcome == TCopyOutcome::SourceEnded) {
+            EXPECT_EQ(error, 0);
+        }
+        ASSERT_EQ(child.Finish(), TChildProcess::TWaitResult::Done);
+        EXPECT_TRUE(output == c.Expected) << output.size() << " statt " << c.Expected.size();
+        EXPECT_EQ(child.InputSent(), c.Expected.size());
+        // The file's own position is left alone.
+        EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0);
+        ::close(fd);
+    }
+}
+
+// A child that takes nothing holds the range up until the cancel, as it holds up Write.
+TEST(ChildProcessTest, ARangeForAChildThatTakesNothingEndsWithTheCancel)
+{
+    testutil::TTempDir dir;
+    testutil::WriteFileBytes(dir.File("quelle"), std::string(4 * 1024 * 1024, 'x'));
+    const int fd = ::open(dir.File("quelle").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    TChildProcess child;
+    const auto cancelAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    ASSERT_TRUE(child.Start("sleep", { "30" }, {},
+        [cancelAt] { return std::chrono::steady_clock::now() >= cancelAt; }));
+    char scratch[4096];
+    int error = 0;
+    EXPECT_EQ(child.WriteFrom(fd, 0, 4 * 1024 * 1024, scratch, sizeof scratch, error),
+        TCopyOutcome::Cancelled);
+    child.Kill();
+    ::close(fd);
 }
 
 } // namespace
