@@ -591,23 +591,15 @@ private:
     }
 
     // Once every part has been handed over: waits until the merger has taken them.
-    void CloseMerger() noexcept
-    {
-        {
-            std::lock_guard<std::mutex> hold(FMergeLock);
-            FMergeClosed = true;
-            FMergeReady.notify_one();
-        }
-        if (FMerger.joinable())
-            FMerger.join();
-    }
-
+    void CloseMerger() noexcept { EndMerger(FMergeClosed); }
     // Ends the merger without waiting for the parts it has not taken yet.
-    void StopMerger() noexcept
+    void StopMerger() noexcept { EndMerger(FMergeStopped); }
+
+    void EndMerger(bool& Reason) noexcept
     {
         {
             std::lock_guard<std::mutex> hold(FMergeLock);
-            FMergeStopped = true;
+            Reason = true;
             FMergeReady.notify_one();
         }
         if (FMerger.joinable())
