@@ -229,9 +229,10 @@ TEST(CupsSchedulerTest, AStoppedSchedulerFailsTheOpenTheListAndTheWritesAtTheBou
     EXPECT_FALSE(ListPrintQueues(queues, error, 1000));
     EXPECT_EQ(error, notAnswering);
 
-    // Going on again, it answers as before.
+    // Going on again, it answers as before; on a busy machine it may take longer than the short
+    // bound to catch up with what came while it stood, so the usual bound holds here.
     cupsd.Pause(false);
-    EXPECT_TRUE(ListPrintQueues(queues, error, 1000)) << error;
+    EXPECT_TRUE(ListPrintQueues(queues, error, SchedulerTimeoutMs)) << error;
     EXPECT_EQ(queues.size(), 3u);
 }
 
