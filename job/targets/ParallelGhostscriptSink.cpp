@@ -465,12 +465,11 @@ private:
                     Share.Part->CopyRange(
                         Share.Spool.Get(), piece.Offset, piece.Length, piece.SourceName);
                 const std::int64_t fed = piece.Offset + piece.Length;
-                // What Ghostscript has read is needed no more: the spool stays small. What went
-                // into the pipe last may still wait there, as the spool's own pages, so the cut
-                // stays a step behind (the pipe holds far less). A file system without holes
-                // keeps it all, which costs disk, not correctness.
-                if (fed - Share.Spool.Dropped() >= 2 * PunchStep)
-                    Share.Spool.DropBefore(fed - PunchStep);
+                // What has gone into the pipe is needed no more: the spool stays small. Pages
+                // spliced into the pipe keep their bytes when the spool is cut free under them.
+                // A file system without holes keeps it all, which costs disk, not correctness.
+                if (fed - Share.Spool.Dropped() >= PunchStep)
+                    Share.Spool.DropBefore(fed);
             }
         } catch (...) {
             Share.Part->Abort();

@@ -40,14 +40,18 @@ using testutil::RunProcess;
 using testutil::TTempDir;
 using testutil::WriteFileBytes;
 
-// Files of different looks and names, enough for several pages in two columns.
-void MakeSheetFiles(const TTempDir& Dir, int Count)
+// Files of different looks and names, enough for several pages in two columns; each with
+// Padding bytes of comment lines after its drawing, as a preview or producer data would be.
+void MakeSheetFiles(const TTempDir& Dir, int Count, std::size_t Padding = 0)
 {
+    std::string padding;
+    while (padding.size() < Padding)
+        padding += "% Vorschau 0123456789abcdef0123456789abcdef0123456789abcdef0123\n";
     for (int i = 0; i < Count; ++i) {
         const std::string gray = std::to_string((i % 10) / 10.0);
         WriteFileBytes(Dir.File("bild" + std::to_string(100 + i) + ".eps"),
             "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%Page: 1 1\n" + gray
-                + " setgray " + std::to_string(i % 50) + " 10 50 80 rectfill\n");
+                + " setgray " + std::to_string(i % 50) + " 10 50 80 rectfill\n" + padding);
     }
 }
 
@@ -448,23 +452,27 @@ TEST_F(ParallelGhostscriptTest, ProcessesStartedForPagesThatDidNotComeLeaveNothi
 }
 
 // Few descriptors to spare: the ranges beyond the budget go through the spool files, and the
-// PDF is still that of one process.
+// PDF is still that of one process. With large files the spools are cut free behind the
+// feeding while their last pages still wait in the pipes.
 TEST_F(ParallelGhostscriptTest, RangesCopiedIntoTheSpoolGiveTheSameDocument)
 {
-    TTempDir files;
-    MakeSheetFiles(files, 40);
-    TTempDir out;
-    RunSheet(SheetSettings(files, out.File("eins.pdf"), 1));
-    rlimit before {};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    rlimit few = before;
-    few.rlim_cur = 270; // a budget of 7 files
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
-    RunSheet(SheetSettings(files, out.File("vier.pdf"), 4));
-    ::setrlimit(RLIMIT_NOFILE, &before);
-    EXPECT_EQ(PdfInfo(out.File("vier.pdf"), "Pages"), PdfInfo(out.File("eins.pdf"), "Pages"));
-    EXPECT_EQ(RunProcess("pdftotext", { out.File("vier.pdf"), "-" }).Out,
-        RunProcess("pdftotext", { out.File("eins.pdf"), "-" }).Out);
+    for (const std::size_t padding : { std::size_t { 0 }, std::size_t { 1024 * 1024 } }) {
+        SCOPED_TRACE(padding);
+        TTempDir files;
+        MakeSheetFiles(files, 40, padding);
+        TTempDir out;
+        RunSheet(SheetSettings(files, out.File("eins.pdf"), 1));
+        rlimit before {};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        rlimit few = before;
+        few.rlim_cur = 270; // a budget of 7 files
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+        RunSheet(SheetSettings(files, out.File("vier.pdf"), 4));
+        ::setrlimit(RLIMIT_NOFILE, &before);
+        EXPECT_EQ(PdfInfo(out.File("vier.pdf"), "Pages"), PdfInfo(out.File("eins.pdf"), "Pages"));
+        EXPECT_EQ(RunProcess("pdftotext", { out.File("vier.pdf"), "-" }).Out,
+            RunProcess("pdftotext", { out.File("eins.pdf"), "-" }).Out);
+    }
 }
 
 // A file that ends before its range fails the copy at once; one that loses its bytes while the
