@@ -449,15 +449,11 @@ TCopyOutcome TChildProcess::WriteFrom(int Source, std::int64_t Offset, std::int6
     struct stat info
     {
     };
-    bool splicing = ::fstat(Source, &info) == 0 && S_ISREG(info.st_mode);
+    const bool regular = ::fstat(Source, &info) == 0 && S_ISREG(info.st_mode);
     // A full pipe reported as full again right after it had room: whatever the reason, the
     // rest is read instead of waiting on it.
     bool hadRoom = false;
-    while (splicing && Length > 0) {
-        if (!FInput.IsOpen()) {
-            Fail("Das Programm nimmt keine Daten mehr an.");
-            return TCopyOutcome::WriteFailed;
-        }
+    while (regular && Length > 0 && FInput.IsOpen()) {
         const std::size_t want = static_cast<std::size_t>(
             std::min<std::int64_t>(Length, FInputCapacity > 0 ? FInputCapacity : DefaultPipeSize));
         loff_t at = Offset;
@@ -476,14 +472,9 @@ TCopyOutcome TChildProcess::WriteFrom(int Source, std::int64_t Offset, std::int6
                 return TCopyOutcome::WriteFailed;
             continue;
         }
-        if (moved == 0) {
-            ErrorNumber = 0;
-            return TCopyOutcome::SourceEnded;
-        }
-        const int error = errno;
-        if (error == EINTR)
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (error == EAGAIN && !hadRoom) {
+        if (moved < 0 && errno == EAGAIN && !hadRoom) {
             const TWaitResult waited = AwaitRoom(hadRoom);
             if (waited == TWaitResult::Cancelled)
                 return TCopyOutcome::Cancelled;
@@ -491,17 +482,9 @@ TCopyOutcome TChildProcess::WriteFrom(int Source, std::int64_t Offset, std::int6
                 return TCopyOutcome::WriteFailed;
             continue;
         }
-        if (error == EAGAIN || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-            splicing = false; // a file system that cannot, or a file that would block
-            break;
-        }
-        if (error == EPIPE) {
-            CloseInput();
-            Fail("Das Programm nimmt keine Daten mehr an.");
-            return TCopyOutcome::WriteFailed;
-        }
-        ErrorNumber = error;
-        return TCopyOutcome::ReadFailed;
+        // Nothing moved: the source ends here, cannot be spliced (a file system without it) or
+        // fails, or the child has gone. Reading and writing the rest tells which, and says so.
+        break;
     }
     if (Length <= 0)
         return TCopyOutcome::Done;
