@@ -419,10 +419,7 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
         if (sent > 0) {
             bytes += sent;
             Size -= static_cast<std::size_t>(sent);
-            FInputSent += static_cast<std::uint64_t>(sent);
-            // What the child says meanwhile is read now and then, so that it never waits on us.
-            bool ignored = false;
-            if (!PollOnce(false, ignored, 0))
+            if (!Took(static_cast<std::size_t>(sent)))
                 return TWaitResult::Failed;
             continue;
         }
@@ -465,10 +462,8 @@ TCopyOutcome TChildProcess::WriteFrom(int Source, std::int64_t Offset, std::int6
         if (moved > 0) {
             Offset += moved;
             Length -= moved;
-            FInputSent += static_cast<std::uint64_t>(moved);
             hadRoom = false;
-            bool ignored = false;
-            if (!PollOnce(false, ignored, 0))
+            if (!Took(static_cast<std::size_t>(moved)))
                 return TCopyOutcome::WriteFailed;
             continue;
         }
@@ -499,6 +494,15 @@ TCopyOutcome TChildProcess::WriteFrom(int Source, std::int64_t Offset, std::int6
     if (outcome == TCopyOutcome::WriteFailed && written == TWaitResult::Cancelled)
         return TCopyOutcome::Cancelled;
     return outcome;
+}
+
+// The child's input took Count bytes. What the child says meanwhile is read now and then, so
+// that it never waits on us.
+bool TChildProcess::Took(std::size_t Count)
+{
+    FInputSent += Count;
+    bool ignored = false;
+    return PollOnce(false, ignored, 0);
 }
 
 // The pipe is full: one wait of a slice for room, reading the child's output meanwhile (see

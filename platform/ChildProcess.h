@@ -121,6 +121,8 @@ private:
     bool PollMicroseconds(bool WantWrite, bool& CanWrite, long Timeout);
     bool AwaitRefill();
     TWaitResult AwaitRoom(bool& CanWrite);
+    // Counts what the child's input took and reads its output; false on a failure.
+    bool Took(std::size_t Count);
     // The bytes in the child's input pipe that it has not read yet; nothing when not known.
     std::optional<std::size_t> UnreadInput() const;
     bool ReadAvailable(TFileHandle& Fd, bool IsStdout);
