@@ -30,9 +30,6 @@
 
 namespace {
 
-// How the reasons of a merge that cannot be done begin.
-const std::string MergeFailure = "PDF-Teile lassen sich nicht zusammenfügen: ";
-
 // What the feeding threads' waits last at most, so that a stop is seen within this time.
 constexpr auto FeedSlice = std::chrono::milliseconds(100);
 // A spool file is cut free behind its feeder in steps of this many bytes.
@@ -556,7 +553,7 @@ private:
         try {
             FMerge.emplace();
         } catch (...) {
-            FMergeFailure = MergeFailure + ReasonText(ENOMEM);
+            FMergeFailure = PdfMergeFailure + ReasonText(ENOMEM);
             return;
         }
         for (;;) {
@@ -577,7 +574,7 @@ private:
                 if (!FMerge->TakePart(static_cast<std::size_t>(index), PartPath(index), reason))
                     FMergeFailure = reason;
             } catch (...) {
-                FMergeFailure = MergeFailure + ReasonText(ENOMEM);
+                FMergeFailure = PdfMergeFailure + ReasonText(ENOMEM);
             }
         }
     }

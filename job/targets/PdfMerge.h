@@ -7,6 +7,9 @@
 struct MosaikorPdfMerge;
 struct TPdfMergeEntries;
 
+// How every reason of a merge that cannot be done begins.
+inline constexpr const char* PdfMergeFailure = "PDF-Teile lassen sich nicht zusammenfügen: ";
+
 /**
  * The PDF files that several Ghostscript processes made of one document's pages, shared round
  * robin, merged into one PDF in the document's order (libqpdf): page k of the document is page

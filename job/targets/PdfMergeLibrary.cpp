@@ -13,13 +13,6 @@
 #include <mutex>
 #include <optional>
 
-namespace {
-
-// How every reason of a merge that cannot be done begins.
-const char* const Failure = "PDF-Teile lassen sich nicht zusammenfügen: ";
-
-} // namespace
-
 // The entries of a loaded module; all empty, with Reason, when it cannot be used.
 struct TPdfMergeEntries
 {
@@ -59,14 +52,14 @@ TPdfMergeEntries Load(const std::string& Path)
     std::string error;
     void* library = LoadSharedLibrary(Path, error);
     if (!library) {
-        module.Reason = Failure + error;
+        module.Reason = PdfMergeFailure + error;
         return module;
     }
     // Every entry or none: a module of another build may lack one.
     const auto entry = [&](const char* Name) {
         void* found = SharedLibrarySymbol(library, Name);
         if (!found && module.Reason.empty())
-            module.Reason = Failure + Path + " kennt die Funktion " + Name + " nicht";
+            module.Reason = PdfMergeFailure + Path + " kennt die Funktion " + Name + " nicht";
         return found;
     };
     module.Begin = reinterpret_cast<TMosaikorPdfMergeBegin>(entry(MOSAIKOR_PDF_MERGE_BEGIN));
@@ -149,7 +142,7 @@ TPdfMerge::TPdfMerge()
     FEntries = &module;
     FMerge = module.Begin();
     if (!FMerge)
-        FFailure = Failure + ReasonText(ENOMEM);
+        FFailure = PdfMergeFailure + ReasonText(ENOMEM);
 }
 
 TPdfMerge::~TPdfMerge()
