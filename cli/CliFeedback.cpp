@@ -1,7 +1,7 @@
 #include "cli/CliFeedback.h"
 
 #include "cli/TerminalText.h"
-#include "job/RunJob.h"
+#include "job/sheet/RunJob.h"
 #include "lib/PathTexts.h"
 #include "platform/CancelSignals.h"
 

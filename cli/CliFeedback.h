@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job/JobFeedback.h"
+#include "job/sheet/JobFeedback.h"
 
 #include <iosfwd>
 #include <string>

@@ -1,7 +1,7 @@
 #include "cli/CliOptions.h"
 
-#include "job/SettingsCheck.h"
-#include "job/SettingsFile.h"
+#include "job/settings/SettingsCheck.h"
+#include "job/settings/SettingsFile.h"
 #include "job/targets/OutputFormat.h"
 #include "job/targets/PortAssignment.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job/targets/PrintQueues.h"
+#include "job/targets/cups/PrintQueues.h"
 
 #include <iosfwd>
 #include <string>

@@ -1,7 +1,7 @@
 #include "cli/CliFeedback.h"
 #include "cli/CliOptions.h"
 #include "cli/PrinterList.h"
-#include "job/RunJob.h"
+#include "job/sheet/RunJob.h"
 #include "platform/CancelSignals.h"
 #include "platform/Terminal.h"
 

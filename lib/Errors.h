@@ -136,3 +136,7 @@ class EConvertError : public EMosaikorError
 public:
     using EMosaikorError::EMosaikorError;
 };
+
+// The EReadError of a failed read of SourceName (a sink's CopyRange, an open source file):
+// ErrorCode is the system's error number, 0 when the file ended before the range did.
+[[noreturn]] void ThrowSourceReadError(const std::string& SourceName, int ErrorCode);

@@ -1,7 +1,7 @@
 // Built into every test program: the programs lie in the build's tests/ folder, not beside the
 // module that merges PDF parts, so they name the built one before any test runs. A test that
 // wants another module tells its own.
-#include "job/targets/PdfMergeLibrary.h"
+#include "job/targets/ghostscript/PdfMergeLibrary.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // for a condition, and the assertions on thrown exceptions.
 
 #include "StringSink.h"
-#include "job/JobFeedback.h"
+#include "job/sheet/JobFeedback.h"
 
 #include <QDir>
 #include <QFile>

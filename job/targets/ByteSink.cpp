@@ -4,13 +4,6 @@
 #include "platform/FileRange.h"
 #include "platform/PlatformFile.h"
 
-void ThrowSourceReadError(const std::string& SourceName, int ErrorCode)
-{
-    const std::string reason =
-        ErrorCode == 0 ? std::string("Die Datei ist kürzer geworden.") : ReasonText(ErrorCode);
-    throw EReadError(SourceName, ErrorCode, reason);
-}
-
 void ThrowTargetWriteError(const std::string& TargetName, const std::string& Reason, int ErrorCode)
 {
     throw EWriteError(TargetName, "schreiben", ErrorCode, Reason);

@@ -89,10 +89,6 @@ private:
 [[noreturn]] void ThrowTargetWriteError(
     const std::string& TargetName, const std::string& Reason, int ErrorCode);
 
-// The EReadError that CopyRange throws for SourceName: ErrorCode is the system's error number,
-// 0 when the file ended before the range did.
-[[noreturn]] void ThrowSourceReadError(const std::string& SourceName, int ErrorCode);
-
 /**
  * The plain form of TByteSink::CopyRange for sinks that cannot copy inside the kernel (a print
  * queue, a Ghostscript pipe, a string): Length bytes of the open file Fd from Offset are read

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job/JobSettings.h"
+#include "job/settings/JobSettings.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #include "job/targets/OutputTarget.h"
 
-#include "job/targets/CupsSink.h"
 #include "job/targets/FileSink.h"
-#include "job/targets/GhostscriptSink.h"
 #include "job/targets/OutputFormat.h"
 #include "job/targets/PortAssignment.h"
+#include "job/targets/cups/CupsSink.h"
+#include "job/targets/ghostscript/GhostscriptSink.h"
 #include "lib/Errors.h"
 #include "platform/PlatformFile.h"
 
@@ -27,8 +27,6 @@ const std::string* PortOf(const JobSettings& Settings, const TTargetOptions& Opt
 }
 
 } // namespace
-
-TPortDevices DefaultPortDevices() { return { "/dev/lp0", "/dev/lp1", "/dev/lp2", "/dev/lp3" }; }
 
 std::string TargetName(
     int Printer, const std::string& Directory, const std::string& PrintFile, TPathStyle Style)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job/JobSettings.h"
+#include "job/settings/JobSettings.h"
 #include "lib/PathTexts.h"
 
 #include <array>
@@ -9,12 +9,6 @@
 #include <string>
 
 class TByteSink;
-
-// The devices behind the ports LPT1 to LPT4, index 0 to 3.
-using TPortDevices = std::array<std::string, 4>;
-
-// /dev/lp0 to /dev/lp3, the kernel's parallel-port printer devices.
-TPortDevices DefaultPortDevices();
 
 // The name the output is opened and reported under: "LPT1".."LPT4" for Printer 1..4,
 // otherwise OutputPath(Directory, PrintFile).

@@ -197,7 +197,8 @@ TEST_F(CliGhostscriptOutputTest, AFileWithAnErrorOfItsOwnIsMarkedInItsCellOfTheP
 {
     TTempDir dir;
     for (const char* name : { "error.eps", "good.eps" })
-        fs::copy_file(fs::path(MOSAIKOR_SOURCE_DIR) / "tests/job/data" / name, dir.File(name));
+        fs::copy_file(
+            fs::path(MOSAIKOR_SOURCE_DIR) / "tests/job/sheet/data" / name, dir.File(name));
     const TProcessResult run = Cli({ "-d", dir.Path(), "-o", "e.pdf", "*.eps" });
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const TProcessResult text =

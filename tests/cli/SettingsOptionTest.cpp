@@ -1,6 +1,6 @@
 // mosaikor-cli --settings FILE: the window's settings file drives the job, options override it,
 // and the file is only ever read.
-#include "job/SettingsFile.h"
+#include "job/settings/SettingsFile.h"
 
 #include "PortPipe.h"
 #include "testutil.h"

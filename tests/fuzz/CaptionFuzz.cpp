@@ -3,7 +3,8 @@
 
 #include "FuzzInput.h"
 
-#include "job/Caption.h"
+#include "job/sheet/Caption.h"
+#include "lib/PSStrings.h"
 #include "lib/PathTexts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)

@@ -5,7 +5,7 @@
 #include "FuzzInput.h"
 
 #include "cli/CliOptions.h"
-#include "job/SettingsCheck.h"
+#include "job/settings/SettingsCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {

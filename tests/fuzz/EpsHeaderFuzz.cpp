@@ -4,8 +4,8 @@
 
 #include "FuzzInput.h"
 
-#include "job/EpsHeader.h"
-#include "job/EpsSource.h"
+#include "job/pieces/SourceFile.h"
+#include "job/pieces/eps/EpsHeader.h"
 #include "lib/Errors.h"
 
 #include <cmath>
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     // The same scan on one open file, then its section and its bytes block by block, as the
     // copy reads them.
-    TEpsFile eps;
+    TSourceFile eps;
     if (!eps.Open(path))
         fuzzinput::Fail("the file just written cannot be opened");
     (void)ReadBoundingBox(eps, paper, origin, extent);

@@ -5,18 +5,18 @@
 
 #include "FuzzInput.h"
 
-#include "job/EpsSource.h"
-#include "job/images/FileBytes.h"
-#include "job/images/ImagePiece.h"
-#include "job/images/JpegReader.h"
-#include "job/images/PngReader.h"
-#include "job/images/TiffReader.h"
+#include "job/pieces/SourceFile.h"
+#include "job/pieces/images/FileBytes.h"
+#include "job/pieces/images/ImagePiece.h"
+#include "job/pieces/images/JpegReader.h"
+#include "job/pieces/images/PngReader.h"
+#include "job/pieces/images/TiffReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
     const std::string bytes = fuzzinput::Text(Data, Size);
     const std::string path = fuzzinput::WriteFile("input.img", bytes);
-    TEpsFile file;
+    TSourceFile file;
     if (!file.Open(path))
         fuzzinput::Fail("the file just written cannot be opened");
     TFileBytes in(file);

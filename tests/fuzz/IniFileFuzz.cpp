@@ -4,7 +4,7 @@
 
 #include "FuzzInput.h"
 
-#include "job/SettingsFile.h"
+#include "job/settings/SettingsFile.h"
 #include "lib/IniFile.h"
 #include "platform/IniProfile.h"
 

@@ -3,9 +3,9 @@
 
 #include "FuzzInput.h"
 
-#include "job/PSNumbers.h"
-#include "job/SettingsFile.h"
+#include "job/settings/SettingsFile.h"
 #include "lib/NumberTexts.h"
+#include "lib/PSNumbers.h"
 
 #include <QString>
 

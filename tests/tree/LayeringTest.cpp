@@ -23,24 +23,58 @@ const std::map<std::string, std::set<std::string>> MayInclude = {
     { "platform", {} },
     { "lib", { "platform" } },
     { "lib/widgets", { "lib", "platform" } },
-    // The targets carry the document away and know nothing of the sheet's writers: of the job
-    // only its settings records and the document's number format.
-    { "job/targets", { "job/JobSettings.h", "job/PSNumbers.h", "lib", "platform" } },
-    // The image readers make pieces for the cell writer: of the job only the file, its kind,
-    // the piece and the document's number format.
-    { "job/images",
-        { "job/CellPiece.h", "job/ContentKind.h", "job/EpsSource.h", "job/PSNumbers.h", "lib",
+    // The settings records, their check and their file: the records every other part of the
+    // job reads.
+    { "job/settings", { "lib", "platform" } },
+    // The targets carry the document away and know nothing of the sheet's writers nor of the
+    // pieces: of the job only its settings records.
+    { "job/targets",
+        { "job/settings", "job/targets/cups", "job/targets/ghostscript", "lib", "platform" } },
+    { "job/targets/cups", { "job/targets", "job/settings", "lib", "platform" } },
+    { "job/targets/ghostscript", { "job/targets", "job/settings", "lib", "platform" } },
+    // What a file becomes: the open source file, its kind and the piece, over one folder per
+    // family of kinds. The pieces know the settings records, nothing of the sheet or the
+    // targets.
+    { "job/pieces",
+        { "job/pieces/eps", "job/pieces/images", "job/pieces/drawings", "job/settings", "lib",
             "platform" } },
-    { "job", { "job/images", "job/targets", "lib", "platform" } },
-    { "cli", { "job", "job/targets", "lib", "platform" } },
-    { "ui/dialogs", { "job", "job/targets", "lib/widgets", "lib", "platform" } },
-    { "ui/jobs", { "ui/dialogs", "job", "job/targets", "lib/widgets", "lib", "platform" } },
-    { "ui/chooser", { "ui/dialogs", "job", "job/targets", "lib/widgets", "lib", "platform" } },
+    { "job/pieces/eps",
+        { "job/pieces/CellPiece.h", "job/pieces/ContentKind.h", "job/pieces/SourceFile.h",
+            "job/settings", "lib", "platform" } },
+    { "job/pieces/images",
+        { "job/pieces/CellPiece.h", "job/pieces/ContentKind.h", "job/pieces/SourceFile.h", "lib",
+            "platform" } },
+    { "job/pieces/drawings",
+        { "job/pieces/CellPiece.h", "job/pieces/ContentKind.h", "job/pieces/SourceFile.h",
+            "job/settings", "lib", "platform" } },
+    // The sheet: the job, its layout and the writers of its cells and captions, over the
+    // pieces and the targets.
+    { "job/sheet",
+        { "job/pieces", "job/pieces/eps", "job/pieces/images", "job/pieces/drawings",
+            "job/settings", "job/targets", "job/targets/ghostscript", "lib", "platform" } },
+    // The callers of the job: its settings, the sheet, the targets and their print queues and
+    // PNG pages, and the kinds of file the sheet takes.
+    { "cli",
+        { "job/settings", "job/sheet", "job/targets", "job/targets/cups", "job/targets/ghostscript",
+            "job/pieces/ContentKind.h", "lib", "platform" } },
+    { "ui/dialogs",
+        { "job/settings", "job/sheet", "job/targets", "job/targets/cups", "job/targets/ghostscript",
+            "job/pieces/ContentKind.h", "lib/widgets", "lib", "platform" } },
+    { "ui/jobs",
+        { "ui/dialogs", "job/settings", "job/sheet", "job/targets", "job/targets/cups",
+            "job/targets/ghostscript", "job/pieces/ContentKind.h", "lib/widgets", "lib",
+            "platform" } },
+    { "ui/chooser",
+        { "ui/dialogs", "job/settings", "job/sheet", "job/targets", "job/targets/cups",
+            "job/targets/ghostscript", "job/pieces/ContentKind.h", "lib/widgets", "lib",
+            "platform" } },
     { "ui/preview",
-        { "ui/jobs", "ui/dialogs", "job", "job/targets", "lib/widgets", "lib", "platform" } },
+        { "ui/jobs", "ui/dialogs", "job/settings", "job/sheet", "job/targets", "job/targets/cups",
+            "job/targets/ghostscript", "job/pieces/ContentKind.h", "lib/widgets", "lib",
+            "platform" } },
     { "ui/main",
-        { "ui/preview", "ui/chooser", "ui/jobs", "ui/dialogs", "job", "job/targets", "lib/widgets",
-            "lib", "platform" } },
+        { "ui/preview", "ui/chooser", "ui/jobs", "ui/dialogs", "job/settings", "job/sheet",
+            "job/targets", "lib/widgets", "lib", "platform" } },
     { "app", { "ui/main", "lib/widgets", "lib", "platform" } },
     // The renderer runs on its own, with poppler, cairo and librsvg and no Qt.
     { "render", { "lib", "platform" } },

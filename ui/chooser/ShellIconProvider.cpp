@@ -1,6 +1,6 @@
 #include "ui/chooser/ShellIconProvider.h"
 
-#include "job/ContentKind.h"
+#include "job/pieces/ContentKind.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>

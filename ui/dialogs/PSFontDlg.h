@@ -4,7 +4,7 @@
 // families, bold and italic, the size in points and a colour. It edits a TPSFont; one
 // instance lives as long as the program.
 
-#include "job/JobSettings.h"
+#include "job/settings/JobSettings.h"
 
 #include <QDialog>
 #include <QImage>

@@ -11,7 +11,7 @@
 // "Warteschlangen werden gesucht …" where the queues will go. Closing the dialog gives the
 // question up; an answer that comes after that is dropped.
 
-#include "job/targets/PrintQueues.h"
+#include "job/targets/cups/PrintQueues.h"
 
 #include <QDialog>
 #include <QPoint>

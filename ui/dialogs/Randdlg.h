@@ -4,7 +4,7 @@
 // the paper feed. One instance is made at program start and reused by every Execute; its
 // caption, height and paper feed row carry over from one call to the next.
 
-#include "job/JobSettings.h"
+#include "job/settings/JobSettings.h"
 
 #include <QDialog>
 #include <QPoint>

@@ -4,8 +4,8 @@
 // and can stop it. One job at a time; its messages, progress and result reach the
 // user-interface thread through a TWindowJobFeedback.
 
-#include "job/JobSettings.h"
-#include "job/RunJob.h"
+#include "job/settings/JobSettings.h"
+#include "job/sheet/RunJob.h"
 #include "job/targets/OutputTarget.h"
 
 #include <QObject>

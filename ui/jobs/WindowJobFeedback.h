@@ -4,7 +4,7 @@
 // shown on the user-interface thread. Messages are modal dialogs and the job waits for their
 // OK; progress and the result text arrive as signals; the busy cursor shows while it runs.
 
-#include "job/JobFeedback.h"
+#include "job/sheet/JobFeedback.h"
 
 #include <QObject>
 #include <QString>

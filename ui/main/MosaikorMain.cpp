@@ -1,8 +1,8 @@
 #include "ui/main/MosaikorMain.h"
 
-#include "job/PSNumbers.h"
-#include "job/SettingsFile.h"
+#include "job/settings/SettingsFile.h"
 #include "job/targets/PortAssignment.h"
+#include "lib/PSNumbers.h"
 #include "lib/PathTexts.h"
 #include "lib/ShellHelpers.h"
 #include "lib/widgets/ComboHistory.h"

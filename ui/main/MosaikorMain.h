@@ -6,8 +6,8 @@
 // own; meanwhile the settings are locked, "Drucken" reads "Abbrechen", and Escape or closing
 // the window stops the job.
 
-#include "job/JobSettings.h"
-#include "job/SettingsFile.h"
+#include "job/settings/JobSettings.h"
+#include "job/settings/SettingsFile.h"
 #include "job/targets/OutputTarget.h"
 
 #include <QDialog>

@@ -3,8 +3,8 @@
 // The preview window "Vorschau – Mosaikor": the contact sheet page by page, exactly as it
 // will print, before anything is sent; printed from there with the same settings.
 
-#include "job/JobSettings.h"
-#include "job/SettingsFile.h"
+#include "job/settings/JobSettings.h"
+#include "job/settings/SettingsFile.h"
 #include "ui/preview/PreviewPageView.h"
 
 #include <QString>

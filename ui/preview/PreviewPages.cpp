@@ -1,6 +1,6 @@
 #include "ui/preview/PreviewPages.h"
 
-#include "job/targets/GhostscriptSink.h"
+#include "job/targets/ghostscript/GhostscriptSink.h"
 
 #include <QDir>
 #include <QFile>

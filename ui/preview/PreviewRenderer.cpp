@@ -1,7 +1,7 @@
 #include "ui/preview/PreviewRenderer.h"
 
-#include "job/JobFeedback.h"
-#include "job/RunJob.h"
+#include "job/sheet/JobFeedback.h"
+#include "job/sheet/RunJob.h"
 #include "lib/widgets/JobThread.h"
 #include "ui/jobs/WindowJobFeedback.h"
 

@@ -2,7 +2,7 @@
 
 // Renders a contact sheet into page pictures for the preview, in the background.
 
-#include "job/JobSettings.h"
+#include "job/settings/JobSettings.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 // test screen, and on a small monitor at a scale factor of 2, where some of them are designed
 // larger than the space there is.
 
-#include "job/JobSettings.h"
+#include "job/settings/JobSettings.h"
 #include "lib/widgets/DialogPlacement.h"
 #include "ui/chooser/ShellDirDlg.h"
 #include "ui/dialogs/InpFloat.h"

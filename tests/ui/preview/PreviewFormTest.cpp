@@ -358,8 +358,8 @@ TEST_F(PreviewFormTest, AFileWithAnErrorOfItsOwnShowsItsMarkedCell)
     // and marked.
     testutil::TTempDir eps;
     for (const char* name : { "good.eps", "error.eps" })
-        ASSERT_TRUE(QFile::copy(
-            QStringLiteral(MOSAIKOR_SOURCE_DIR "/tests/job/data/%1").arg(QString::fromLatin1(name)),
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MOSAIKOR_SOURCE_DIR "/tests/job/sheet/data/%1")
+                                    .arg(QString::fromLatin1(name)),
             QString::fromStdString(eps.File(name))));
     JobSettings s = SampleSheet(2, Work.Path());
     s.Directory = eps.Path();

@@ -3,7 +3,7 @@
 #include "PreviewSheet.h"
 #include "widgets/WidgetTestHelper.h"
 
-#include "job/RunJob.h"
+#include "job/sheet/RunJob.h"
 #include "ui/preview/PreviewFolder.h"
 #include "ui/preview/PreviewPages.h"
 

@@ -3,7 +3,7 @@
 // What the preview tests share: a known sheet of the sample files, real pages of it rendered
 // by Ghostscript, and where the document puts its cells on a page picture.
 
-#include "job/JobSettings.h"
+#include "job/settings/JobSettings.h"
 
 #include "testutil.h"
 
