@@ -1,5 +1,7 @@
+#include "job/settings/JobTools.h"
 #include "lib/widgets/MosaikorApplication.h"
 #include "lib/widgets/StartupProbe.h"
+#include "platform/ExecutablePath.h"
 #include "ui/main/MosaikorMain.h"
 #include "ui/main/ProgramForms.h"
 
@@ -15,7 +17,7 @@ int main(int argc, char* argv[])
     SetupMosaikorApplication(app);
 
     // The main window first: making it reads the settings file.
-    auto form = std::make_unique<THauptForm>();
+    auto form = std::make_unique<THauptForm>(JobToolsBeside(ExecutableFilePath()));
     HauptForm = form.get();
     CreateProgramForms();
 

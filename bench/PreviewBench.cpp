@@ -9,7 +9,9 @@
 // folder and removed at the end: 1,000 EPS files of about 200 KB, five of them with a line of
 // 4 MB, as bench/run.sh makes it. Goals with one process a core: the first page in 0.5 s or
 // less, the last in 4 s or less; the program's memory at most 64 MB.
+#include "job/settings/JobTools.h"
 #include "lib/widgets/MosaikorApplication.h"
+#include "platform/ExecutablePath.h"
 #include "ui/main/MosaikorMain.h"
 #include "ui/preview/PreviewForm.h"
 #include "ui/preview/PreviewPages.h"
@@ -149,7 +151,7 @@ int main(int argc, char** argv)
     // The window reads and writes its settings file in a folder of the benchmark's own.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    THauptForm window;
+    THauptForm window(JobToolsBeside(ExecutableFilePath()));
     window.show();
     window.VerzEdit->setEditText(corpus.path() + QLatin1Char('/'));
     window.FileEdit->setEditText(QStringLiteral("*.eps"));

@@ -1,8 +1,10 @@
 #include "cli/CliFeedback.h"
 #include "cli/CliOptions.h"
 #include "cli/PrinterList.h"
+#include "job/settings/JobTools.h"
 #include "job/sheet/RunJob.h"
 #include "platform/CancelSignals.h"
+#include "platform/ExecutablePath.h"
 #include "platform/Terminal.h"
 
 #include <exception>
@@ -42,9 +44,10 @@ int main(int argc, char* argv[])
             feedback.ShowError({}, options.SettingsWarning);
         // SIGINT, SIGTERM and SIGHUP cancel the job as the window's "Abbrechen" does.
         CatchCancelSignals();
+        const TJobTools tools = JobToolsBeside(ExecutableFilePath());
         const TJobResult result = options.ToStandardOutput
-            ? RunJobToStandardOutput(options.Settings, feedback)
-            : RunJob(options.Settings, feedback, options.Ports);
+            ? RunJobToStandardOutput(options.Settings, feedback, tools)
+            : RunJob(options.Settings, feedback, tools, options.Ports);
         return CliExitCode(result, CaughtCancelSignal());
     } catch (const std::exception& error) {
         // RunJob reports its own failures; this is only for what it cannot (no memory).

@@ -5,6 +5,7 @@
 // for a condition, and the assertions on thrown exceptions.
 
 #include "StringSink.h"
+#include "job/settings/JobTools.h"
 #include "job/sheet/JobFeedback.h"
 
 #include <QDir>
@@ -63,6 +64,16 @@
     } while (false)
 
 namespace testutil {
+
+// The tools of the build, for a job run in a test's own process: its program lies in the
+// build's tests/ folder, not beside the renderer and the merge module.
+inline TJobTools BuiltTools()
+{
+    TJobTools tools;
+    tools.Renderer = MOSAIKOR_RENDER;
+    tools.PdfMergeModule = MOSAIKOR_PDF_MERGE;
+    return tools;
+}
 
 // The statement of the two assertions above, which their failure messages show as its text.
 struct TStatement

@@ -421,9 +421,9 @@ TRenderPool& TJob::Pool()
 {
     if (!FPool) {
         TRenderSettings settings;
-        const TJobRenderer renderer = JobRenderer();
-        settings.Renderer = renderer.Program;
-        settings.TimeLimitSeconds = renderer.TimeLimitSeconds;
+        settings.Renderer = FTarget.Tools.Renderer;
+        settings.TimeLimitSeconds = FTarget.Tools.RenderTimeLimitSeconds;
+        settings.Ghostscript = FTarget.Tools.Ghostscript;
         settings.AddressSpace = RenderAddressSpaceLimit();
         settings.CellSide = FLayout.C * CmToPt;
         FPool = std::make_unique<TRenderPool>(std::move(settings));
@@ -619,16 +619,20 @@ void TJob::CloseAfterFailure()
 
 double CellSide(const JobSettings& Settings) { return SheetLayout(Settings).C; }
 
-TJobResult RunJob(const JobSettings& Settings, TJobFeedback& Feedback, const TPortDevices& Ports)
+TJobResult RunJob(const JobSettings& Settings, TJobFeedback& Feedback, const TJobTools& Tools,
+    const TPortDevices& Ports)
 {
     TTargetOptions target;
     target.Ports = Ports;
+    target.Tools = Tools;
     return TJob(Settings, Feedback, std::move(target)).Run();
 }
 
-TJobResult RunJobToStandardOutput(const JobSettings& Settings, TJobFeedback& Feedback)
+TJobResult RunJobToStandardOutput(
+    const JobSettings& Settings, TJobFeedback& Feedback, const TJobTools& Tools)
 {
     TTargetOptions target;
+    target.Tools = Tools;
     target.StandardOutput = true;
     return TJob(Settings, Feedback, std::move(target)).Run();
 }

@@ -90,6 +90,8 @@ std::unique_ptr<TByteSink> OpenTarget(const JobSettings& Settings, const TTarget
         pages.SmoothGraphics = Settings.PngSmoothGraphics;
         pages.CancelRequested = Options.CancelRequested;
         pages.Processes = Settings.Jobs;
+        pages.Program = Options.Tools.Ghostscript;
+        pages.PdfMergeModule = Options.Tools.PdfMergeModule;
         return OpenGhostscriptSink(pages);
     }
     auto file = std::make_unique<TPlatformFile>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job/settings/JobSettings.h"
+#include "job/settings/JobTools.h"
 #include "lib/PathTexts.h"
 
 #include <array>
@@ -27,6 +28,8 @@ struct TTargetOptions
     bool StandardOutput = false;
     // Asked while a write waits for a target that takes no data; true ends the job.
     std::function<bool()> CancelRequested;
+    // Ghostscript and the PDF merge module for the targets that are made by them.
+    TJobTools Tools;
 };
 
 // The name that messages give the target: "Standardausgabe", or TargetName of the settings.

@@ -3,8 +3,9 @@
 #include "lib/widgets/JobThread.h"
 #include "ui/jobs/WindowJobFeedback.h"
 
-TJobRunner::TJobRunner(QObject* Parent)
+TJobRunner::TJobRunner(TJobTools Tools, QObject* Parent)
     : QObject(Parent)
+    , FTools(std::move(Tools))
     , FFeedback(new TWindowJobFeedback(this))
     , FThread(new TJobThread(QStringLiteral("Mosaikor-Job"), this))
 {
@@ -29,7 +30,8 @@ bool TJobRunner::Start(const JobSettings& Settings, const TPortDevices& Ports)
         return false;
     FFeedback->Reset();
     FRunning = TJobResult();
-    FThread->Start([this, Settings, Ports] { FRunning = RunJob(Settings, *FFeedback, Ports); });
+    FThread->Start(
+        [this, Settings, Ports] { FRunning = RunJob(Settings, *FFeedback, FTools, Ports); });
     // The job reports through queued calls: none reaches the window before it has locked
     // itself for the job.
     Q_EMIT Started();

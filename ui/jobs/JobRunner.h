@@ -19,8 +19,8 @@ class TJobRunner : public QObject
     Q_OBJECT
 
 public:
-    // Lives on the user-interface thread.
-    explicit TJobRunner(QObject* Parent = nullptr);
+    // Lives on the user-interface thread; its jobs run with Tools.
+    explicit TJobRunner(TJobTools Tools, QObject* Parent = nullptr);
     // Asks a running job to stop and waits for its thread; messages it still sends are not
     // shown.
     ~TJobRunner() override;
@@ -51,6 +51,7 @@ Q_SIGNALS:
 private:
     void ThreadFinished();
 
+    TJobTools FTools;
     TWindowJobFeedback* FFeedback = nullptr;
     TJobThread* FThread = nullptr;
     TJobResult FResult;

@@ -159,9 +159,10 @@ QString FolderOf(const QString& File)
 
 } // namespace
 
-THauptForm::THauptForm(QWidget* Parent)
+THauptForm::THauptForm(const TJobTools& Tools, QWidget* Parent)
     : QDialog(Parent)
-    , FRunner(std::make_unique<TJobRunner>())
+    , FTools(Tools)
+    , FRunner(std::make_unique<TJobRunner>(Tools))
 {
     setObjectName(QStringLiteral("HauptForm"));
     // A main window: title bar with system menu, minimise and close, a size that never
@@ -535,7 +536,7 @@ void THauptForm::VorschauBtnClick()
 {
     if (!FPreview) {
         FPreview = new TPreviewForm(
-            this, [this] { return CurrentJobSettings(); },
+            this, FTools, [this] { return CurrentJobSettings(); },
             [this](const JobSettings& Settings) { return PrintJob(Settings); });
         FPreview->SetPlacement(FPreviewPlacement);
     }

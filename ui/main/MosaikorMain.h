@@ -7,6 +7,7 @@
 // the window stops the job.
 
 #include "job/settings/JobSettings.h"
+#include "job/settings/JobTools.h"
 #include "job/settings/SettingsFile.h"
 #include "job/targets/OutputTarget.h"
 
@@ -40,8 +41,9 @@ class THauptForm : public QDialog
     Q_OBJECT
 
 public:
-    // Makes the window and reads the settings file into it (FormCreate).
-    explicit THauptForm(QWidget* Parent = nullptr);
+    // Makes the window and reads the settings file into it (FormCreate). Its jobs and its
+    // preview run with Tools.
+    explicit THauptForm(const TJobTools& Tools, QWidget* Parent = nullptr);
     // Stops a running job and waits for it; writes nothing and shows nothing.
     ~THauptForm() override;
 
@@ -180,6 +182,7 @@ private:
     void JobStarted();
     void JobFinished();
 
+    TJobTools FTools;
     std::unique_ptr<TJobRunner> FRunner;
     TPreviewForm* FPreview = nullptr; // a window of its own, owned by this one
     TPreviewPlacement FPreviewPlacement; // where the preview goes when it is first opened

@@ -75,11 +75,12 @@ QToolButton* MakeZoomButton(QWidget* Parent, const char* Name, const QString& Te
 
 } // namespace
 
-TPreviewForm::TPreviewForm(QWidget* Parent, TSettingsSource CurrentSettings, TPrintAction Print)
+TPreviewForm::TPreviewForm(
+    QWidget* Parent, const TJobTools& Tools, TSettingsSource CurrentSettings, TPrintAction Print)
     : QWidget(Parent, Qt::Window)
     , FCurrentSettings(std::move(CurrentSettings))
     , FPrint(std::move(Print))
-    , FRenderer(std::make_unique<TPreviewRenderer>())
+    , FRenderer(std::make_unique<TPreviewRenderer>(Tools))
 {
     setObjectName(QStringLiteral("PreviewForm"));
     setWindowTitle(QStringLiteral("Vorschau – Mosaikor"));

@@ -4,6 +4,7 @@
 // will print, before anything is sent; printed from there with the same settings.
 
 #include "job/settings/JobSettings.h"
+#include "job/settings/JobTools.h"
 #include "job/settings/SettingsFile.h"
 #include "ui/preview/PreviewPageView.h"
 
@@ -29,7 +30,7 @@ class TPreviewRenderer;
  * CurrentSettings gives then; Escape closes. The pages live in a private temporary folder that
  * is removed when the window closes.
  *
- *     auto* preview = new TPreviewForm(this, [this] { return CurrentJobSettings(); },
+ *     auto* preview = new TPreviewForm(this, tools, [this] { return CurrentJobSettings(); },
  *         [this](const JobSettings& s) { return PrintJob(s); });
  *     preview->ShowPreview(CurrentJobSettings());
  */
@@ -42,7 +43,9 @@ public:
     // Starts the job of the settings given; false when it cannot start now (a job runs).
     using TPrintAction = std::function<bool(const JobSettings&)>;
 
-    TPreviewForm(QWidget* Parent, TSettingsSource CurrentSettings, TPrintAction Print);
+    // Its jobs run with Tools.
+    TPreviewForm(QWidget* Parent, const TJobTools& Tools, TSettingsSource CurrentSettings,
+        TPrintAction Print);
     ~TPreviewForm() override;
 
     // Shows the window (raised, at its remembered place the first time) and renders Settings.

@@ -30,8 +30,9 @@ struct TPreviewRenderer::TRun
     bool Failed = false; // written by the job's thread, read after it has ended
 };
 
-TPreviewRenderer::TPreviewRenderer(QObject* Parent)
+TPreviewRenderer::TPreviewRenderer(TJobTools Tools, QObject* Parent)
     : QObject(Parent)
+    , FTools(std::move(Tools))
     , FThread(new TJobThread(QStringLiteral("Mosaikor-Vorschau"), this))
 {
     connect(FThread, &TJobThread::Finished, this, &TPreviewRenderer::Ended);
@@ -67,7 +68,8 @@ void TPreviewRenderer::Start(const JobSettings& Settings, const QString& Folder,
         [run = run.get()](const QString& Text) { run->Result = Text; });
     FRun = run;
     const JobSettings job = RenderSettings(Settings, Folder, Resolution);
-    FThread->Start([run, job] { run->Failed = RunJob(job, *run->Feedback).Failed; });
+    FThread->Start(
+        [run, job, tools = FTools] { run->Failed = RunJob(job, *run->Feedback, tools).Failed; });
 }
 
 bool TPreviewRenderer::IsRunning() const { return FThread->IsRunning(); }

@@ -3,6 +3,7 @@
 // Renders a contact sheet into page pictures for the preview, in the background.
 
 #include "job/settings/JobSettings.h"
+#include "job/settings/JobTools.h"
 
 #include <QObject>
 #include <QString>
@@ -26,7 +27,8 @@ class TPreviewRenderer : public QObject
     Q_OBJECT
 
 public:
-    explicit TPreviewRenderer(QObject* Parent = nullptr);
+    // Its jobs run with Tools.
+    explicit TPreviewRenderer(TJobTools Tools, QObject* Parent = nullptr);
     ~TPreviewRenderer() override;
 
     // The name the page files begin with.
@@ -53,6 +55,7 @@ private:
     struct TRun;
     void Ended();
 
+    TJobTools FTools;
     std::shared_ptr<TRun> FRun;
     TJobThread* FThread = nullptr;
 };

@@ -28,7 +28,7 @@ bool TPieceChecker::Start()
     FGs->SetLimits(RenderChildLimits(FSettings));
     // Its interactive executive reads standard input a statement at a time (with "-" it would
     // read to the end before it runs anything); -dSAFER lets it read only the pieces' folder.
-    return FGs->Start("gs",
+    return FGs->Start(FSettings.Ghostscript,
         { "-q", "-dSAFER", "-dNOPAUSE", "-dNOPROMPT", "-sDEVICE=nullpage",
             "--permit-file-read=" + FFolder + "/" },
         [this](const char* Data, std::size_t Size) {

@@ -218,32 +218,6 @@ std::string Variant(TContentKind Kind, const TRenderSettings& Settings)
 
 } // namespace
 
-namespace {
-
-std::mutex JobRendererMutex;
-std::optional<TJobRenderer> ChosenRenderer;
-
-} // namespace
-
-TJobRenderer JobRenderer()
-{
-    std::lock_guard lock(JobRendererMutex);
-    if (ChosenRenderer)
-        return *ChosenRenderer;
-    const std::string self = ExecutableFilePath();
-    const std::size_t slash = self.rfind('/');
-    TJobRenderer renderer;
-    renderer.Program = slash == std::string::npos ? std::string("mosaikor-render")
-                                                  : self.substr(0, slash + 1) + "mosaikor-render";
-    return renderer;
-}
-
-void SetJobRenderer(const TJobRenderer& Renderer)
-{
-    std::lock_guard lock(JobRendererMutex);
-    ChosenRenderer = Renderer;
-}
-
 TChildLimits RenderChildLimits(const TRenderSettings& Settings)
 {
     constexpr std::uint64_t LargestFile = std::uint64_t { 1 } << 30;
@@ -314,7 +288,7 @@ TPieceOutcome RenderPiece(const std::string& FileName, TContentKind Kind,
         again.insert(again.end(),
             { "-sDEVICE=eps2write", "-dFirstPage=1", "-dLastPage=1", "-dUseCropBox",
                 "-sOutputFile=" + OutputFileName(pieceFile), path });
-        const TChildRun remade = RunLimited("gs", again, Settings, nullptr, Stop);
+        const TChildRun remade = RunLimited(Settings.Ghostscript, again, Settings, nullptr, Stop);
         if (remade.End != TChildRun::TEnd::Exited)
             return FromRun(remade, Settings);
         const std::string remadeSaid = remade.Output + remade.Error;

@@ -15,6 +15,7 @@ class TRenderCache;
 struct TRenderSettings
 {
     std::string Renderer; // the mosaikor-render program
+    std::string Ghostscript = "gs"; // the checker's and the fallback's program
     int TimeLimitSeconds = 30; // for each child, wall time
     std::uint64_t AddressSpace = 0; // for each child (TChildLimits), 0 none
     double CellSide = 0.0; // the cell's side in points, for the resolution of images
@@ -58,15 +59,3 @@ TChildLimits RenderChildLimits(const TRenderSettings& Settings);
 // The cache key RenderPiece uses for Path as it is now; empty when the file cannot be looked
 // at.
 std::string PieceKey(const std::string& Path, TContentKind Kind, const TRenderSettings& Settings);
-
-// The renderer the jobs of this process run and its time limit: mosaikor-render beside the
-// running program (where the build and the packages put it), 30 s. Tests that run the job in
-// their own process (whose program is the test) name the built renderer, and may shorten the
-// limit.
-struct TJobRenderer
-{
-    std::string Program;
-    int TimeLimitSeconds = 30;
-};
-TJobRenderer JobRenderer();
-void SetJobRenderer(const TJobRenderer& Renderer);

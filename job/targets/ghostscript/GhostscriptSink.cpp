@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr const char* GhostscriptProgram = "gs";
-
 std::string Points(double Cm) { return FormatFixed(Cm * CmToPt, 10, 2, '.'); }
 
 // The report of the closing program, in Ghostscript's temporary folder.
@@ -377,7 +375,7 @@ public:
         }
         FEndMark = EndMark();
         const bool started = FProcess.Start(
-            GhostscriptProgram, GhostscriptArguments(FTarget, ReportPath(), FEndMark),
+            FTarget.Program, GhostscriptArguments(FTarget, ReportPath(), FEndMark),
             [this](const char* Data, std::size_t Size) { return FFiles.Put(Data, Size); },
             FTarget.CancelRequested);
         if (!started) {

@@ -33,6 +33,9 @@ struct TGhostscriptTarget
     // PNG, for one of several processes: the number of the page that comes after Begun pages
     // of this process. Empty: Begun + 1.
     std::function<int(int Begun)> PageNumber;
+    // The program that is run, and the module that merges the PDF parts of several processes.
+    std::string Program = "gs";
+    std::string PdfMergeModule;
 };
 
 // The name of page Page (from 1) of the PNG target Path: "a/b.png" gives "a/b-1.png".

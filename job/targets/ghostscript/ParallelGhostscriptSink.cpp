@@ -4,7 +4,6 @@
 #include "job/targets/TargetFailure.h"
 #include "job/targets/ghostscript/GhostscriptPart.h"
 #include "job/targets/ghostscript/PdfMerge.h"
-#include "job/targets/ghostscript/PdfMergeLibrary.h"
 #include "lib/Errors.h"
 #include "platform/FileDuplicate.h"
 #include "platform/FileHandle.h"
@@ -551,7 +550,7 @@ private:
     void TakeParts() noexcept
     {
         try {
-            FMerge.emplace();
+            FMerge.emplace(FTarget.PdfMergeModule);
         } catch (...) {
             FMergeFailure = PdfMergeFailure + ReasonText(ENOMEM);
             return;

@@ -29,11 +29,12 @@ inline constexpr const char* PdfMergeFailure = "PDF-Teile lassen sich nicht zusa
  * pages than its share, and Reason empty when Put refused the bytes (its caller knows why).
  * They throw nothing but what Put throws.
  *
- * libqpdf is not linked into the programs: the merge is done by the module mosaikor-pdfmerge.so,
- * loaded on the first merge (job/targets/ghostscript/PdfMergeLibrary.h says where it is looked
- * for). A module that cannot be loaded fails every step with the loader's words in Reason.
+ * libqpdf is not linked into the programs: the merge is done by the module at Module
+ * (mosaikor-pdfmerge.so; TJobTools says where it is), loaded by the first merge that names it,
+ * once for each path, and kept loaded. A module that cannot be loaded fails every step with
+ * the loader's words in Reason.
  *
- *     TPdfMerge merge;
+ *     TPdfMerge merge(tools.PdfMergeModule);
  *     std::string reason;
  *     if (!merge.TakePart(1, "b.pdf", reason) || !merge.TakePart(0, "a.pdf", reason)
  *         || !merge.Write(2, 3, put, reason)) ...
@@ -41,7 +42,7 @@ inline constexpr const char* PdfMergeFailure = "PDF-Teile lassen sich nicht zusa
 class TPdfMerge
 {
 public:
-    TPdfMerge();
+    explicit TPdfMerge(const std::string& Module);
     ~TPdfMerge();
     TPdfMerge(const TPdfMerge&) = delete;
     TPdfMerge& operator=(const TPdfMerge&) = delete;

@@ -1,17 +1,13 @@
-#include "job/targets/ghostscript/PdfMergeLibrary.h"
-
 #include "job/targets/ghostscript/PdfMerge.h"
+
 #include "job/targets/ghostscript/PdfMergeModule.h"
-#include "platform/ExecutablePath.h"
 #include "platform/PlatformFile.h"
 #include "platform/SharedLibrary.h"
 
 #include <cerrno>
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <mutex>
-#include <optional>
 
 // The entries of a loaded module; all empty, with Reason, when it cannot be used.
 struct TPdfMergeEntries
@@ -25,17 +21,10 @@ struct TPdfMergeEntries
 
 namespace {
 
-// Function-local, so that a test program may name its module while its statics are made.
 std::mutex& ModuleMutex()
 {
     static std::mutex mutex;
     return mutex;
-}
-
-std::optional<std::string>& ToldModule()
-{
-    static std::optional<std::string> told;
-    return told;
 }
 
 // Every module asked for, loaded or not, by its path: each is loaded once, and a loaded one
@@ -103,38 +92,9 @@ int PutThrough(void* Context, const char* Data, size_t Size)
 
 } // namespace
 
-std::string PdfMergeModule()
+TPdfMerge::TPdfMerge(const std::string& Module)
 {
-    {
-        std::lock_guard lock(ModuleMutex());
-        if (ToldModule())
-            return *ToldModule();
-    }
-    const std::string self = ExecutableFilePath();
-    const std::size_t slash = self.rfind('/');
-    if (slash == std::string::npos)
-        return MOSAIKOR_PDF_MERGE_MODULE;
-    const std::string folder = self.substr(0, slash + 1);
-    const std::string beside = folder + MOSAIKOR_PDF_MERGE_MODULE;
-    std::error_code missing;
-    if (std::filesystem::exists(beside, missing))
-        return beside;
-    // bin/'s parent by name, so that a reason names /usr/lib/mosaikor/... and not bin/../lib.
-    const std::size_t parent = slash == 0 ? std::string::npos : self.rfind('/', slash - 1);
-    const std::string prefix =
-        parent == std::string::npos ? folder + "../" : self.substr(0, parent + 1);
-    return prefix + "lib/mosaikor/" MOSAIKOR_PDF_MERGE_MODULE;
-}
-
-void SetPdfMergeModule(const std::string& Path)
-{
-    std::lock_guard lock(ModuleMutex());
-    ToldModule() = Path;
-}
-
-TPdfMerge::TPdfMerge()
-{
-    const TPdfMergeEntries& module = Loaded(PdfMergeModule());
+    const TPdfMergeEntries& module = Loaded(Module);
     if (!module.Begin) {
         FFailure = module.Reason;
         return;

@@ -43,9 +43,8 @@ MOSAIKOR_PDF_MERGE_VISIBLE int MosaikorPdfMergeWrite(MosaikorPdfMerge* Merge, si
 MOSAIKOR_PDF_MERGE_VISIBLE void MosaikorPdfMergeEnd(MosaikorPdfMerge* Merge);
 }
 
-// The entries' names, for dlsym, and the module's file name.
+// The entries' names, for dlsym.
 #define MOSAIKOR_PDF_MERGE_BEGIN "MosaikorPdfMergeBegin"
 #define MOSAIKOR_PDF_MERGE_TAKE_PART "MosaikorPdfMergeTakePart"
 #define MOSAIKOR_PDF_MERGE_WRITE "MosaikorPdfMergeWrite"
 #define MOSAIKOR_PDF_MERGE_END "MosaikorPdfMergeEnd"
-#define MOSAIKOR_PDF_MERGE_MODULE "mosaikor-pdfmerge.so"

@@ -170,7 +170,7 @@ TSheetRun MakeSheet(const TTempDir& Dir, const std::vector<std::string>& Names)
 {
     TSheetRun run;
     const JobSettings settings = Sheet(Dir, Names);
-    run.Result = RunJob(settings, run.Feedback);
+    run.Result = RunJob(settings, run.Feedback, testutil::BuiltTools());
     run.Check = testutil::CheckWithGhostscript(Dir.File("sheet.ps"));
     run.Pages = testutil::RenderPages(Dir.File("sheet.ps"), Resolution, &run.Output);
     return run;

@@ -66,14 +66,14 @@ void RunToFile(const TTempDir& Dir, TFeedback& Feedback, const std::string& Prin
 {
     JobSettings settings = Sheet(Dir);
     settings.PrintFile = Dir.File(PrintFile);
-    RunJob(settings, Feedback);
+    RunJob(settings, Feedback, testutil::BuiltTools());
 }
 
 void RunToPort(const TTempDir& Dir, TFeedback& Feedback, const std::string& Device)
 {
     JobSettings settings = Sheet(Dir);
     settings.Printer = 1;
-    RunJob(settings, Feedback, { Device, "", "", "" });
+    RunJob(settings, Feedback, testutil::BuiltTools(), { Device, "", "", "" });
 }
 
 // Standard output of this process stands at Fd while the job runs (is closed for -1).
@@ -88,7 +88,7 @@ void RunToStandardOutput(const TTempDir& Dir, TFeedback& Feedback, int Fd, TOutp
         ::dup2(Fd, STDOUT_FILENO);
     else
         ::close(STDOUT_FILENO);
-    RunJobToStandardOutput(settings, Feedback);
+    RunJobToStandardOutput(settings, Feedback, testutil::BuiltTools());
     ::dup2(saved, STDOUT_FILENO);
     ::close(saved);
 }

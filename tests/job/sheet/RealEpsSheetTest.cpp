@@ -150,7 +150,7 @@ TEST(RealEpsSheetTest, SheetOfRealFilesDrawsEveryCellThatDrawsAlone)
     // Each file alone: it must not break its own document.
     for (TRealFile& file : files) {
         testutil::TRecordingFeedback feedback;
-        RunJob(Sheet(dir, file.Name, "alone.ps"), feedback);
+        RunJob(Sheet(dir, file.Name, "alone.ps"), feedback, testutil::BuiltTools());
         std::string output;
         const auto pages = testutil::RenderPages(dir.File("alone.ps"), Resolution, &output);
         ASSERT_EQ(pages.size(), 1u) << file.Source << " alone:\n" << output;
@@ -162,7 +162,8 @@ TEST(RealEpsSheetTest, SheetOfRealFilesDrawsEveryCellThatDrawsAlone)
     for (const TRealFile& file : files)
         names += (names.empty() ? "" : ";") + file.Name;
     testutil::TRecordingFeedback feedback;
-    const TJobResult result = RunJob(Sheet(dir, names, "sheet.ps"), feedback);
+    const TJobResult result =
+        RunJob(Sheet(dir, names, "sheet.ps"), feedback, testutil::BuiltTools());
     EXPECT_EQ(result.Placed, files.size());
     EXPECT_TRUE(feedback.Errors.empty());
 

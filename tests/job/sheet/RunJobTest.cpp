@@ -77,7 +77,7 @@ struct TRun
 TRun RunDocument(const JobSettings& Settings, const TPortDevices& Ports = DefaultPortDevices())
 {
     TRun run;
-    run.Result = RunJob(Settings, run.Feedback, Ports);
+    run.Result = RunJob(Settings, run.Feedback, testutil::BuiltTools(), Ports);
     const std::string out = OutputPath(Settings.Directory, Settings.PrintFile);
     run.Lines = SplitCrLf(testutil::ReadFileBytes(out));
     return run;
@@ -555,7 +555,7 @@ TEST(RunJobTest, ATargetThatCannotBeOpenedEndsTheJob)
     TPortDevices ports = DefaultPortDevices();
     ports[2] = dir.File("lp2");
     TRecordingFeedback feedback;
-    const TJobResult result = RunJob(s, feedback, ports);
+    const TJobResult result = RunJob(s, feedback, testutil::BuiltTools(), ports);
     ASSERT_EQ(feedback.Errors.size(), 1u);
     EXPECT_EQ(feedback.Errors[0].Text,
         "Fehler beim Öffnen von LPT3\n" + dir.File("lp2")
@@ -591,7 +591,7 @@ TEST(RunJobTest, AFailedWriteIsReportedWithTheTargetName)
         JobSettings s = Defaults(dir, c.Files);
         s.Printer = 1;
         TRecordingFeedback feedback;
-        const TJobResult result = RunJob(s, feedback, ports);
+        const TJobResult result = RunJob(s, feedback, testutil::BuiltTools(), ports);
         EXPECT_EQ(feedback.WriteErrors, TLines { "Fehler beim Schreiben nach LPT1" });
         EXPECT_TRUE(feedback.Errors.empty());
         EXPECT_TRUE(result.Failed);
@@ -644,7 +644,8 @@ TEST(RunJobCancelTest, ACancelledJobRemovesTheFileItCutShort)
     testutil::WriteFileBytes(dir.File("out.ps"), "an older document");
     TCancellingFeedback feedback;
     feedback.AfterPlaced = 2;
-    const TJobResult result = RunJob(Columns(dir, MakeFiles(dir, 5)), feedback);
+    const TJobResult result =
+        RunJob(Columns(dir, MakeFiles(dir, 5)), feedback, testutil::BuiltTools());
     ExpectCancelled(result, feedback);
     // Asked between files: the third is not begun.
     EXPECT_EQ(feedback.Progress.size(), 2u);
@@ -653,7 +654,7 @@ TEST(RunJobCancelTest, ACancelledJobRemovesTheFileItCutShort)
     // Asked before the job begins: nothing is opened.
     TCancellingFeedback early;
     early.Cancel = true;
-    ExpectCancelled(RunJob(Columns(dir, "*.eps"), early), early);
+    ExpectCancelled(RunJob(Columns(dir, "*.eps"), early, testutil::BuiltTools()), early);
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.ps")));
 }
 
@@ -698,7 +699,8 @@ TEST(RunJobCancelTest, APortThatTakesNoDataHoldsACancelledJobNoLonger)
         s.Printer = 1;
         s.Copies = 200;
         TCancellingFeedback feedback;
-        auto job = std::async(std::launch::async, [&]() { return RunJob(s, feedback, ports); });
+        auto job = std::async(std::launch::async,
+            [&]() { return RunJob(s, feedback, testutil::BuiltTools(), ports); });
         // The job has far more to write than the full pipe leaves room for.
         ASSERT_TRUE(testutil::WaitUntil([&probe]() { return PipeIsFull(probe); }, 10s))
             << "the pipe never filled";
@@ -726,7 +728,7 @@ TEST(RunJobTest, ANamedPipeThatNobodyReadsIsNotOpened)
     MakeFiles(dir, 6);
     ASSERT_EQ(::mkfifo(dir.File("out.ps").c_str(), 0600), 0);
     TRecordingFeedback feedback;
-    const TJobResult file = RunJob(Defaults(dir, "*.eps"), feedback);
+    const TJobResult file = RunJob(Defaults(dir, "*.eps"), feedback, testutil::BuiltTools());
     EXPECT_TRUE(file.Failed);
     ASSERT_EQ(feedback.Errors.size(), 1u);
     EXPECT_EQ(feedback.Errors[0].Text,
@@ -739,7 +741,7 @@ TEST(RunJobTest, ANamedPipeThatNobodyReadsIsNotOpened)
     TPortDevices ports = DefaultPortDevices();
     ports[1] = dir.File("out.ps");
     TRecordingFeedback port;
-    EXPECT_TRUE(RunJob(s, port, ports).Failed);
+    EXPECT_TRUE(RunJob(s, port, testutil::BuiltTools(), ports).Failed);
     ASSERT_EQ(port.Errors.size(), 1u);
     EXPECT_EQ(port.Errors[0].Text,
         "Fehler beim Öffnen von LPT2\n" + dir.File("out.ps")

@@ -109,7 +109,7 @@ TEST(OutputTargetTest, APortOpensItsDeviceAndNeverCreatesIt)
     TTempDir dir;
     testutil::TPortPipe printer(dir.File("lp1"));
     const TTargetOptions ports {
-        { dir.File("lp0"), dir.File("lp1"), dir.File("lp2"), dir.File("lp3") }, false, {}
+        { dir.File("lp0"), dir.File("lp1"), dir.File("lp2"), dir.File("lp3") }, false, {}, {}
     };
 
     auto port = OpenTarget(Target(2, dir.Path(), "ignored.ps"), ports);
@@ -149,7 +149,8 @@ TEST(OutputTargetTest, APortIsNeverARegularFileOrARelativeName)
              TCase { "Buero", "Buero: Das ist kein absoluter Pfad." + what },
              TCase { "notes.txt", "notes.txt: Das ist kein absoluter Pfad." + what } }) {
         SCOPED_TRACE(c.Device);
-        const TTargetOptions ports { { c.Device, "/dev/lp1", "/dev/lp2", "/dev/lp3" }, false, {} };
+        const TTargetOptions ports { { c.Device, "/dev/lp1", "/dev/lp2", "/dev/lp3" }, false, {},
+            {} };
         EXPECT_THROW_THAT(OpenTarget(Target(1, dir.Path(), "ignored.ps"), ports), EFOpenError,
             Property("Detail", &EFOpenError::Detail, c.Reason));
     }
@@ -168,7 +169,8 @@ TEST(OutputTargetTest, AMissingOutputDirectoryIsACreateError)
 TEST(OutputTargetTest, StandardOutputIsNamedSo)
 {
     const JobSettings settings = Target(0, "/eps", "out.ps");
-    EXPECT_EQ(TargetDisplayName(settings, { DefaultPortDevices(), true, {} }), "Standardausgabe");
+    EXPECT_EQ(
+        TargetDisplayName(settings, { DefaultPortDevices(), true, {}, {} }), "Standardausgabe");
     EXPECT_EQ(TargetDisplayName(settings, {}), "/eps/out.ps");
     EXPECT_EQ(TargetDisplayName(Target(3, "/eps", "out.ps"), {}), "LPT3");
 }

@@ -6,6 +6,7 @@
 #include "lib/widgets/DialogIcons.h"
 #include "lib/widgets/DialogPlacement.h"
 #include "platform/Volumes.h"
+#include "testutil.h"
 #include "ui/chooser/DirComboBox.h"
 #include "ui/chooser/ShellListView.h"
 #include "ui/chooser/ShellTreeModel.h"
@@ -1044,7 +1045,7 @@ TEST(ShellDirDlgWindowTest, TheMainWindowsDirectoryButtonFillsTheDirectoryBoxAnd
 {
     testutil::TTempHome home;
     const QString eps = home.MakeDir(QStringLiteral("eps"));
-    auto form = std::make_unique<THauptForm>();
+    auto form = std::make_unique<THauptForm>(testutil::BuiltTools());
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

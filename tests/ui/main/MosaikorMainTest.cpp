@@ -102,7 +102,7 @@ protected:
     // Makes the window as the program does and shows it.
     THauptForm* Start()
     {
-        Form = std::make_unique<THauptForm>();
+        Form = std::make_unique<THauptForm>(testutil::BuiltTools());
         Form->show();
         Form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(Form.get()));
@@ -1286,7 +1286,7 @@ TEST_F(MosaikorMainTest, ASettingsFileThatIsNoFileIsReportedAtTheStartAndAtTheEn
         SCOPED_TRACE(make.Name);
         ASSERT_TRUE(make.Make(IniPath()));
         widgettest::TModalCollector collector;
-        Form = std::make_unique<THauptForm>();
+        Form = std::make_unique<THauptForm>(testutil::BuiltTools());
         Form->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !collector.Shown().empty(); }));
         ASSERT_EQ(collector.Shown().size(), 1u);
@@ -1340,7 +1340,7 @@ TEST_F(MosaikorMainTest, DestroyingTheWindowWithoutClosingItWritesNothingAndShow
 
     ASSERT_TRUE(QDir().mkpath(IniPath()));
     widgettest::TModalCollector collector;
-    Form = std::make_unique<THauptForm>();
+    Form = std::make_unique<THauptForm>(testutil::BuiltTools());
     Form->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !collector.Shown().empty(); }));
     ASSERT_EQ(collector.Shown().size(), 1u) << "the warning at the start";

@@ -4,6 +4,7 @@
 
 #include "job/settings/JobSettings.h"
 #include "lib/widgets/DialogPlacement.h"
+#include "testutil.h"
 #include "ui/chooser/ShellDirDlg.h"
 #include "ui/dialogs/InpFloat.h"
 #include "ui/dialogs/MessageDialogs.h"
@@ -54,7 +55,8 @@ QPoint NearTheCorner() { return WorkArea().bottomRight() - QPoint(5, 5); }
 QRect FrameOfPreview(const TPreviewPlacement& Placement)
 {
     TPreviewForm preview(
-        nullptr, [] { return JobSettings {}; }, [](const JobSettings&) { return true; });
+        nullptr, testutil::BuiltTools(), [] { return JobSettings {}; },
+        [](const JobSettings&) { return true; });
     preview.SetPlacement(Placement);
     preview.ShowPreview(JobSettings {});
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&preview));
@@ -77,7 +79,7 @@ TEST(WindowPlacementTest, EveryWindowOpensInsideTheWorkArea)
     } cases[] = {
         { "main window",
             [] {
-                THauptForm form;
+                THauptForm form(testutil::BuiltTools());
                 form.show();
                 EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
                 return form.frameGeometry();

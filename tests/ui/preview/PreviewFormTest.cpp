@@ -38,7 +38,7 @@ protected:
             GTEST_SKIP() << "Ghostscript (gs) is not installed";
         Current = SampleSheet(2, Work.Path());
         Form = std::make_unique<TPreviewForm>(
-            nullptr, [this] { return Current; },
+            nullptr, testutil::BuiltTools(), [this] { return Current; },
             [this](const JobSettings& Settings) {
                 Printed.push_back(Settings);
                 return true;
@@ -337,7 +337,7 @@ TEST_F(PreviewFormTest, ARememberedPlaceIsUsedAndOneOffTheScreensIsMovedOntoIt)
     EXPECT_EQ(Form->geometry(), QRect(50, 40, 640, 700));
     Form->close();
 
-    TPreviewForm lost(nullptr, {}, {});
+    TPreviewForm lost(nullptr, testutil::BuiltTools(), {}, {});
     lost.SetPlacement({ -5000, 9000, 500, 600 });
     lost.ShowPreview(JobSettings {});
     const QRect area = Form->screen()->availableGeometry();
@@ -345,7 +345,7 @@ TEST_F(PreviewFormTest, ARememberedPlaceIsUsedAndOneOffTheScreensIsMovedOntoIt)
     EXPECT_EQ(lost.size(), QSize(500, 600));
     lost.close();
 
-    TPreviewForm fresh(nullptr, {}, {});
+    TPreviewForm fresh(nullptr, testutil::BuiltTools(), {}, {});
     fresh.ShowPreview(JobSettings {});
     EXPECT_TRUE(area.contains(fresh.geometry()));
     EXPECT_GT(fresh.height(), area.height() / 2);

@@ -66,7 +66,7 @@ protected:
     // bogen.ps beside them.
     THauptForm* Start()
     {
-        Form = std::make_unique<THauptForm>();
+        Form = std::make_unique<THauptForm>(testutil::BuiltTools());
         Form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         Form->VerzEdit->setEditText(FEps.path() + QLatin1Char('/'));

@@ -183,7 +183,7 @@ TEST(PngPagesTest, LinesAreSmoothedUnlessTheJobSaysOtherwise)
         s.Resolution = 40;
         s.PngSmoothGraphics = Smooth;
         testutil::TRecordingFeedback feedback;
-        EXPECT_FALSE(RunJob(s, feedback).Failed);
+        EXPECT_FALSE(RunJob(s, feedback, testutil::BuiltTools()).Failed);
         const QImage page(QString::fromStdString(dir.File("seite-1.png")));
         EXPECT_FALSE(page.isNull());
         // The upper half of the page holds the line and no caption.

@@ -23,8 +23,8 @@ protected:
         if (!testutil::HaveGhostscript())
             GTEST_SKIP() << "Ghostscript (gs) is not installed";
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(FCache.Path()));
-        // The test is the running program: the built renderer, and a short limit.
-        SetJobRenderer({ MOSAIKOR_RENDER, 2 });
+        // The built renderer, with a short limit.
+        FTools.RenderTimeLimitSeconds = 2;
     }
 
     JobSettings Sheet(const std::string& Files) const
@@ -39,6 +39,7 @@ protected:
 
     TTempDir FDir;
     TTempDir FCache;
+    TJobTools FTools = testutil::BuiltTools();
 };
 
 TEST_F(RenderedCellTest, ProgressNamesEachFileAndAHangingOneCostsItsCellOnly)
@@ -49,7 +50,7 @@ TEST_F(RenderedCellTest, ProgressNamesEachFileAndAHangingOneCostsItsCellOnly)
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect "
         "width=\"10\" height=\"10\"/></svg>");
     testutil::TRecordingFeedback feedback;
-    const TJobResult result = RunJob(Sheet("a.pdf;b.pdf;c.svg"), feedback);
+    const TJobResult result = RunJob(Sheet("a.pdf;b.pdf;c.svg"), feedback, FTools);
     EXPECT_FALSE(result.Failed);
     EXPECT_EQ(result.Placed, 3u);
     EXPECT_EQ(result.PassedOver, 1u);
@@ -78,12 +79,12 @@ TEST_F(RenderedCellTest, ProgressNamesEachFileAndAHangingOneCostsItsCellOnly)
 // EPS files beside them are placed.
 TEST_F(RenderedCellTest, WithoutTheRendererDrawingsArePassedOverWithTheReason)
 {
-    SetJobRenderer({ FDir.File("gibt-es-nicht/mosaikor-render"), 2 });
+    FTools.Renderer = FDir.File("gibt-es-nicht/mosaikor-render");
     drawings::WritePdf(FDir.File("a.pdf"), { { "0 g 0 0 10 10 re f" } });
     testutil::WriteFileBytes(FDir.File("b.eps"),
         "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 moveto 10 10 lineto stroke\n");
     testutil::TRecordingFeedback feedback;
-    const TJobResult result = RunJob(Sheet("a.pdf;b.eps"), feedback);
+    const TJobResult result = RunJob(Sheet("a.pdf;b.eps"), feedback, FTools);
     EXPECT_EQ(result.Placed, 1u);
     EXPECT_EQ(result.PassedOver, 1u);
     ASSERT_EQ(feedback.Errors.size(), 1u);

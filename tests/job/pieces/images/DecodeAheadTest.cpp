@@ -76,7 +76,7 @@ TEST(DecodeAheadTest, SheetKeepsTheOrderOfTheNames)
     }
     settings.Files = "p*";
     testutil::TRecordingFeedback feedback;
-    const TJobResult result = RunJob(settings, feedback);
+    const TJobResult result = RunJob(settings, feedback, testutil::BuiltTools());
     EXPECT_EQ(result.Placed, 12u);
     const std::string document = testutil::ReadFileBytes(dir.File("sheet.ps"));
     std::size_t at = 0;

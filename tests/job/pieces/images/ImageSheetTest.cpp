@@ -116,7 +116,8 @@ TEST_P(BrokenImageSheetTest, BrokenImageSpoilsOnlyItsOwnCell)
     testutil::WriteFileBytes(dir.File("b"), GetParam().Break(good));
     testutil::WriteFileBytes(dir.File("c"), good);
     testutil::TRecordingFeedback feedback;
-    const TJobResult result = RunJob(Sheet(dir, { "a", "b", "c" }), feedback);
+    const TJobResult result =
+        RunJob(Sheet(dir, { "a", "b", "c" }), feedback, testutil::BuiltTools());
     EXPECT_TRUE(feedback.Errors.empty());
     EXPECT_EQ(result.Placed, 3u);
 
@@ -149,7 +150,8 @@ TEST_F(ImageSheetTest, DataTheProgramCannotDecodeMarksItsCellAndSaysWhy)
     testutil::WriteFileBytes(dir.File("b"), twelveBits);
     testutil::WriteFileBytes(dir.File("c"), good);
     testutil::TRecordingFeedback feedback;
-    const TJobResult result = RunJob(Sheet(dir, { "a", "b", "c" }), feedback);
+    const TJobResult result =
+        RunJob(Sheet(dir, { "a", "b", "c" }), feedback, testutil::BuiltTools());
     EXPECT_EQ(result.Placed, 3u);
     EXPECT_EQ(result.PassedOver, 1u);
     ASSERT_EQ(feedback.Errors.size(), 1u);
@@ -184,8 +186,8 @@ TEST_F(ImageSheetTest, UnreadableHeaderIsPassedOverWithTheReadError)
                     "\0\0\0\0",
             26));
     testutil::TRecordingFeedback feedback;
-    const TJobResult result =
-        RunJob(Sheet(dir, { "a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.tif" }), feedback);
+    const TJobResult result = RunJob(Sheet(dir, { "a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.tif" }),
+        feedback, testutil::BuiltTools());
     EXPECT_EQ(result.Placed, 1u);
     EXPECT_EQ(result.PassedOver, 4u);
     ASSERT_EQ(feedback.Errors.size(), 4u);
@@ -204,7 +206,8 @@ TEST_F(ImageSheetTest, KindComesFromTheBytesNotTheName)
     Picture(dir, "foto.eps", "JPG");
     Picture(dir, "scan", "JPG");
     testutil::TRecordingFeedback feedback;
-    const TJobResult result = RunJob(Sheet(dir, { "foto.eps", "scan" }), feedback);
+    const TJobResult result =
+        RunJob(Sheet(dir, { "foto.eps", "scan" }), feedback, testutil::BuiltTools());
     EXPECT_TRUE(feedback.Errors.empty());
     EXPECT_EQ(result.Placed, 2u);
     const auto pages = testutil::RenderPages(dir.File("sheet.ps"), Resolution);
@@ -245,11 +248,11 @@ TEST_F(ImageSheetTest, MaxDpiResamplesOnlyWhenAsked)
 
     JobSettings settings = Sheet(dir, { "foto.jpg" });
     testutil::TRecordingFeedback feedback;
-    RunJob(settings, feedback);
+    RunJob(settings, feedback, testutil::BuiltTools());
     EXPECT_NE(testutil::ReadFileBytes(dir.File("sheet.ps")).find(photo), std::string::npos);
 
     settings.MaxDpi = 50; // a 6 cm cell: at most 119 pixels on the longer side
-    RunJob(settings, feedback);
+    RunJob(settings, feedback, testutil::BuiltTools());
     EXPECT_TRUE(feedback.Errors.empty());
     const std::string document = testutil::ReadFileBytes(dir.File("sheet.ps"));
     EXPECT_EQ(document.find(photo), std::string::npos);

@@ -48,7 +48,7 @@ std::string SheetDocument(const TTempDir& Dir, int Columns)
     settings.Printer = 0;
     settings.PrintFile = Dir.File("sheet.ps");
     testutil::TRecordingFeedback feedback;
-    const TJobResult result = RunJob(settings, feedback);
+    const TJobResult result = RunJob(settings, feedback, testutil::BuiltTools());
     EXPECT_FALSE(result.Failed);
     const std::string document = ReadFileBytes(settings.PrintFile);
     std::filesystem::remove(settings.PrintFile);

@@ -88,7 +88,8 @@ TEST_F(GhostscriptTargetSafetyTest, AnEpsReachesNoFileOutsideGhostscriptsOwnFold
 
     for (const std::string output : { "sheet.pdf", "sheet.png" }) {
         TRecordingFeedback feedback;
-        const TJobResult result = RunJob(Sheet(dir, dir.File(output)), feedback);
+        const TJobResult result =
+            RunJob(Sheet(dir, dir.File(output)), feedback, testutil::BuiltTools());
         EXPECT_FALSE(result.Failed) << output;
         EXPECT_FALSE(fs::exists(elsewhere.File("neu.txt"))) << output;
         EXPECT_FALSE(fs::exists(dir.File("neu.txt"))) << output;
@@ -107,7 +108,7 @@ TEST_F(GhostscriptTargetSafetyTest, AFailedJobLeavesADeviceAtTheTargetsName)
     const std::string full = testutil::MakeCharDevice(dir, "full.pdf", testutil::FullDevice);
     ASSERT_FALSE(full.empty()) << "mknod";
     TRecordingFeedback feedback;
-    const TJobResult result = RunJob(Sheet(dir, full), feedback);
+    const TJobResult result = RunJob(Sheet(dir, full), feedback, testutil::BuiltTools());
     EXPECT_TRUE(result.Failed);
     EXPECT_THAT(
         feedback.WriteErrors, ElementsAre(StartsWith("Fehler beim Schreiben nach " + full)));
@@ -129,7 +130,7 @@ TEST_F(GhostscriptTargetSafetyTest, ANamedPipeWithoutAReaderIsRefusedAtOnce)
     JobSettings settings = Sheet(dir, fifo);
     settings.Copies = 60;
     TRecordingFeedback feedback;
-    const TJobResult result = RunJob(settings, feedback);
+    const TJobResult result = RunJob(settings, feedback, testutil::BuiltTools());
     EXPECT_TRUE(result.Failed);
     ASSERT_EQ(feedback.Errors.size(), 1u);
     EXPECT_EQ(feedback.Errors[0].Text,
@@ -148,7 +149,8 @@ TEST_F(GhostscriptTargetSafetyTest, AFileThatEndsGhostscriptFailsTheJobNamingIt)
     WriteFileBytes(dir.File("c.eps"), Eps("10 10 80 80 rectfill\n" + Padding()));
     for (const std::string output : { "sheet.pdf", "sheet.png" }) {
         TRecordingFeedback feedback;
-        const TJobResult result = RunJob(Sheet(dir, dir.File(output)), feedback);
+        const TJobResult result =
+            RunJob(Sheet(dir, dir.File(output)), feedback, testutil::BuiltTools());
         EXPECT_TRUE(result.Failed) << output;
         ASSERT_EQ(feedback.WriteErrors.size(), 1u) << output;
         EXPECT_EQ(feedback.WriteErrors[0],
@@ -174,7 +176,8 @@ TEST_F(GhostscriptTargetSafetyTest, AGhostscriptThatMakesNothingIsNoSuccess)
     const std::string saved = oldPath ? oldPath : "";
     ::setenv("PATH", (bin.Path() + ":" + saved).c_str(), 1);
     TRecordingFeedback feedback;
-    const TJobResult result = RunJob(Sheet(dir, dir.File("sheet.pdf")), feedback);
+    const TJobResult result =
+        RunJob(Sheet(dir, dir.File("sheet.pdf")), feedback, testutil::BuiltTools());
     ::setenv("PATH", saved.c_str(), 1);
     EXPECT_TRUE(result.Failed);
     ASSERT_EQ(feedback.WriteErrors.size(), 1u);
@@ -194,7 +197,7 @@ TEST_F(GhostscriptTargetSafetyTest, APngJobLeavesExactlyItsOwnPages)
     JobSettings settings = Sheet(dir, pages.File("bogen.png"));
     settings.Copies = 4; // a page a copy
     TRecordingFeedback first;
-    ASSERT_FALSE(RunJob(settings, first).Failed);
+    ASSERT_FALSE(RunJob(settings, first, testutil::BuiltTools()).Failed);
     ASSERT_TRUE(fs::exists(pages.File("bogen-4.png")));
     WriteFileBytes(pages.File("bogen-x.png"), "anderes");
     WriteFileBytes(pages.File("bogen-07.png"), "anderes");
@@ -202,7 +205,7 @@ TEST_F(GhostscriptTargetSafetyTest, APngJobLeavesExactlyItsOwnPages)
 
     settings.Copies = 1;
     TRecordingFeedback second;
-    ASSERT_FALSE(RunJob(settings, second).Failed);
+    ASSERT_FALSE(RunJob(settings, second, testutil::BuiltTools()).Failed);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(pages.Path()))
         names.push_back(entry.path().filename().string());
@@ -237,7 +240,7 @@ TEST_F(GhostscriptTargetSafetyTest, ASecondJobForTheSamePagesIsRefused)
     JobSettings settings = Sheet(dir, pages.File("bogen.png"));
     settings.LayoutCount = 1;
     TStoppableFeedback running;
-    std::thread first([&] { RunJob(settings, running); });
+    std::thread first([&] { RunJob(settings, running, testutil::BuiltTools()); });
     while (!IsCompletePage(pages.File("bogen-1.png")))
         std::this_thread::yield();
     const std::string finished = ReadFileBytes(pages.File("bogen-1.png"));
@@ -252,7 +255,7 @@ TEST_F(GhostscriptTargetSafetyTest, ASecondJobForTheSamePagesIsRefused)
     JobSettings other = settings;
     other.Files = "a.eps";
     TRecordingFeedback second;
-    const bool refused = RunJob(other, second).Failed;
+    const bool refused = RunJob(other, second, testutil::BuiltTools()).Failed;
     const bool untouched = ReadFileBytes(pages.File("bogen-1.png")) == finished;
     running.Stop = true;
     first.join();

@@ -1,7 +1,5 @@
 #include "job/targets/ghostscript/GhostscriptSink.h"
 
-#include "job/targets/ghostscript/PdfMergeLibrary.h"
-
 #include "job/sheet/RunJob.h"
 #include "lib/Errors.h"
 
@@ -72,7 +70,7 @@ JobSettings SheetSettings(const TTempDir& Files, const std::string& Target, int 
 void RunSheet(const JobSettings& Settings)
 {
     testutil::TRecordingFeedback feedback;
-    const TJobResult result = RunJob(Settings, feedback);
+    const TJobResult result = RunJob(Settings, feedback, testutil::BuiltTools());
     ASSERT_FALSE(result.Failed) << (feedback.WriteErrors.empty() ? std::string()
                                                                  : feedback.WriteErrors[0]);
 }
@@ -272,6 +270,7 @@ void WriteDocument(TByteSink& Sink, int Pages, int Failing, bool Slow, int Plann
 TGhostscriptTarget FourProcesses(TGhostscriptDevice Device, const std::string& Path)
 {
     TGhostscriptTarget target;
+    target.PdfMergeModule = MOSAIKOR_PDF_MERGE;
     target.Device = Device;
     target.Path = Path;
     target.Name = Path;
@@ -348,14 +347,6 @@ TEST_F(ParallelGhostscriptTest, AFailingProcessFailsTheTargetWithItsReasonAndRem
     }
 }
 
-// The merge's module named while the object lives; the built one again afterwards.
-class TToldPdfMergeModule
-{
-public:
-    explicit TToldPdfMergeModule(const std::string& Path) { SetPdfMergeModule(Path); }
-    ~TToldPdfMergeModule() { SetPdfMergeModule(MOSAIKOR_PDF_MERGE); }
-};
-
 TEST_F(ParallelGhostscriptTest, AMissingMergeModuleFailsTheJobWithItsReasonAndLeavesNothing)
 {
     TTempDir files;
@@ -363,11 +354,13 @@ TEST_F(ParallelGhostscriptTest, AMissingMergeModuleFailsTheJobWithItsReasonAndLe
     TTempDir out;
     TTempDir noModule;
     const std::string module = noModule.File("mosaikor-pdfmerge.so");
-    TToldPdfMergeModule told(module);
+    TJobTools tools = testutil::BuiltTools();
+    tools.PdfMergeModule = module;
     TCountedGhostscript gs;
     TOwnTemporaryFolder temporary;
     testutil::TRecordingFeedback feedback;
-    const TJobResult result = RunJob(SheetSettings(files, out.File("bogen.pdf"), 4), feedback);
+    const TJobResult result =
+        RunJob(SheetSettings(files, out.File("bogen.pdf"), 4), feedback, tools);
     EXPECT_TRUE(result.Failed);
     ASSERT_EQ(feedback.WriteErrors.size(), 1u);
     EXPECT_THAT(feedback.WriteErrors[0], HasSubstr("PDF-Teile lassen sich nicht zusammenfügen: "));
@@ -392,7 +385,8 @@ TEST_F(ParallelGhostscriptTest, AFullTargetFailsTheMergeWithTheTargetsReason)
         GTEST_SKIP() << "Hier lassen sich keine Geräte anlegen (mknod)";
     TOwnTemporaryFolder temporary;
     testutil::TRecordingFeedback feedback;
-    const TJobResult result = RunJob(SheetSettings(files, full, 4), feedback);
+    const TJobResult result =
+        RunJob(SheetSettings(files, full, 4), feedback, testutil::BuiltTools());
     EXPECT_TRUE(result.Failed);
     ASSERT_EQ(feedback.WriteErrors.size(), 1u);
     EXPECT_THAT(feedback.WriteErrors[0], HasSubstr("Fehler beim Schreiben nach " + full));

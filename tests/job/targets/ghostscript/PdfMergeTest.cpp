@@ -70,7 +70,7 @@ TEST_F(PdfMergeTest, PartsTakenInAnyOrderGiveThePagesInTheDocumentsOrder)
     const std::string first = MakePart("teil-1", { 1, 4, 7 });
     const std::string second = MakePart("teil-2", { 2, 5 });
     const std::string third = MakePart("teil-3", { 3, 6 });
-    TPdfMerge merge;
+    TPdfMerge merge(MOSAIKOR_PDF_MERGE);
     std::string reason;
     ASSERT_TRUE(merge.TakePart(2, third, reason)) << reason;
     ASSERT_TRUE(merge.TakePart(0, first, reason)) << reason;
@@ -98,13 +98,13 @@ TEST_F(PdfMergeTest, AMissingABrokenOrAShortPartFailsWithItsReason)
     const std::string second = MakePart("teil-2", { 2 });
     std::string reason;
     {
-        TPdfMerge merge;
+        TPdfMerge merge(MOSAIKOR_PDF_MERGE);
         ASSERT_TRUE(merge.TakePart(0, first, reason)) << reason;
         EXPECT_FALSE(WriteMerged(merge, 2, 3, reason));
         EXPECT_EQ(reason, failure + "Teil 2 fehlt");
     }
     {
-        TPdfMerge merge;
+        TPdfMerge merge(MOSAIKOR_PDF_MERGE);
         ASSERT_TRUE(merge.TakePart(0, first, reason)) << reason;
         ASSERT_TRUE(merge.TakePart(1, second, reason)) << reason;
         EXPECT_FALSE(WriteMerged(merge, 2, 4, reason));
@@ -113,7 +113,7 @@ TEST_F(PdfMergeTest, AMissingABrokenOrAShortPartFailsWithItsReason)
         EXPECT_EQ(reason, failure + "keine Teile");
     }
     {
-        TPdfMerge merge;
+        TPdfMerge merge(MOSAIKOR_PDF_MERGE);
         const std::string broken = FDir.File("kaputt.pdf");
         WriteFileBytes(broken, "%PDF-1.4\nkein PDF\n");
         EXPECT_FALSE(merge.TakePart(0, broken, reason));
@@ -127,7 +127,7 @@ TEST_F(PdfMergeTest, AMissingABrokenOrAShortPartFailsWithItsReason)
 // A Put that refuses ends the write with no reason of the merge's own: the caller knows why.
 TEST_F(PdfMergeTest, ARefusingPutEndsTheWriteWithoutAReason)
 {
-    TPdfMerge merge;
+    TPdfMerge merge(MOSAIKOR_PDF_MERGE);
     std::string reason;
     ASSERT_TRUE(merge.TakePart(0, MakePart("teil-1", { 1 }), reason)) << reason;
     ASSERT_TRUE(merge.TakePart(1, MakePart("teil-2", { 2 }), reason)) << reason;
