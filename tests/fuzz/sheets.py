@@ -2,7 +2,7 @@
 """Whole runs of mosaikor-cli on mutated real EPS files, each sheet judged by Ghostscript.
 
 Every run takes one of the real EPS files of the TeX Live documentation packages (the ones the
-real-world check tests/job/RealEpsSheetTest uses), mutates it (bytes changed, cut short, pieces
+real-world check tests/job/sheet/RealEpsSheetTest uses), mutates it (bytes changed, cut short, pieces
 repeated or dropped, its bounding box rewritten, hostile PostScript put in), gives it a hostile
 name, and places it between two real files that draw on their own. The sheet must then
 
