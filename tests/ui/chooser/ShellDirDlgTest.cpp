@@ -55,6 +55,15 @@ using widgettest::WhenModalShown;
 // How long a condition may take to come to hold: the tree reads its folders on a thread.
 constexpr int WaitMs = 10000;
 
+// The paths are checked off the window's thread, and the dialog acts on each answer when it
+// comes: settled once none is out and the tree has selected what it was asked to.
+bool SettledIn(const TShellDirDialog* Chooser)
+{
+    return QTest::qWaitFor(
+        [Chooser] { return !Chooser->Checking() && !Chooser->ShellTreeView->SelectionPending(); },
+        WaitMs);
+}
+
 QPushButton* ButtonCaptioned(QWidget* Window, const QString& Caption)
 {
     for (QPushButton* button : Window->findChildren<QPushButton*>())
@@ -83,11 +92,9 @@ protected:
     const TShellNode* Selected() const { return Tree()->Selected(); }
     QString BoxText() const { return Dialog->cbxSelectedDir->currentText(); }
 
-    // Waits until the tree has selected what it was asked to.
-    bool Settled() const
-    {
-        return QTest::qWaitFor([this] { return !Tree()->SelectionPending(); }, WaitMs);
-    }
+    // Waits until the dialog has acted on the answers of its checks and the tree has selected
+    // what it was asked to.
+    bool Settled() const { return SettledIn(Dialog.get()); }
     // Selects Path in the tree as a user would reach it and waits until it is selected.
     void Select(const QString& Path)
     {
@@ -246,6 +253,7 @@ TEST_F(ShellDirDlgTest, AHomeDirThatWentAwayIsReportedAndLeavesTheHistory)
         [&] {
             CatchMessage(message);
             Dialog->spbHomeClick();
+            EXPECT_TRUE(Settled());
             Dialog->btbCancel->click();
         },
         home);
@@ -340,13 +348,17 @@ TEST_F(ShellDirDlgTest, TypingNeverWaitsForAFileSystemThatDoesNotAnswer)
     };
     const auto mount = std::make_shared<THangingMount>();
     const QThread* windowThread = QThread::currentThread();
-    Dialog->SetPathQuestion([mount, windowThread](const std::string&) {
+    const std::string hanging = Home.Path(QStringLiteral("netz")).toStdString();
+    Dialog->SetPathQuestion([mount, windowThread, hanging](const std::string& Path) {
         // Asked where the keys are handled it answers at once, so that the test can say so
         // instead of hanging with the window.
         if (QThread::currentThread() == windowThread) {
             ++mount->AskedOnTheWindowThread;
             return false;
         }
+        // The mount hangs; the rest of the file system answers.
+        if (Path.rfind(hanging, 0) != 0)
+            return IsDirectory(Path);
         ++mount->Asked;
         std::unique_lock<std::mutex> guard(mount->Lock);
         mount->Released.wait(guard, [&] { return mount->Answers; });
@@ -1056,8 +1068,7 @@ TEST(ShellDirDlgWindowTest, TheMainWindowsDirectoryButtonFillsTheDirectoryBoxAnd
     WhenModalShown([&](QWidget* Window) {
         auto* chooser = dynamic_cast<TShellDirDialog*>(Window);
         ASSERT_NE(chooser, nullptr);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !chooser->ShellTreeView->SelectionPending(); }, WaitMs));
+        ASSERT_TRUE(SettledIn(chooser));
         started = chooser->ShellTreeView->Path();
         EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Verzeichnis für EPS-Dateien"));
         EXPECT_TRUE(chooser->spbHome->isHidden());
@@ -1071,9 +1082,9 @@ TEST(ShellDirDlgWindowTest, TheMainWindowsDirectoryButtonFillsTheDirectoryBoxAnd
 
     WhenModalShown([&](QWidget* Window) {
         auto* chooser = static_cast<TShellDirDialog*>(Window);
+        ASSERT_TRUE(SettledIn(chooser));
         ASSERT_TRUE(chooser->ShellTreeView->SetPath(eps));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !chooser->ShellTreeView->SelectionPending(); }, WaitMs));
+        ASSERT_TRUE(SettledIn(chooser));
         chooser->btbOK->click();
     });
     form->VerzWahlBtn->click();
@@ -1087,8 +1098,7 @@ TEST(ShellDirDlgWindowTest, TheMainWindowsDirectoryButtonFillsTheDirectoryBoxAnd
     WhenModalShown([&](QWidget* Window) {
         auto* chooser = static_cast<TShellDirDialog*>(Window);
         EXPECT_EQ(chooser, first);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !chooser->ShellTreeView->SelectionPending(); }, WaitMs));
+        ASSERT_TRUE(SettledIn(chooser));
         started = chooser->ShellTreeView->Path();
         chooser->btbCancel->click();
     });
