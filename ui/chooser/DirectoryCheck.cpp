@@ -13,7 +13,11 @@ TDirectoryCheck::TDirectoryCheck(TPatience Patience, QObject* Parent)
 {
     FGiveUp->setSingleShot(true);
     FGiveUp->setInterval(MountAnswerTimeoutMs);
-    connect(FGiveUp, &QTimer::timeout, this, [this] { Finish(std::nullopt); });
+    connect(FGiveUp, &QTimer::timeout, this, [this] {
+        // What is out has been out at least as long: it hangs, whatever a timer's grain says.
+        FOutHangs = FOutSince.isValid();
+        Finish(std::nullopt);
+    });
 }
 
 // The probe goes first: once its destructor has returned, it posts nothing more to this check.
@@ -50,9 +54,10 @@ void TDirectoryCheck::Ask(const QString& Path, TThen Then)
     FThen = std::move(Then);
     FGiveUp->stop();
     const bool out = FProbe && FOutSince.isValid();
+    const bool hangs = out && (FOutHangs || FOutSince.elapsed() >= MountAnswerTimeoutMs);
     if (out && path == FOutPath) {
         // The answer on its way serves this question as well.
-    } else if (out && FOutSince.elapsed() < MountAnswerTimeoutMs) {
+    } else if (out && !hangs) {
         FProbe->Ask(path);
         FQueued = path;
     } else {
@@ -61,6 +66,7 @@ void TDirectoryCheck::Ask(const QString& Path, TThen Then)
         FProbe->Ask(path);
         FOutPath = path;
         FOutSince.start();
+        FOutHangs = false;
     }
     if (FPatience == TPatience::GivesUp)
         FGiveUp->start();
@@ -75,6 +81,7 @@ void TDirectoryCheck::Answered(std::uint64_t Probe, const std::string& Path, boo
         FOutPath = std::move(*FQueued);
         FQueued.reset();
         FOutSince.start();
+        FOutHangs = false;
     } else {
         // Nothing more to ask: the probe's thread ends here, not with the dialog.
         FProbe.reset();

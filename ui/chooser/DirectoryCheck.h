@@ -65,6 +65,7 @@ private:
     std::string FOutPath; // the question with the system
     std::optional<std::string> FQueued; // asked while FOutPath was out
     QElapsedTimer FOutSince; // invalid while the probe has nothing out
+    bool FOutHangs = false; // a check that gave up found it still out
     std::string FPath; // the question Then answers
     TThen FThen;
     QTimer* FGiveUp = nullptr;
