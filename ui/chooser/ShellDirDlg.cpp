@@ -12,6 +12,7 @@
 #include "platform/PathProbe.h"
 #include "platform/Volumes.h"
 #include "ui/chooser/DirComboBox.h"
+#include "ui/chooser/DirectoryCheck.h"
 #include "ui/chooser/ShellListView.h"
 #include "ui/chooser/ShellTreeModel.h"
 #include "ui/chooser/ShellTreeView.h"
@@ -63,13 +64,12 @@ QString T(const QString& Text) { return TranslateDomainText(Dialogs, Text); }
 std::string S(const QString& Text) { return Text.toStdString(); }
 QString Q(const std::string& Text) { return QString::fromStdString(Text); }
 
-// Whether Text names an existing directory (links followed). A file system that does not
-// answer in time counts as no directory: the dialog does not wait for it.
-bool IsExistingDirectory(const QString& Text)
+// Where the dialog opens when the folder asked for is none: the documents, else the working
+// directory.
+QString DocumentsFolder()
 {
-    if (Text.isEmpty())
-        return false;
-    return IsDirectoryWithin(S(Text), MountAnswerTimeoutMs).value_or(false);
+    const QString documents = Q(GetShellFolderPath(CSIDL_PERSONAL));
+    return documents.isEmpty() ? QDir::currentPath() : documents;
 }
 
 QIcon ThemeIcon(const char* Name, QStyle::StandardPixmap Fallback)
@@ -131,12 +131,22 @@ TShellDirDialog::TShellDirDialog(QWidget* Parent)
     FPathCheck = new QTimer(this);
     FPathCheck->setSingleShot(true);
     FPathCheck->setInterval(PathCheckDelayMs);
+    // A file system that does not answer in time keeps OK off only until it answers; the
+    // other checks give up, and the dialog goes on as with no directory.
+    FTypedCheck = new TDirectoryCheck(TDirectoryCheck::TPatience::Waits, this);
+    FOpenCheck = new TDirectoryCheck(TDirectoryCheck::TPatience::GivesUp, this);
+    FFileViewCheck = new TDirectoryCheck(TDirectoryCheck::TPatience::GivesUp, this);
+    FHomeCheck = new TDirectoryCheck(TDirectoryCheck::TPatience::GivesUp, this);
     connect(FPathCheck, &QTimer::timeout, this, [this] {
         const QString text = cbxSelectedDir->currentText();
-        if (!text.isEmpty())
-            FPathProbe->Ask(S(text));
+        if (text.isEmpty())
+            return;
+        FTypedCheck->Ask(text, [this, text](std::optional<bool> IsDirectory) {
+            // An answer for a path the box no longer holds is stale.
+            if (cbxSelectedDir->currentText() == text)
+                btbOK->setEnabled(IsDirectory.value_or(false));
+        });
     });
-    SetPathQuestion(IsDirectory);
 
     TranslateFormTexts(this, Dialogs);
     FDefaultDir.clear();
@@ -347,21 +357,28 @@ bool TShellDirDialog::Execute(const QString& ATitle, bool Hidden, bool FileView,
     ShellTreeView->SetShowHidden(Hidden);
     ShellTreeView->SetZipAsFolders(!ZipAsFiles);
 
+    QString start = Dir;
     if (Dir.startsWith(QLatin1String("//")) && !FNetworkAvailable) {
         ErrorDialog(TranslateText(QStringLiteral(
             "Das Durchsuchen der Netzwerkumgebung wird von diesem System nicht unterstützt!")));
-        OpenDirectory(HomeDir);
-    } else {
-        OpenDirectory(Dir);
+        start = HomeDir;
     }
 
     ShellListView->SetShowHidden(Hidden);
     ShellListView->SetZipAsFiles(ZipAsFiles);
 
-    cbxSelectedDir->setEditText(ShellTreeView->Path());
-
     cbxFiles->setVisible(FileView);
-    SetFileView(FileView && cbxFiles->isChecked());
+    const bool files = FileView && cbxFiles->isChecked();
+    LayOutFileView(files);
+    // Until its check answers the box shows the path being opened, and OK waits for it.
+    const QString opening = start.isEmpty() ? FDefaultDir : start;
+    if (!opening.isEmpty())
+        cbxSelectedDir->setEditText(opening);
+    btbOK->setEnabled(false);
+    OpenDirectory(start, [this, files] {
+        cbxSelectedDir->setEditText(ShellTreeView->Path());
+        FollowFileView(files);
+    });
 
     const bool ok = exec() == QDialog::Accepted;
     if (ok)
@@ -369,7 +386,7 @@ bool TShellDirDialog::Execute(const QString& ATitle, bool Hidden, bool FileView,
     return ok;
 }
 
-void TShellDirDialog::OpenDirectory(const QString& Dir)
+void TShellDirDialog::OpenDirectory(const QString& Dir, std::function<void()> Opened)
 {
     QString d = Dir.isEmpty() ? FDefaultDir : Dir;
     QString root = rfMyComputer;
@@ -380,28 +397,67 @@ void TShellDirDialog::OpenDirectory(const QString& Dir)
         d = local ? Q(*local) : QString();
         root = rfNetwork;
     }
-    if (d.isEmpty() || !IsExistingDirectory(d)) {
-        d = Q(GetShellFolderPath(CSIDL_PERSONAL));
-        root = rfMyComputer;
-        if (d.isEmpty())
-            d = QDir::currentPath();
+    if (d.isEmpty()) {
+        FOpenCheck->Drop();
+        OpenFolder(rfMyComputer, DocumentsFolder());
+        if (Opened)
+            Opened();
+        return;
     }
-    ShellTreeView->SetRoot(root);
+    // A file system that does not answer in time counts as no directory, as one that is gone.
+    FOpenCheck->Ask(d, [this, d, root, Opened](std::optional<bool> IsDirectory) {
+        if (IsDirectory.value_or(false))
+            OpenFolder(root, d);
+        else
+            OpenFolder(rfMyComputer, DocumentsFolder());
+        if (Opened)
+            Opened();
+    });
+}
+
+void TShellDirDialog::OpenFolder(const QString& Root, const QString& Folder)
+{
+    ShellTreeView->SetRoot(Root);
     // The path is selected as soon as the folders on its way have been read; the node is
     // then opened one level.
-    ShellTreeView->SetPath(d, true);
+    ShellTreeView->SetPath(Folder, true);
 }
 
 void TShellDirDialog::SetFileView(bool Show)
+{
+    LayOutFileView(Show);
+    FollowFileView(Show);
+}
+
+void TShellDirDialog::FollowFileView(bool Show)
+{
+    // The tree goes to the path of the box once its check says it is a directory; the box then
+    // shows the tree's path, and OK follows whether that is one.
+    const QString text = cbxSelectedDir->currentText();
+    FFileViewCheck->Ask(text, [this, Show, text](std::optional<bool> IsDirectory) {
+        const bool isDirectory = !text.isEmpty() && IsDirectory.value_or(false);
+        if (Show && isDirectory)
+            ShellTreeView->SetPath(text);
+        cbxSelectedDir->setEditText(ShellTreeView->Path());
+        const QString shown = cbxSelectedDir->currentText();
+        if (shown == text) {
+            btbOK->setEnabled(isDirectory);
+            return;
+        }
+        FFileViewCheck->Ask(shown, [this, shown](std::optional<bool> ShownIsDirectory) {
+            if (cbxSelectedDir->currentText() == shown)
+                btbOK->setEnabled(!shown.isEmpty() && ShownIsDirectory.value_or(false));
+        });
+    });
+}
+
+void TShellDirDialog::LayOutFileView(bool Show)
 {
     int width = 0;
     if (Show) {
         width = FDirWidth + Splitter->handleWidth() + FFileWidth;
         PanelRight->show();
         ShellTreeView->SetListView(ShellListView);
-        const QString text = cbxSelectedDir->currentText();
-        if (!text.isEmpty() && IsExistingDirectory(text))
-            ShellTreeView->SetPath(text);
     } else {
         if (PanelRight->isVisibleTo(this) && isVisible()) {
             FDirWidth = PanelLeft->width();
@@ -430,8 +486,6 @@ void TShellDirDialog::SetFileView(bool Show)
         const int dirShare = panes > 0 ? FDirWidth * room / panes : 0;
         Splitter->setSizes({ dirShare, room - dirShare });
     }
-    cbxSelectedDir->setEditText(ShellTreeView->Path());
-    btbOK->setEnabled(IsExistingDirectory(cbxSelectedDir->currentText()));
 }
 
 void TShellDirDialog::cbxFilesClick()
@@ -462,15 +516,14 @@ void TShellDirDialog::ShellTreeViewChange()
 
 void TShellDirDialog::SetPathQuestion(TPathProbe::TQuestion Question)
 {
-    // The answer comes on the probe's thread and is taken on the dialog's; one that comes
-    // after the dialog is gone is dropped with its other events.
-    FPathProbe = std::make_unique<TPathProbe>(
-        [this](const std::string& Path, bool IsDirectory) {
-            QMetaObject::invokeMethod(
-                this, [this, Path, IsDirectory] { PathAnswered(Path, IsDirectory); },
-                Qt::QueuedConnection);
-        },
-        std::move(Question));
+    for (TDirectoryCheck* check : { FTypedCheck, FOpenCheck, FFileViewCheck, FHomeCheck })
+        check->SetQuestion(Question);
+    ShellTreeView->ShellModel()->SetPathQuestion(std::move(Question));
+}
+
+bool TShellDirDialog::Checking() const
+{
+    return FOpenCheck->Pending() || FFileViewCheck->Pending() || FHomeCheck->Pending();
 }
 
 void TShellDirDialog::cbxSelectedDirChange()
@@ -479,13 +532,6 @@ void TShellDirDialog::cbxSelectedDirChange()
     // does not answer.
     btbOK->setEnabled(false);
     FPathCheck->start();
-}
-
-void TShellDirDialog::PathAnswered(const std::string& Path, bool IsDirectory)
-{
-    // An answer for a path the box no longer holds is stale.
-    if (S(cbxSelectedDir->currentText()) == Path)
-        btbOK->setEnabled(IsDirectory);
 }
 
 void TShellDirDialog::cbxSelectedDirCloseUp(int Index)
@@ -517,23 +563,26 @@ void TShellDirDialog::spbUpClick()
 
 void TShellDirDialog::spbHomeClick()
 {
-    const QFileInfo home(FDefaultDir);
-    // The home directory must be one that can be entered.
-    if (IsExistingDirectory(FDefaultDir) && home.isExecutable()) {
-        if (ShellTreeView->Root().compare(rfNetwork, Qt::CaseInsensitive) == 0
-            || QDir::cleanPath(FDefaultDir) == QLatin1String("/")) {
-            ShellTreeView->SetRoot(FDefaultDir);
+    const QString home = FDefaultDir;
+    // A home on a file system that does not answer in time is not found.
+    FHomeCheck->Ask(home, [this, home](std::optional<bool> IsDirectory) {
+        // The home directory must be one that can be entered.
+        if (!home.isEmpty() && IsDirectory.value_or(false) && QFileInfo(home).isExecutable()) {
+            if (ShellTreeView->Root().compare(rfNetwork, Qt::CaseInsensitive) == 0
+                || QDir::cleanPath(home) == QLatin1String("/")) {
+                ShellTreeView->SetRoot(home);
+            } else {
+                ShellTreeView->SetRoot(rfMyComputer);
+                ShellTreeView->SetPath(home);
+                ShellTreeView->MakeSelectedVisible();
+            }
         } else {
-            ShellTreeView->SetRoot(rfMyComputer);
-            ShellTreeView->SetPath(FDefaultDir);
-            ShellTreeView->MakeSelectedVisible();
+            ErrorDialog(Q(SafeFormat(
+                S(T(QStringLiteral("Verzeichnis nicht gefunden:\r\n%s!"))), { S(home) })));
+            ForgetDir(home);
         }
-    } else {
-        ErrorDialog(Q(SafeFormat(
-            S(T(QStringLiteral("Verzeichnis nicht gefunden:\r\n%s!"))), { S(FDefaultDir) })));
-        ForgetDir(FDefaultDir);
-    }
-    ShellTreeView->setFocus();
+        ShellTreeView->setFocus();
+    });
 }
 
 void TShellDirDialog::btbOKClick()
@@ -578,7 +627,9 @@ void TShellDirDialog::FormShow()
     spbHome->setVisible(!FDefaultDir.isEmpty());
     spbHome->setToolTip(T(QStringLiteral("Standard: ")) + FDefaultDir);
     cbxSelectedDir->SetSimple(cbxSelectedDir->count() == 0);
-    ShellTreeView->SetPath(cbxSelectedDir->currentText());
+    // A path still being checked is selected once its answer comes.
+    if (!FOpenCheck->Pending())
+        ShellTreeView->SetPath(cbxSelectedDir->currentText());
 }
 
 bool TShellDirDialog::event(QEvent* Event)
@@ -597,6 +648,10 @@ void TShellDirDialog::FormActivate()
 
 void TShellDirDialog::done(int Result)
 {
+    // A closed dialog acts on no answer that comes later.
+    FPathCheck->stop();
+    for (TDirectoryCheck* check : { FTypedCheck, FOpenCheck, FFileViewCheck, FHomeCheck })
+        check->Drop();
     QDialog::done(Result);
     // Each close keeps the history, position and sizes of that moment; destroying the dialog
     // writes nothing.

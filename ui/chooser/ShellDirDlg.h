@@ -12,7 +12,7 @@
 #include <QDialog>
 #include <QString>
 
-#include <memory>
+#include <functional>
 
 class QCheckBox;
 class QFrame;
@@ -25,6 +25,7 @@ class QTimer;
 class QToolButton;
 class QWidget;
 class TDirComboBox;
+class TDirectoryCheck;
 class TShellListView;
 class TShellTreeView;
 
@@ -57,9 +58,14 @@ public:
     // Moves the dialog's top left corner to (50, 50).
     void ResetPosition();
 
-    // The question behind the check of the typed path, for tests that need a file system that
-    // never answers; the system's stat otherwise.
+    // The question behind every check of a path (the typed one, the one opened, the file
+    // view's, home, the tree's volumes), for tests that need a file system that never answers;
+    // the system's stat otherwise.
     void SetPathQuestion(TPathProbe::TQuestion Question);
+
+    // A path's check is out whose answer the dialog is still to act on (opening a path, the
+    // file view, home): the window goes on meanwhile.
+    bool Checking() const;
 
     // The controls, by the names their handlers use.
     QWidget* PanelLeft = nullptr;
@@ -117,7 +123,12 @@ private:
     void RememberDir(const QString& Dir);
     void ForgetDir(const QString& Dir);
     void SetFileView(bool Show);
-    void OpenDirectory(const QString& Dir);
+    void LayOutFileView(bool Show);
+    void FollowFileView(bool Show);
+    // Opens Dir once its check answers (the documents when it is no directory or does not
+    // answer in time); Opened runs after that.
+    void OpenDirectory(const QString& Dir, std::function<void()> Opened = {});
+    void OpenFolder(const QString& Root, const QString& Folder);
 
     void FormShow();
     void FormActivate();
@@ -126,7 +137,6 @@ private:
     void ShellTreeViewChange();
     void cbxFilesClick();
     void cbxSelectedDirChange();
-    void PathAnswered(const std::string& Path, bool IsDirectory);
     void cbxSelectedDirCloseUp(int Index);
     void btbOKClick();
     void PopupMenuPopup(const QPoint& Position);
@@ -140,8 +150,13 @@ private:
     // the file list pane.
     int FDirWidth = 408;
     int FFileWidth = 390;
-    // The typed path is checked once typing pauses, on the probe's thread: a file system that
-    // does not answer never holds up a key.
+    // The typed path is checked once typing pauses, off the window's thread: a file system
+    // that does not answer never holds up a key.
     QTimer* FPathCheck = nullptr;
-    std::unique_ptr<TPathProbe> FPathProbe;
+    TDirectoryCheck* FTypedCheck = nullptr;
+    // The path being opened, the file view's path and home: each acted on when its answer
+    // comes, none waited for.
+    TDirectoryCheck* FOpenCheck = nullptr;
+    TDirectoryCheck* FFileViewCheck = nullptr;
+    TDirectoryCheck* FHomeCheck = nullptr;
 };

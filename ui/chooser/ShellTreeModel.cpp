@@ -3,6 +3,7 @@
 #include "lib/ShellHelpers.h"
 #include "platform/PathProbe.h"
 #include "platform/Volumes.h"
+#include "ui/chooser/DirectoryCheck.h"
 #include "ui/chooser/ShellIconProvider.h"
 
 #include <QCollator>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 const QString rfDesktop = QStringLiteral("rfDesktop");
 const QString rfPersonal = QStringLiteral("rfPersonal");
@@ -28,9 +30,12 @@ const QString NetworkCaption = QStringLiteral("Netzwerk");
 // The file-system model that reads the folders of one volume.
 struct TShellNode::TReader
 {
-    enum class TState { Unknown, Ready, Missing, NoAnswer };
+    enum class TState { Unknown, Asking, Ready, Missing, NoAnswer };
     QString RootPath;
     TState State = TState::Unknown;
+    // Whether the volume's folder answers, asked before Qt's model is set up.
+    std::unique_ptr<TDirectoryCheck> Check;
+    QSet<QString> Waiting; // folders to read once the volume has answered
     std::unique_ptr<QFileSystemModel> Model;
     QSet<QString> Reading; // folders asked for and not yet read
     QElapsedTimer ReadingSince; // since Reading was last empty
@@ -91,6 +96,7 @@ int TShellNode::Level() const
 
 TShellTreeModel::TShellTreeModel(QObject* Parent)
     : QAbstractItemModel(Parent)
+    , FQuestion(IsDirectory)
     , FInvisible(std::make_unique<TShellNode>())
 {
     // The invisible parent of the top node always knows its one child.
@@ -185,22 +191,60 @@ TShellNode::TReader* TShellTreeModel::ReaderFor(const QString& RootPath)
     return reader.get();
 }
 
-bool TShellTreeModel::ReaderReady(TShellNode::TReader* Reader)
+void TShellTreeModel::SetPathQuestion(TPathProbe::TQuestion Question)
 {
-    if (Reader->State == TShellNode::TReader::TState::Ready)
-        return true;
-    // Qt's model looks at the volume's folder on this thread when it is set up: ask first,
-    // on a thread of its own, whether the volume answers at all.
-    const std::optional<bool> isDirectory =
-        IsDirectoryWithin(Reader->RootPath.toStdString(), MountAnswerTimeoutMs);
-    if (!isDirectory) {
-        Reader->State = TShellNode::TReader::TState::NoAnswer;
-        return false;
+    FQuestion = std::move(Question);
+    for (auto& reader : FReaders)
+        if (reader.second->Check)
+            reader.second->Check->SetQuestion(FQuestion);
+}
+
+void TShellTreeModel::AskReader(TShellNode::TReader* Reader)
+{
+    // Qt's model looks at the volume's folder on this thread when it is set up: first the
+    // volume is asked, off this thread, whether it answers at all.
+    if (Reader->State == TShellNode::TReader::TState::Asking)
+        return;
+    if (!Reader->Check) {
+        Reader->Check = std::make_unique<TDirectoryCheck>(TDirectoryCheck::TPatience::GivesUp);
+        Reader->Check->SetQuestion(FQuestion);
     }
-    if (!*isDirectory) {
-        Reader->State = TShellNode::TReader::TState::Missing;
-        return false;
+    Reader->State = TShellNode::TReader::TState::Asking;
+    Reader->Check->Ask(Reader->RootPath,
+        [this, Reader](std::optional<bool> IsDirectory) { ReaderAnswered(Reader, IsDirectory); });
+}
+
+void TShellTreeModel::ReaderAnswered(TShellNode::TReader* Reader, std::optional<bool> IsDirectory)
+{
+    using TState = TShellNode::TReader::TState;
+    Reader->State = !IsDirectory ? TState::NoAnswer
+        : *IsDirectory           ? TState::Ready
+                                 : TState::Missing;
+    if (Reader->State == TState::Ready)
+        SetUpReader(Reader);
+    const QSet<QString> waiting = std::exchange(Reader->Waiting, {});
+    for (const QString& path : waiting) {
+        // The tree may have been built anew meanwhile: its node of that path, if it still
+        // waits for its folders.
+        TShellNode* node = FindNode(Reader, path);
+        if (!node || !node->FLoading || node->FPopulated)
+            continue;
+        node->FLoading = false;
+        if (Reader->State == TState::Ready) {
+            StartReading(node);
+        } else if (Reader->State == TState::Missing) {
+            // A volume that is gone has no folders; one that does not answer is asked again
+            // at the next attempt.
+            node->FPopulated = true;
+            const QModelIndex index = IndexOf(node);
+            Q_EMIT dataChanged(index, index);
+            Q_EMIT FolderRead(node->FPath);
+        }
     }
+}
+
+void TShellTreeModel::SetUpReader(TShellNode::TReader* Reader)
+{
     auto model = std::make_unique<QFileSystemModel>();
     model->setOption(QFileSystemModel::DontWatchForChanges);
     model->setOption(QFileSystemModel::DontUseCustomDirectoryIcons);
@@ -218,8 +262,6 @@ bool TShellTreeModel::ReaderReady(TShellNode::TReader* Reader)
         QTimer::singleShot(0, this, [this, Reader] { ResyncReader(Reader); });
     });
     Reader->Model = std::move(model);
-    Reader->State = TShellNode::TReader::TState::Ready;
-    return true;
 }
 
 void TShellTreeModel::SetShowHidden(bool Show)
@@ -318,15 +360,11 @@ void TShellTreeModel::StartReading(TShellNode* Node)
     if (Node->FLoading)
         return;
     TShellNode::TReader* reader = Node->FReader;
-    if (!ReaderReady(reader)) {
-        // A volume that is gone has no folders; one that does not answer is asked again
-        // at the next attempt.
-        if (reader->State == TShellNode::TReader::TState::Missing) {
-            Node->FPopulated = true;
-            const QModelIndex index = IndexOf(Node);
-            Q_EMIT dataChanged(index, index);
-            Q_EMIT FolderRead(Node->FPath);
-        }
+    if (reader->State != TShellNode::TReader::TState::Ready) {
+        // Read once the volume has answered.
+        Node->FLoading = true;
+        reader->Waiting.insert(Node->FPath);
+        AskReader(reader);
         return;
     }
     QFileSystemModel* model = reader->Model.get();

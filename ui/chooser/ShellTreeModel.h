@@ -8,12 +8,15 @@
 // with ".") are shown only on request; everything else is no folder of the tree (a zip file
 // is a file, never a folder).
 
+#include "platform/PathProbe.h"
+
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QString>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QFileSystemModel;
@@ -82,6 +85,11 @@ public:
     bool SetRoot(const QString& Root);
     const QString& Root() const { return FRoot; }
 
+    // The question whether a volume's folder answers, asked off the window's thread before a
+    // volume is read (the system's stat otherwise), for tests that need a file system that
+    // never answers.
+    void SetPathQuestion(TPathProbe::TQuestion Question);
+
     // Whether hidden folders are shown; changing it re-filters every folder read so far.
     void SetShowHidden(bool Show);
     bool ShowHidden() const { return FShowHidden; }
@@ -126,7 +134,9 @@ private:
     TShellNode* AddChild(
         TShellNode* Parent, const QString& Name, const QString& Path, const QIcon& Icon);
     TShellNode::TReader* ReaderFor(const QString& RootPath);
-    bool ReaderReady(TShellNode::TReader* Reader);
+    void AskReader(TShellNode::TReader* Reader);
+    void ReaderAnswered(TShellNode::TReader* Reader, std::optional<bool> IsDirectory);
+    void SetUpReader(TShellNode::TReader* Reader);
     void StartReading(TShellNode* Node);
     void MarkReading(TShellNode::TReader* Reader, const QString& Path);
     void FolderLoaded(TShellNode::TReader* Reader, const QString& Path);
@@ -139,6 +149,7 @@ private:
 
     QString FRoot;
     bool FShowHidden = false;
+    TPathProbe::TQuestion FQuestion;
     // Holds the top node as its only child.
     std::unique_ptr<TShellNode> FInvisible;
     // Kept across rebuilds: a volume's reader is made once.

@@ -1,6 +1,7 @@
 #include "ui/chooser/ShellDirDlg.h"
 
 #include "FileSystemTraps.h"
+#include "HangingMount.h"
 #include "ShellDirTestHome.h"
 #include "lib/IniFile.h"
 #include "lib/widgets/DialogIcons.h"
@@ -36,17 +37,14 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -54,6 +52,15 @@ using widgettest::WhenModalShown;
 
 // How long a condition may take to come to hold: the tree reads its folders on a thread.
 constexpr int WaitMs = 10000;
+
+// The paths are checked off the window's thread, and the dialog acts on each answer when it
+// comes: settled once none is out and the tree has selected what it was asked to.
+bool SettledIn(const TShellDirDialog* Chooser)
+{
+    return QTest::qWaitFor(
+        [Chooser] { return !Chooser->Checking() && !Chooser->ShellTreeView->SelectionPending(); },
+        WaitMs);
+}
 
 QPushButton* ButtonCaptioned(QWidget* Window, const QString& Caption)
 {
@@ -83,11 +90,9 @@ protected:
     const TShellNode* Selected() const { return Tree()->Selected(); }
     QString BoxText() const { return Dialog->cbxSelectedDir->currentText(); }
 
-    // Waits until the tree has selected what it was asked to.
-    bool Settled() const
-    {
-        return QTest::qWaitFor([this] { return !Tree()->SelectionPending(); }, WaitMs);
-    }
+    // Waits until the dialog has acted on the answers of its checks and the tree has selected
+    // what it was asked to.
+    bool Settled() const { return SettledIn(Dialog.get()); }
     // Selects Path in the tree as a user would reach it and waits until it is selected.
     void Select(const QString& Path)
     {
@@ -246,6 +251,7 @@ TEST_F(ShellDirDlgTest, AHomeDirThatWentAwayIsReportedAndLeavesTheHistory)
         [&] {
             CatchMessage(message);
             Dialog->spbHomeClick();
+            EXPECT_TRUE(Settled());
             Dialog->btbCancel->click();
         },
         home);
@@ -330,49 +336,113 @@ TEST_F(ShellDirDlgTest, EnterWhileOkIsEnabledPressesOk)
 // dialog ends without waiting for the answer.
 TEST_F(ShellDirDlgTest, TypingNeverWaitsForAFileSystemThatDoesNotAnswer)
 {
-    struct THangingMount
-    {
-        std::mutex Lock;
-        std::condition_variable Released;
-        bool Answers = false;
-        std::atomic<int> Asked = 0;
-        std::atomic<int> AskedOnTheWindowThread = 0;
-    };
-    const auto mount = std::make_shared<THangingMount>();
-    const QThread* windowThread = QThread::currentThread();
-    Dialog->SetPathQuestion([mount, windowThread](const std::string&) {
-        // Asked where the keys are handled it answers at once, so that the test can say so
-        // instead of hanging with the window.
-        if (QThread::currentThread() == windowThread) {
-            ++mount->AskedOnTheWindowThread;
-            return false;
-        }
-        ++mount->Asked;
-        std::unique_lock<std::mutex> guard(mount->Lock);
-        mount->Released.wait(guard, [&] { return mount->Answers; });
-        return true;
-    });
+    testutil::THangingMount mount(Home.Path(QStringLiteral("netz")).toStdString());
+    Dialog->SetPathQuestion(mount.Question());
     QString dir;
     Run(dir, [&] {
         QLineEdit* edit = Dialog->cbxSelectedDir->lineEdit();
         // The keys go in without a turn of the event loop: none of them asks.
         widgettest::TypeInto(edit, Home.Path(QStringLiteral("netz")));
-        EXPECT_EQ(mount->Asked.load() + mount->AskedOnTheWindowThread.load(), 0)
+        EXPECT_EQ(mount.Asked() + mount.AskedOnTheWindowThread(), 0)
             << "a key asked the file system";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return mount->Asked.load() == 1; }, WaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mount.Asked() == 1; }, WaitMs));
         // A second path while the first question hangs: typing goes on all the same.
-        widgettest::TypeOver(edit, Home.Path(QStringLiteral("netz2")));
-        EXPECT_EQ(mount->AskedOnTheWindowThread.load(), 0);
+        widgettest::TypeOver(edit, Home.Path(QStringLiteral("netz/zwei")));
+        EXPECT_EQ(mount.AskedOnTheWindowThread(), 0);
         EXPECT_FALSE(Dialog->btbOK->isEnabled());
         QTest::keyClick(edit, Qt::Key_Escape);
     });
     Dialog.reset();
-    EXPECT_EQ(mount->AskedOnTheWindowThread.load(), 0);
+    EXPECT_EQ(mount.AskedOnTheWindowThread(), 0);
+}
+
+// Opening a path, switching the file view on and the home button, each with its path on a
+// mount that never answers: the window goes on at once and takes every event, shows what it
+// has meanwhile, acts as on a path that is no directory once the check gives up, and can be
+// cancelled all the while. The next call is not held up behind the hanging question, and the
+// threads left asking end as soon as the mount answers.
+TEST_F(ShellDirDlgTest, AMountThatNeverAnswersFreezesNothing)
+{
+    struct TCase
     {
-        const std::lock_guard<std::mutex> guard(mount->Lock);
-        mount->Answers = true;
+        const char* Name;
+        bool StartsThere; // the dialog is opened on the mount
+        bool HomeThere; // the home button leads there
+        bool FilesThere; // the path typed before the file view is switched on lies there
+    };
+    const TCase cases[] = {
+        { "opened on the mount", true, false, false },
+        { "home on the mount", false, true, false },
+        { "file view of a path on the mount", false, false, true },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        const QString hanging = Home.Path(QStringLiteral("netz"));
+        const QString onTheMount = hanging + QStringLiteral("/bilder");
+        testutil::THangingMount mount(hanging.toStdString());
+        Dialog = std::make_unique<TShellDirDialog>();
+        Dialog->SetPathQuestion(mount.Question());
+        Dialog->cbxFiles->setChecked(false);
+        QString dir = row.StartsThere ? onTheMount : Home.Documents();
+        const QString given = dir;
+        QString message;
+        WhenModalShown([&](QWidget*) {
+            // Before the check has given up the box shows the path being opened.
+            if (row.StartsThere && Dialog->Checking()) {
+                EXPECT_EQ(BoxText(), onTheMount);
+            }
+            // An event posted now is taken while the question hangs.
+            bool posted = false;
+            QTimer::singleShot(0, Dialog.get(), [&posted] { posted = true; });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return posted; }, WaitMs));
+            ASSERT_TRUE(Settled());
+            EXPECT_EQ(Selected()->Path(), Home.Documents());
+            if (row.HomeThere) {
+                CatchMessage(message);
+                Dialog->spbHomeClick();
+                EXPECT_TRUE(Dialog->Checking());
+                ASSERT_TRUE(Settled());
+                EXPECT_EQ(Selected()->Path(), Home.Documents());
+            }
+            if (row.FilesThere) {
+                widgettest::TypeInto(Dialog->cbxSelectedDir->lineEdit(), onTheMount);
+                Dialog->cbxFiles->click();
+                // The pane is there at once; the tree waits for the answer.
+                EXPECT_TRUE(Dialog->PanelRight->isVisible());
+                EXPECT_TRUE(Dialog->Checking());
+                EXPECT_EQ(BoxText(), onTheMount);
+                ASSERT_TRUE(Settled());
+                EXPECT_EQ(Selected()->Path(), Home.Documents());
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return Dialog->ShellListView->Folder() == Home.Documents(); }, WaitMs));
+            }
+            // A home that is not found leaves the history, and the box with it.
+            EXPECT_EQ(BoxText(), row.HomeThere ? QString() : Home.Documents());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Dialog->btbOK->isEnabled(); }, WaitMs));
+            EXPECT_GE(mount.Asked(), 1);
+            QTest::keyClick(Dialog.get(), Qt::Key_Escape);
+        });
+        EXPECT_FALSE(Dialog->Execute(QStringLiteral("Verzeichnis für EPS-Dateien"), false, true,
+            false, row.HomeThere ? hanging : QString(), dir));
+        EXPECT_EQ(dir, given);
+        if (row.HomeThere) {
+            EXPECT_EQ(message,
+                QStringLiteral("Verzeichnis nicht gefunden:\n") + hanging + QLatin1Char('!'));
+        }
+        for (const std::string& path : mount.AskedPaths())
+            EXPECT_TRUE(QString::fromStdString(path).startsWith(hanging)) << path;
+
+        // Called again while the mount still hangs, the dialog opens a path that answers.
+        QString again = Home.Documents();
+        EXPECT_TRUE(Run(again, [&] {
+            EXPECT_EQ(Selected()->Path(), Home.Documents());
+            Dialog->btbOK->click();
+        }));
+        EXPECT_EQ(mount.AskedOnTheWindowThread(), 0);
+        Dialog.reset();
+        mount.Release();
+        EXPECT_TRUE(mount.ThreadsEndWithin(std::chrono::milliseconds(WaitMs)));
     }
-    mount->Released.notify_all();
 }
 
 TEST_F(ShellDirDlgTest, TheComputerNodeIsNoFolderAndDisablesOk)
@@ -1056,8 +1126,7 @@ TEST(ShellDirDlgWindowTest, TheMainWindowsDirectoryButtonFillsTheDirectoryBoxAnd
     WhenModalShown([&](QWidget* Window) {
         auto* chooser = dynamic_cast<TShellDirDialog*>(Window);
         ASSERT_NE(chooser, nullptr);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !chooser->ShellTreeView->SelectionPending(); }, WaitMs));
+        ASSERT_TRUE(SettledIn(chooser));
         started = chooser->ShellTreeView->Path();
         EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Verzeichnis für EPS-Dateien"));
         EXPECT_TRUE(chooser->spbHome->isHidden());
@@ -1071,9 +1140,9 @@ TEST(ShellDirDlgWindowTest, TheMainWindowsDirectoryButtonFillsTheDirectoryBoxAnd
 
     WhenModalShown([&](QWidget* Window) {
         auto* chooser = static_cast<TShellDirDialog*>(Window);
+        ASSERT_TRUE(SettledIn(chooser));
         ASSERT_TRUE(chooser->ShellTreeView->SetPath(eps));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !chooser->ShellTreeView->SelectionPending(); }, WaitMs));
+        ASSERT_TRUE(SettledIn(chooser));
         chooser->btbOK->click();
     });
     form->VerzWahlBtn->click();
@@ -1087,8 +1156,7 @@ TEST(ShellDirDlgWindowTest, TheMainWindowsDirectoryButtonFillsTheDirectoryBoxAnd
     WhenModalShown([&](QWidget* Window) {
         auto* chooser = static_cast<TShellDirDialog*>(Window);
         EXPECT_EQ(chooser, first);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !chooser->ShellTreeView->SelectionPending(); }, WaitMs));
+        ASSERT_TRUE(SettledIn(chooser));
         started = chooser->ShellTreeView->Path();
         chooser->btbCancel->click();
     });
