@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ChildLimits.h"
+#include "platform/ChildStart.h"
 #include "platform/FileHandle.h"
 #include "platform/FileRange.h"
 #include "platform/PrivateFolder.h"
@@ -25,7 +26,10 @@
  *
  * The child dies with us: it gets SIGKILL when the thread that started it ends, also when our
  * process is killed outright (Linux's parent-death signal), so a child can never be left
- * running on its own. The thread that starts a child therefore lives until it has ended.
+ * running on its own. The thread that starts a child therefore lives until it has ended and
+ * been reaped; any thread may feed, read and reap it meanwhile. A debug build checks this
+ * each time the object is used while the child runs, and ends the program with a message
+ * when the starting thread has ended (TStartingThread).
  * With a private temporary folder (SetPrivateTemporaryFolder) the child's TMPDIR, TEMP and TMP
  * name a new empty folder that only our user may enter (mode 0700), made before Start
  * (MakeTemporaryFolder) so that the child's arguments can name it; Kill and the destructor
@@ -134,9 +138,17 @@ private:
     // Waits at most TimeoutMs for the child to end (until it can be reaped).
     void AwaitChildEnd(int TimeoutMs);
     void RemoveTemporaryFolder() noexcept;
+    // Ends the program when the child still runs but the thread that started it has ended,
+    // which killed it (see above); a debug build's check only.
+#ifndef NDEBUG
+    void CheckStarter() const noexcept;
+#else
+    void CheckStarter() const noexcept { }
+#endif
 
     pid_t FPid = -1;
     TFileHandle FPidHandle; // a descriptor of the child (pidfd), readable once it has ended
+    TStartingThread FStarter; // its life is the child's
     TFileHandle FInput; // our end of the child's standard input, a pipe
     // A read end of that pipe kept open, so that what the child left unread can be counted
     // after its end.
