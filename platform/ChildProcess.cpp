@@ -110,8 +110,8 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
 
 bool TChildProcess::MakeTemporaryFolder()
 {
-    if (const int error = FTemporaryFolder.Make("mosaikor-kind"))
-        return Fail(ReasonText(error));
+    if (!FTemporaryFolder.Make("mosaikor-kind"))
+        return Fail(ReasonText(FTemporaryFolder.ErrorCode()));
     return true;
 }
 

@@ -212,10 +212,8 @@ bool StartChild(const std::string& Path, const std::string& Name,
     TFileHandle error[2];
     TFileHandle report[2];
     for (TFileHandle* pair : { input, output, error, report }) {
-        if (const int pipeError = TFileHandle::OpenPipe(pair[0], pair[1], O_CLOEXEC)) {
-            ErrorNumber = pipeError;
+        if (!TFileHandle::OpenPipe(pair[0], pair[1], O_CLOEXEC, ErrorNumber))
             return false;
-        }
     }
 
     // Best effort: a system that refuses the size keeps its default pipe.
