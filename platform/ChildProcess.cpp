@@ -6,34 +6,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-
+#include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <optional>
-#include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 // No wait of ours is longer, so a cancel request is seen within this time.
 constexpr int SliceMs = 100;
-// The child's input pipe is made this large where the system allows it. A child that reads in
-// small blocks (Ghostscript takes 4 KiB at a time) from a full pipe wakes its writer at every
-// block; with room for many blocks the writer refills it in large steps (see AwaitRefill).
-constexpr int InputPipeSize = 1024 * 1024;
 // What a pipe holds where its size cannot be changed (Linux's default).
 constexpr int DefaultPipeSize = 64 * 1024;
 // A full pipe is refilled once the child has taken half of it: the writer sleeps in short steps
@@ -55,167 +42,22 @@ bool SetNonBlocking(int Fd)
     return flags >= 0 && ::fcntl(Fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-// Program looked up in PATH as a shell does (a name with a slash is taken as it stands); empty
-// with Error set when there is none to run.
-std::string FindProgram(const std::string& Program, int& Error)
-{
-    const auto runnable = [](const std::string& Path) {
-        struct stat info
-        {
-        };
-        return ::stat(Path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
-            && ::access(Path.c_str(), X_OK) == 0;
-    };
-    if (Program.find('/') != std::string::npos) {
-        if (runnable(Program))
-            return Program;
-        Error = ::access(Program.c_str(), F_OK) == 0 ? EACCES : ENOENT;
-        return {};
-    }
-    const char* searchPath = std::getenv("PATH");
-    const std::string folders = searchPath ? searchPath : "/bin:/usr/bin";
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string folder = folders.substr(start, end - start);
-        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + Program;
-        if (runnable(candidate))
-            return candidate;
-        if (end == folders.size())
-            break;
-        start = end + 1;
-    }
-    Error = ENOENT;
-    return {};
-}
-
-// Our environment for the child, with the temporary folder variables set to Folder when it is
-// not empty.
-std::vector<std::string> ChildEnvironment(const std::string& Folder)
-{
-    const char* const temporaryNames[] = { "TMPDIR=", "TEMP=", "TMP=" };
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view text(*entry);
-        const bool temporary = std::any_of(std::begin(temporaryNames), std::end(temporaryNames),
-            [&text](const char* Name) { return text.rfind(Name, 0) == 0; });
-        if (!(temporary && !Folder.empty()))
-            entries.emplace_back(text);
-    }
-    if (!Folder.empty()) {
-        for (const char* name : temporaryNames)
-            entries.push_back(name + Folder);
-    }
-    return entries;
-}
-
-// Moves Fd to Target in the child, keeping it open across the exec.
-bool MoveTo(int Fd, int Target)
-{
-    if (Fd == Target)
-        return ::fcntl(Fd, F_SETFD, 0) == 0;
-    return ::dup2(Fd, Target) == Target;
-}
-
-// What the child needs between its start and the exec, all made before it starts.
-struct TChildStart
-{
-    pid_t Parent = -1;
-    int Input = -1;
-    int Output = -1;
-    int Error = -1;
-    int Report = -1;
-    const char* Path = nullptr;
-    char* const* Argv = nullptr;
-    char* const* Envp = nullptr;
-    const TChildLimits* Limits = nullptr;
-};
-
-// The child's side is not instrumented by the address sanitizer, whose bookkeeping of the
-// thread's stack before _exit would take the child's own stack for a stray one.
-#if defined(__SANITIZE_ADDRESS__)
-#define MOSAIKOR_CHILD_SIDE __attribute__((no_sanitize("address")))
-#else
-#define MOSAIKOR_CHILD_SIDE
-#endif
-
-// The child's side, between its start and the exec. It runs on a stack of its own in our
-// memory while the thread that started it waits (StartChild), so it calls only what is safe
-// there: system calls, no allocation, nothing that a handler of ours could meet. The
-// parent-death signal is asked for first, and the parent looked at after it, so that a parent
-// that died in between still ends the child.
-[[noreturn]] MOSAIKOR_CHILD_SIDE void RunChild(const TChildStart& Start)
-{
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != Start.Parent)
-        ::_exit(127);
-    // A handler of ours must never run here, in our memory: every caught signal goes back to
-    // its default (as it would at the exec) before any is let through. SIGPIPE is at its
-    // default too, whatever we set up, and the child starts with no signal blocked.
-    for (int number = 1; number < NSIG; ++number) {
-        struct sigaction action
-        {
-        };
-        if (::sigaction(number, nullptr, &action) != 0)
-            continue;
-        const bool caught = (action.sa_flags & SA_SIGINFO) != 0
-            || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
-        if (caught || number == SIGPIPE) {
-            struct sigaction standard
-            {
-            };
-            standard.sa_handler = SIG_DFL;
-            ::sigaction(number, &standard, nullptr);
-        }
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (Start.Limits->Any())
-        ApplyChildLimits(*Start.Limits);
-    int failure = 0;
-    if (!MoveTo(Start.Input, STDIN_FILENO) || !MoveTo(Start.Output, STDOUT_FILENO)
-        || !MoveTo(Start.Error, STDERR_FILENO))
-        failure = errno;
-    else {
-        ::execve(Start.Path, Start.Argv, Start.Envp);
-        failure = errno;
-    }
-    ssize_t ignored = ::write(Start.Report, &failure, sizeof failure);
-    static_cast<void>(ignored);
-    ::_exit(127);
-}
-
-MOSAIKOR_CHILD_SIDE int ChildMain(void* Start)
-{
-    RunChild(*static_cast<const TChildStart*>(Start));
-}
-
-// Starts the child as posix_spawn does: in our memory, the calling thread waiting until the
-// child has called exec or ended, the child running on a stack of its own, a block of this
-// thread's stack that nothing else uses meanwhile. A fork would copy our memory's tables and
-// hold every lock of our allocator while it does, so that each start stalled the job's other
-// threads; this costs the same whatever our size. Every signal stays blocked in this thread
-// until the child has its defaults. The child's pid, or -1 with errno set.
-pid_t StartChild(const TChildStart& Start)
-{
-    alignas(64) char stack[64 * 1024];
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &before);
-    TChildStart start = Start;
-    const pid_t pid =
-        ::clone(ChildMain, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
-    // The child shared our thread's errno until its exec.
-    const int error = errno;
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    errno = error;
-    return pid;
-}
-
 } // namespace
 
 TChildProcess::~TChildProcess() { Kill(); }
+
+#ifndef NDEBUG
+void TChildProcess::CheckStarter() const noexcept
+{
+    if (FPid > 0 && FStarter.Ended()) {
+        std::fputs("TChildProcess: the thread that started the child has ended while the child "
+                   "ran, and the child was killed with it; that thread must live until the "
+                   "child has been reaped\n",
+            stderr);
+        std::abort();
+    }
+}
+#endif
 
 bool TChildProcess::Fail(const std::string& Reason)
 {
@@ -230,96 +72,33 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
     FCancelCheck = std::move(CancelCheck);
     FProgramMissing = false;
 
-    // Everything the child needs is made before it starts: until its exec it may call only
-    // what is safe in our memory while our other threads run (no allocation).
-    int found = 0;
-    const std::string path = FindProgram(Program, found);
+    int error = 0;
+    const std::string path = FindProgram(Program, error);
     if (path.empty()) {
-        FProgramMissing = found == ENOENT;
-        return Fail(ReasonText(found));
+        FProgramMissing = error == ENOENT;
+        return Fail(ReasonText(error));
     }
-    std::vector<std::string> environment = ChildEnvironment(FTemporaryFolder.Path());
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(Program.c_str()));
-    for (const std::string& arg : Args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    // The child's input is a pipe, so that it can also open it by name (/dev/stdin) and read it
-    // as a file; a write to a child that has gone is kept from raising SIGPIPE (WriteToPipe).
-    // input[0] is the child's read end, input[1] ours; report carries a failed exec's errno.
-    TFileHandle input[2];
-    TFileHandle output[2];
-    TFileHandle error[2];
-    TFileHandle report[2];
-    int pipeError = 0;
-    for (TFileHandle* pair : { input, output, error, report }) {
-        pipeError = TFileHandle::OpenPipe(pair[0], pair[1], O_CLOEXEC);
-        if (pipeError != 0)
-            break;
-    }
-    if (pipeError != 0) {
+    TStartedChild child;
+    if (!StartChild(path, Program, Args, FTemporaryFolder.Path(), FLimits, child, error)) {
         RemoveTemporaryFolder();
-        return Fail(ReasonText(pipeError));
+        FProgramMissing = error == ENOENT;
+        return Fail(ReasonText(error));
     }
 
-    // Best effort: a system that refuses the size keeps its default pipe.
-    const int pipeSize = ::fcntl(input[1].Get(), F_SETPIPE_SZ, InputPipeSize);
-    FInputCapacity = pipeSize > 0 ? pipeSize : ::fcntl(input[1].Get(), F_GETPIPE_SZ);
-
-    TChildStart start;
-    start.Parent = ::getpid();
-    start.Input = input[0].Get();
-    start.Output = output[1].Get();
-    start.Error = error[1].Get();
-    start.Report = report[1].Get();
-    start.Path = path.c_str();
-    start.Argv = argv.data();
-    start.Envp = envp.data();
-    start.Limits = &FLimits;
-    const pid_t pid = StartChild(start);
-    const int startError = errno;
-    output[1].Reset();
-    error[1].Reset();
-    report[1].Reset();
-    int execError = 0;
-    if (pid > 0) {
-        // The report pipe closes at the exec; a failed exec sends its errno first.
-        ssize_t got;
-        do
-            got = ::read(report[0].Get(), &execError, sizeof execError);
-        while (got < 0 && errno == EINTR);
-        if (got != static_cast<ssize_t>(sizeof execError))
-            execError = 0;
-    }
-    report[0].Reset();
-    if (pid < 0 || execError != 0) {
-        if (pid > 0) {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-        }
-        RemoveTemporaryFolder();
-        FProgramMissing = execError == ENOENT;
-        return Fail(ReasonText(pid < 0 ? startError : execError));
-    }
-
-    FPid = pid;
-    // The child's end can be waited for only through a descriptor of it; without one (an old
-    // kernel) the waits for its end sleep in short steps.
-    FPidHandle.Reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    FInput = std::move(input[1]);
-    FInputReader = std::move(input[0]);
-    FOutput = std::move(output[0]);
-    FError = std::move(error[0]);
+    FPid = child.Pid;
+    FStarter = child.Starter;
+    FPidHandle = std::move(child.PidHandle);
+    FInput = std::move(child.Input);
+    FInputReader = std::move(child.InputReader);
+    FInputCapacity = child.InputCapacity;
+    FOutput = std::move(child.Output);
+    FError = std::move(child.Error);
     FInputSent = 0;
     FInputTaken = 0;
     FErrorOutput.clear();
     FExitStatus = -1;
     FTermSignal = 0;
+    // Our ends never block: every wait of ours is a poll in slices.
     if (!SetNonBlocking(FInput.Get()) || !SetNonBlocking(FOutput.Get())
         || !SetNonBlocking(FError.Get())) {
         const int saved = errno;
@@ -331,8 +110,8 @@ bool TChildProcess::Start(const std::string& Program, const std::vector<std::str
 
 bool TChildProcess::MakeTemporaryFolder()
 {
-    if (const int error = FTemporaryFolder.Make("mosaikor-kind"))
-        return Fail(ReasonText(error));
+    if (!FTemporaryFolder.Make("mosaikor-kind"))
+        return Fail(ReasonText(FTemporaryFolder.ErrorCode()));
     return true;
 }
 
@@ -409,6 +188,7 @@ bool TChildProcess::PollMicroseconds(bool WantWrite, bool& CanWrite, long Timeou
 
 TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Size)
 {
+    CheckStarter();
     const char* bytes = static_cast<const char*>(Data);
     while (Size > 0) {
         if (!FInput.IsOpen()) {
@@ -443,6 +223,7 @@ TChildProcess::TWaitResult TChildProcess::Write(const void* Data, std::size_t Si
 TCopyOutcome TChildProcess::WriteFrom(int Source, std::int64_t Offset, std::int64_t Length,
     char* Scratch, std::size_t ScratchSize, int& ErrorNumber)
 {
+    CheckStarter();
     struct stat info
     {
     };
@@ -559,6 +340,7 @@ void TChildProcess::CloseInput() { FInput.Reset(); }
 
 TChildProcess::TWaitResult TChildProcess::Finish()
 {
+    CheckStarter();
     CloseInput();
     while (FOutput.IsOpen() || FError.IsOpen()) {
         bool ignored = false;
@@ -582,6 +364,7 @@ TChildProcess::TWaitResult TChildProcess::Finish()
 
 TChildProcess::TWaitResult TChildProcess::ReadOutput(int TimeoutMs)
 {
+    CheckStarter();
     bool ignored = false;
     if (!PollOnce(false, ignored, std::clamp(TimeoutMs, 0, SliceMs)))
         return TWaitResult::Failed;
@@ -646,6 +429,7 @@ void TChildProcess::CloseAll()
 
 void TChildProcess::Kill() noexcept
 {
+    CheckStarter();
     CloseAll();
     if (FPid > 0) {
         ::kill(FPid, SIGKILL);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ChildLimits.h"
+#include "platform/ChildStart.h"
 #include "platform/FileHandle.h"
 #include "platform/FileRange.h"
 #include "platform/PrivateFolder.h"
@@ -15,21 +16,28 @@
 
 /**
  * A helper program run as a child process that we feed through its standard input and whose
- * standard output and standard error we read, as a filter in a pipeline (Ghostscript).
+ * standard output and standard error we read, as a filter in a pipeline (Ghostscript). The
+ * start itself (lookup, environment, limits, clone) is StartChild's; this class feeds, reads
+ * and reaps.
  *
  * Every wait of ours polls in slices of at most 100 ms and asks the cancel check between them,
  * reading the child's output meanwhile, so a child that writes much to standard error while we
  * write to it never blocks either side. A child that stops reading makes Write fail (no
- * SIGPIPE reaches our process). Reports failure by its results; ErrorString() then holds the
- * reason. Throws nothing. A child still running when the object goes is killed and reaped.
+ * SIGPIPE reaches our process). Reports failure as the platform layer does: by its results,
+ * with the reason in ErrorString() (not every one is the system's); WriteFrom alone hands the
+ * source's error number out through its last parameter, as CopyRangeByReading does. Throws
+ * nothing. A child still running when the object goes is killed and reaped.
  *
  * The child dies with us: it gets SIGKILL when the thread that started it ends, also when our
  * process is killed outright (Linux's parent-death signal), so a child can never be left
- * running on its own. The thread that starts a child therefore lives until it has ended.
- * With a private temporary folder (SetPrivateTemporaryFolder) the child's TMPDIR, TEMP and TMP
- * name a new empty folder that only our user may enter (mode 0700), made before Start
- * (MakeTemporaryFolder) so that the child's arguments can name it; Kill and the destructor
- * remove it with everything in it, whatever happened, once the child has ended.
+ * running on its own. The thread that starts a child therefore lives until it has ended and
+ * been reaped; any one thread at a time may feed, read and reap it meanwhile. A debug build checks
+ * this each time the object is used while the child runs, and ends the program with a message when
+ * the starting thread has ended (TStartingThread). With a private temporary folder
+ * (SetPrivateTemporaryFolder) the child's TMPDIR, TEMP and TMP name a new empty folder that only
+ * our user may enter (mode 0700), made before Start (MakeTemporaryFolder) so that the child's
+ * arguments can name it; Kill and the destructor remove it with everything in it, whatever
+ * happened, once the child has ended.
  *
  *     TChildProcess gs;
  *     if (!gs.Start("gs", { "-q", "-" }, OnOutput))
@@ -134,9 +142,17 @@ private:
     // Waits at most TimeoutMs for the child to end (until it can be reaped).
     void AwaitChildEnd(int TimeoutMs);
     void RemoveTemporaryFolder() noexcept;
+    // Ends the program when the child still runs but the thread that started it has ended,
+    // which killed it (see above); a debug build's check only.
+#ifndef NDEBUG
+    void CheckStarter() const noexcept;
+#else
+    void CheckStarter() const noexcept { }
+#endif
 
     pid_t FPid = -1;
     TFileHandle FPidHandle; // a descriptor of the child (pidfd), readable once it has ended
+    TStartingThread FStarter; // its life is the child's
     TFileHandle FInput; // our end of the child's standard input, a pipe
     // A read end of that pipe kept open, so that what the child left unread can be counted
     // after its end.

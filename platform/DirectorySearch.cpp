@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include <dirent.h>
@@ -142,14 +141,13 @@ void SortLikeNtfs(std::vector<std::string>& Names)
 }
 
 bool FindFiles(const std::string& Directory, const std::string& Pattern, unsigned Attributes,
-    std::vector<std::string>& Found, std::string& Error, TPatternCase Case)
+    std::vector<std::string>& Found, int& ErrorNumber, TPatternCase Case)
 {
     Found.clear();
-    Error.clear();
     const std::string directory = Directory.empty() ? std::string(".") : Directory;
     const std::unique_ptr<DIR, TDirCloser> dir(::opendir(directory.c_str()));
     if (!dir) {
-        Error = std::error_code(errno, std::generic_category()).message();
+        ErrorNumber = errno;
         return false;
     }
     const int handle = ::dirfd(dir.get());
@@ -169,7 +167,7 @@ bool FindFiles(const std::string& Directory, const std::string& Pattern, unsigne
         const dirent* entry = ::readdir(dir.get());
         if (!entry) {
             if (errno != 0) {
-                Error = std::error_code(errno, std::generic_category()).message();
+                ErrorNumber = errno;
                 Found.clear();
                 return false;
             }

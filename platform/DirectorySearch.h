@@ -25,15 +25,15 @@ enum class TPatternCase {
  * The order is fixed, the one in which NTFS yields names: ordinal order of the names
  * upper-cased one UTF-16 unit at a time; names that differ only in case follow byte order.
  * Case applies to patterns with "*" or "?" only: a plain name is looked up as it stands.
- * Returns false, with Found empty and Error set to the system's reason, when the directory
- * cannot be read. Throws nothing.
+ * Throws nothing. Reports failure as the platform layer does: false, with Found empty, when
+ * the directory cannot be read, and the system's error number in ErrorNumber.
  *
  *     std::vector<std::string> names;
- *     std::string error;
+ *     int error = 0;
  *     FindFiles("/eps", "*.eps", saRegular, names, error);
  */
 bool FindFiles(const std::string& Directory, const std::string& Pattern, unsigned Attributes,
-    std::vector<std::string>& Found, std::string& Error, TPatternCase Case = TPatternCase::Exact);
+    std::vector<std::string>& Found, int& ErrorNumber, TPatternCase Case = TPatternCase::Exact);
 
 // Whether Name matches Pattern: "*" any run of characters, "?" exactly one character, all
 // others themselves, letter case exact or, with TPatternCase::Ignore, compared by the simple

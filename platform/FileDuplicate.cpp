@@ -1,5 +1,7 @@
 #include "platform/FileDuplicate.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +16,12 @@ std::optional<std::int64_t> RegularFileSize(int Fd) noexcept
     return static_cast<std::int64_t>(status.st_size);
 }
 
-TFileHandle DuplicateFileHandle(int Fd) noexcept
+TFileHandle DuplicateFileHandle(int Fd, int& ErrorNumber) noexcept
 {
-    return TFileHandle(::fcntl(Fd, F_DUPFD_CLOEXEC, 0));
+    TFileHandle copy(::fcntl(Fd, F_DUPFD_CLOEXEC, 0));
+    if (!copy.IsOpen())
+        ErrorNumber = errno;
+    return copy;
 }
 
 void ReserveDescriptors(int Count) noexcept

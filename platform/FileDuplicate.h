@@ -12,16 +12,18 @@ std::optional<std::int64_t> RegularFileSize(int Fd) noexcept;
 
 /**
  * A descriptor of its own for the open file Fd (the same file, the same position; closed on
- * exec), for a reader that reads the file after Fd's owner has closed it. An empty owner when
- * the system gives none (errno says why: EMFILE, no descriptor to spare). Throws nothing.
+ * exec), for a reader that reads the file after Fd's owner has closed it. Reports failure as
+ * the platform layer does: an empty owner when the system gives none, with the system's error
+ * number in the last parameter (EMFILE: no descriptor to spare). Throws nothing.
  *
+ *     int error = 0;
  *     if (RegularFileSize(fd)) {
- *         TFileHandle kept = DuplicateFileHandle(fd);
+ *         TFileHandle kept = DuplicateFileHandle(fd, error);
  *         if (kept.IsOpen())
  *             Later(std::move(kept));
  *     }
  */
-TFileHandle DuplicateFileHandle(int Fd) noexcept;
+TFileHandle DuplicateFileHandle(int Fd, int& ErrorNumber) noexcept;
 
 // Makes room in our table of descriptors for Count of them at once, so that a reader which
 // later holds many duplicates does not grow it step by step: each growth while threads share

@@ -32,28 +32,33 @@ void TFileHandle::Reset(int Descriptor) noexcept
     if (Descriptor >= 0 && Descriptor == FDescriptor)
         return;
     const int error = errno;
-    static_cast<void>(Close());
+    int ignored = 0;
+    static_cast<void>(Close(ignored));
     // A cleanup on the way out of a failure must not change the errno its caller reports.
     errno = error;
     FDescriptor = Descriptor < 0 ? -1 : Descriptor;
 }
 
-int TFileHandle::Close() noexcept
+bool TFileHandle::Close(int& ErrorNumber) noexcept
 {
     const int descriptor = Release();
-    if (descriptor < 0)
-        return 0;
-    return ::close(descriptor) == 0 ? 0 : errno;
+    if (descriptor < 0 || ::close(descriptor) == 0)
+        return true;
+    ErrorNumber = errno;
+    return false;
 }
 
-int TFileHandle::OpenPipe(TFileHandle& ReadEnd, TFileHandle& WriteEnd, int Flags) noexcept
+bool TFileHandle::OpenPipe(
+    TFileHandle& ReadEnd, TFileHandle& WriteEnd, int Flags, int& ErrorNumber) noexcept
 {
     ReadEnd.Reset();
     WriteEnd.Reset();
     int ends[2] = { -1, -1 };
-    if (::pipe2(ends, Flags) != 0)
-        return errno;
+    if (::pipe2(ends, Flags) != 0) {
+        ErrorNumber = errno;
+        return false;
+    }
     ReadEnd.Reset(ends[0]);
     WriteEnd.Reset(ends[1]);
-    return 0;
+    return true;
 }

@@ -4,7 +4,8 @@
  * The one owner of a file descriptor in the platform layer: it closes what it holds when it
  * goes, can be moved but not copied, and forgets a descriptor the moment it closes it, so no
  * descriptor is ever closed twice (the number may belong to another file by then). Throws
- * nothing.
+ * nothing. Reports failure as the platform layer does: by its result, with the system's error
+ * number in the last parameter (the owner holds nothing but its descriptor).
  *
  * The destructor, Reset and a move assignment close without reporting a failure; call Close()
  * where a failed close means lost data (a written file on a network file system).
@@ -13,7 +14,8 @@
  *     if (!file.IsOpen())
  *         return Fail(errno);
  *     ...
- *     if (const int error = file.Close())
+ *     int error = 0;
+ *     if (!file.Close(error))
  *         return Fail(error);
  */
 class TFileHandle
@@ -36,15 +38,17 @@ public:
     int Release() noexcept;
     // Closes what this owner held (a failure is not reported) and takes Descriptor over.
     void Reset(int Descriptor = -1) noexcept;
-    // Closes the descriptor: 0, or the system's error number of the close. The owner is empty
-    // afterwards either way; an empty owner closes nothing and returns 0. On Linux the
-    // descriptor is gone even when close() fails (EINTR included), so it is never tried again.
-    int Close() noexcept;
+    // Closes the descriptor: false, with the system's error number of the close in
+    // ErrorNumber, when it failed. The owner is empty afterwards either way; an empty owner
+    // closes nothing and succeeds. On Linux the descriptor is gone even when close() fails
+    // (EINTR included), so it is never tried again.
+    bool Close(int& ErrorNumber) noexcept;
 
     // Makes a pipe whose ends ReadEnd and WriteEnd then own (pipe2 with Flags, for instance
-    // O_CLOEXEC); what they held before is closed. 0, or the system's error number, with both
-    // owners empty.
-    static int OpenPipe(TFileHandle& ReadEnd, TFileHandle& WriteEnd, int Flags) noexcept;
+    // O_CLOEXEC); what they held before is closed. False, with the system's error number in
+    // ErrorNumber and both owners empty, when the system gives none.
+    static bool OpenPipe(
+        TFileHandle& ReadEnd, TFileHandle& WriteEnd, int Flags, int& ErrorNumber) noexcept;
 
 private:
     int FDescriptor = -1;

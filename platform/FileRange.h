@@ -5,6 +5,9 @@
 #include <functional>
 #include <optional>
 
+// Reading ranges of open files. Reports failure as the platform layer does: by the result, with
+// the system's error number in the last parameter, ErrorNumber.
+
 // Reads up to Count bytes of the open file Fd from Offset, without using or moving the file's
 // own position; fewer only at the file's end. Nothing on a failure, with the system's error
 // number in ErrorNumber. Throws nothing.

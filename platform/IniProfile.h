@@ -19,7 +19,8 @@
  *     if (!ini.Save("settings.ini"))         // all or nothing: the old file stays on failure
  *         report(ini.ErrorString());
  *
- * Texts are UTF-8. Nothing throws; failures are reported by result and ErrorString().
+ * Texts are UTF-8. Nothing throws. Reports failure as the platform layer does: by its result,
+ * with the reason in ErrorString().
  */
 class TIniProfile
 {

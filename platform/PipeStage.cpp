@@ -50,7 +50,8 @@ std::unique_ptr<TPipeStage> TPipeStage::Open(int TargetHandle)
         return nullptr;
     TFileHandle readEnd;
     TFileHandle writeEnd;
-    if (TFileHandle::OpenPipe(readEnd, writeEnd, O_CLOEXEC | O_NONBLOCK) != 0)
+    int ignored = 0;
+    if (!TFileHandle::OpenPipe(readEnd, writeEnd, O_CLOEXEC | O_NONBLOCK, ignored))
         return nullptr;
     static_cast<void>(::fcntl(writeEnd.Get(), F_SETPIPE_SZ, WantedPipeSize));
     const off_t position = ::lseek(TargetHandle, 0, SEEK_CUR);

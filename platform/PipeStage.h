@@ -19,8 +19,9 @@
  * stage takes two thirds of the time of cat, and a copy of 100 MB behind a prefix of 2 KB is as
  * fast as an aligned one (it took 1.4 x as long written straight).
  *
- * Bytes held in the pipe reach the file at the latest with Flush. Failures are reported by the
- * results, with the system's error number in ErrorCode(); throws nothing.
+ * Bytes held in the pipe reach the file at the latest with Flush. Reports failure as the
+ * platform layer does: by its results, with the system's error number in ErrorCode(); throws
+ * nothing.
  *
  *     auto stage = TPipeStage::Open(out.Handle());
  *     if (stage && stage->Put(head, size) && stage->PutRange(...) == TCopyOutcome::Done)

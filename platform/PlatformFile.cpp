@@ -497,8 +497,8 @@ bool TPlatformFile::Close()
     }
     // After EINTR the descriptor is gone all the same, and nothing tells whether the data
     // went: counted as closed, as before.
-    const int error = FHandle.Close();
-    if (error != 0 && error != EINTR)
+    int error = 0;
+    if (!FHandle.Close(error) && error != EINTR)
         return Fail(error);
     return true;
 }

@@ -54,8 +54,8 @@ struct TFileStatus
 
 /**
  * A file handle: open with access and sharing, create, read, write, seek, size, sync, close.
- * Reports failure by its results; ErrorString() then holds the system's reason (German for the
- * common ones) and ErrorCode() the system's error number. Throws nothing.
+ * Reports failure as the platform layer does: by its results, with the system's error number
+ * in ErrorCode() and its reason in ErrorString() (German for the common ones). Throws nothing.
  * The handle is closed when the object goes (a failure of that close is not reported: call
  * Close() where it matters).
  *

@@ -9,7 +9,7 @@
 
 TPrivateFolder::~TPrivateFolder() { Remove(); }
 
-int TPrivateFolder::Make(const std::string& Prefix) noexcept
+bool TPrivateFolder::Make(const std::string& Prefix) noexcept
 {
     Remove();
     try {
@@ -17,12 +17,15 @@ int TPrivateFolder::Make(const std::string& Prefix) noexcept
         std::string pattern =
             (base && *base ? std::string(base) : std::string("/tmp")) + "/" + Prefix + "-XXXXXX";
         // mkdtemp makes the folder with mode 0700 under a name no one else can have taken.
-        if (::mkdtemp(pattern.data()) == nullptr)
-            return errno;
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            FErrorCode = errno;
+            return false;
+        }
         FPath = std::move(pattern);
-        return 0;
+        return true;
     } catch (const std::bad_alloc&) {
-        return ENOMEM;
+        FErrorCode = ENOMEM;
+        return false;
     }
 }
 

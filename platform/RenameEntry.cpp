@@ -8,9 +8,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-bool RenameEntry(const std::string& From, const std::string& To, std::string& Reason)
+bool RenameEntry(const std::string& From, const std::string& To, int& ErrorNumber)
 {
-    Reason.clear();
     if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     int error = errno;
@@ -27,7 +26,11 @@ bool RenameEntry(const std::string& From, const std::string& To, std::string& Re
             error = errno;
         }
     }
-    // Renaming within a folder fails with EINVAL only for a name the file system refuses.
-    Reason = error == EINVAL ? "Der Name ist hier nicht erlaubt." : ReasonText(error);
+    ErrorNumber = error;
     return false;
+}
+
+std::string RenameReasonText(int ErrorNumber)
+{
+    return ErrorNumber == EINVAL ? "Der Name ist hier nicht erlaubt." : ReasonText(ErrorNumber);
 }

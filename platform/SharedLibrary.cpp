@@ -2,18 +2,21 @@
 
 #include <dlfcn.h>
 
-void* LoadSharedLibrary(const std::string& NameOrPath, std::string& Reason)
+bool TSharedLibrary::Load(const std::string& NameOrPath)
 {
-    void* library = ::dlopen(NameOrPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
+    FHandle = ::dlopen(NameOrPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!FHandle) {
         const char* error = ::dlerror();
-        Reason = error ? error : NameOrPath + ": ohne Angabe";
+        FErrorString = error ? error : NameOrPath + ": ohne Angabe";
+        return false;
     }
-    return library;
+    return true;
 }
 
-void* SharedLibrarySymbol(void* Library, const char* Name)
+void* TSharedLibrary::Symbol(const char* Name) const
 {
+    if (!FHandle)
+        return nullptr;
     ::dlerror();
-    return ::dlsym(Library, Name);
+    return ::dlsym(FHandle, Name);
 }

@@ -11,14 +11,17 @@ TSpoolFile::TSpoolFile(TFileHandle File) noexcept
 {
 }
 
-int TSpoolFile::Create(const std::string& Path) noexcept
+bool TSpoolFile::Create(const std::string& Path, int& ErrorNumber) noexcept
 {
     Close();
     FFile.Reset(::open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    return FFile.IsOpen() ? 0 : errno;
+    if (FFile.IsOpen())
+        return true;
+    ErrorNumber = errno;
+    return false;
 }
 
-int TSpoolFile::Append(const void* Data, std::size_t Size) noexcept
+bool TSpoolFile::Append(const void* Data, std::size_t Size, int& ErrorNumber) noexcept
 {
     const auto* bytes = static_cast<const char*>(Data);
     std::size_t done = 0;
@@ -26,12 +29,14 @@ int TSpoolFile::Append(const void* Data, std::size_t Size) noexcept
         const ssize_t written = ::pwrite(FFile.Get(), bytes + done, Size - done, FEnd);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return written < 0 ? errno : ENOSPC;
+        if (written <= 0) {
+            ErrorNumber = written < 0 ? errno : ENOSPC;
+            return false;
+        }
         done += static_cast<std::size_t>(written);
         FEnd += written;
     }
-    return 0;
+    return true;
 }
 
 TCopyOutcome TSpoolFile::AppendRange(int Source, std::int64_t Offset, std::int64_t Length,
@@ -67,10 +72,8 @@ TCopyOutcome TSpoolFile::AppendRange(int Source, std::int64_t Offset, std::int64
     int writeError = 0;
     const TCopyOutcome outcome = CopyRangeByReading(
         Source, from, left, Scratch, ScratchSize, {},
-        [this, &writeError](const char* Data, std::size_t Size) {
-            writeError = Append(Data, Size);
-            return writeError == 0;
-        },
+        [this, &writeError](
+            const char* Data, std::size_t Size) { return Append(Data, Size, writeError); },
         ErrorNumber);
     if (outcome == TCopyOutcome::WriteFailed)
         ErrorNumber = writeError;
@@ -83,18 +86,20 @@ std::optional<std::size_t> TSpoolFile::ReadAt(
     return ReadFileRange(FFile.Get(), Offset, Buffer, Count, ErrorNumber);
 }
 
-int TSpoolFile::DropBefore(std::int64_t Offset) noexcept
+bool TSpoolFile::DropBefore(std::int64_t Offset, int& ErrorNumber) noexcept
 {
     if (Offset <= FDropped)
-        return 0;
+        return true;
     const std::int64_t from = FDropped;
     // Counted as dropped even when the file system keeps the bytes: they are not asked for
     // again, and the next call does not try the same range once more.
     FDropped = Offset;
     if (::fallocate(FFile.Get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, from, Offset - from)
-        != 0)
-        return errno;
-    return 0;
+        != 0) {
+        ErrorNumber = errno;
+        return false;
+    }
+    return true;
 }
 
 void TSpoolFile::Close() noexcept

@@ -13,13 +13,14 @@
  * cuts free what it has read: the spool of a process that is fed later than it is written.
  * It owns its descriptor. Append and AppendRange belong to the writer (End moves with them),
  * ReadAt and DropBefore to the reader; the two may run in two threads, as long as the reader
- * reads only what the writer has told it of. Reports failures by the system's error number.
- * Throws nothing.
+ * reads only what the writer has told it of. Throws nothing. Reports failure as the platform
+ * layer does: by its result, with the system's error number in the last parameter (two
+ * threads use it, so it keeps no failure of its own).
  *
  *     TSpoolFile spool;
- *     if (const int error = spool.Create(folder.Path() + "/part-1.ps"))
- *         return Fail(error);
- *     if (const int error = spool.Append(data, size))
+ *     int error = 0;
+ *     if (!spool.Create(folder.Path() + "/part-1.ps", error)
+ *         || !spool.Append(data, size, error))
  *         return Fail(error);
  */
 class TSpoolFile
@@ -30,8 +31,8 @@ public:
     explicit TSpoolFile(TFileHandle File) noexcept;
 
     // Makes the new file Path (never one that is there already; mode 0600, only our user may
-    // read it) and closes the one held before: 0, or the system's error number with none held.
-    int Create(const std::string& Path) noexcept;
+    // read it) and closes the one held before; false, with none held, when it cannot be made.
+    bool Create(const std::string& Path, int& ErrorNumber) noexcept;
 
     bool IsOpen() const noexcept { return FFile.IsOpen(); }
     // The descriptor, still owned, for a reader that copies ranges of the spool itself.
@@ -39,10 +40,9 @@ public:
     // How many bytes the writer has put in.
     std::int64_t End() const noexcept { return FEnd; }
 
-    // Writes all Size bytes at the end: 0, or the system's error number of the write that
-    // failed (ENOSPC for a write that took nothing). What was written before the failure
-    // stays counted in End.
-    int Append(const void* Data, std::size_t Size) noexcept;
+    // Writes all Size bytes at the end; false when a write failed (ErrorNumber ENOSPC for a
+    // write that took nothing). What was written before the failure stays counted in End.
+    bool Append(const void* Data, std::size_t Size, int& ErrorNumber) noexcept;
 
     // Appends Length bytes of the open file Source from Offset (its own position stays):
     // inside the kernel while it can, else by reading into Scratch, ScratchSize bytes at a
@@ -59,9 +59,9 @@ public:
 
     // The bytes before Offset are read and needed no more: they are cut out of the file
     // (a hole, its size stays), so a long spool takes no more of the disk than what is still
-    // to be read. Later bytes read as before. 0, or the system's error number (a file system
-    // that cannot punch holes); the spool stays usable either way.
-    int DropBefore(std::int64_t Offset) noexcept;
+    // to be read. Later bytes read as before. False for a file system that cannot punch holes;
+    // the spool stays usable either way.
+    bool DropBefore(std::int64_t Offset, int& ErrorNumber) noexcept;
     // How far DropBefore has cut the file free.
     std::int64_t Dropped() const noexcept { return FDropped; }
 

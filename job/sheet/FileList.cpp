@@ -49,7 +49,7 @@ FileListTyp ExpandPattern(const std::string& Directory, const std::string& Item,
 {
     const auto [directory, pattern] = SplitSearchPath(Directory, Item, Style);
     FileListTyp names;
-    std::string error;
+    int error = 0;
     // "*.eps" is what the window puts into the file box, and it is meant to find BILD.EPS too.
     // Nothing found and nothing searchable are alike to the job: no names, no message.
     if (!FindFiles(directory, pattern, saRegular, names, error, TPatternCase::Ignore))

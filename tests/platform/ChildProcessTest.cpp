@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -287,6 +288,32 @@ TEST(ChildProcessTest, ARangeForAChildThatTakesNothingEndsWithTheCancel)
         TCopyOutcome::Cancelled);
     child.Kill();
     ::close(fd);
+}
+
+// The child dies with the thread that started it. A debug build tells a program that lets that
+// thread end first and then uses the child, instead of leaving it to wonder why its child was
+// killed.
+TEST(ChildProcessTest, UsingAChildWhoseStartingThreadHasEndedIsCaughtInADebugBuild)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "checked in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto startElsewhereThenFinish = [] {
+        TChildProcess child;
+        std::thread starter([&child] { child.Start("sleep", { "30" }, {}, {}); });
+        starter.join();
+        child.Finish();
+    };
+    EXPECT_DEATH(startElsewhereThenFinish(), "the thread that started the child has ended");
+    // Started and used on one thread, or used on another while the starter lives: no check
+    // fires.
+    TChildProcess child;
+    ASSERT_TRUE(child.Start("cat", {}, {}, {})) << child.ErrorString();
+    std::thread user([&child] { EXPECT_EQ(child.Finish(), TChildProcess::TWaitResult::Done); });
+    user.join();
+    EXPECT_EQ(child.ExitStatus(), 0);
+#endif
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST(DirectorySearchTest, FindsWithoutRegardToCaseInTheSameOrder)
     for (const char* name : { "b.EPS", "A.eps", "c.eps", "B.eps", "d.ps", "BILD.EPS" })
         WriteFileBytes(dir.File(name), "");
     TNames found;
-    std::string error;
+    int error = 0;
     EXPECT_TRUE(FindFiles(dir.Path(), "*.eps", saRegular, found, error, TPatternCase::Ignore));
     EXPECT_EQ(found, (TNames { "A.eps", "B.eps", "b.EPS", "BILD.EPS", "c.eps" }));
     EXPECT_TRUE(FindFiles(dir.Path(), "*.eps", saRegular, found, error));
@@ -133,10 +133,10 @@ TEST(DirectorySearchTest, FiltersByAttributes)
     };
     for (const auto& [attributes, expected] : cases) {
         TNames found;
-        std::string error;
+        int error = 0;
         EXPECT_TRUE(FindFiles(dir.Path(), "*.eps", attributes, found, error));
         EXPECT_EQ(found, expected) << "attributes " << attributes;
-        EXPECT_EQ(error, "");
+        EXPECT_EQ(error, 0);
     }
 }
 
@@ -144,10 +144,10 @@ TEST(DirectorySearchTest, AMissingDirectoryIsReportedByResult)
 {
     TTempDir dir;
     TNames found = { "stale" };
-    std::string error;
+    int error = 0;
     EXPECT_FALSE(FindFiles(dir.File("missing"), "*", saRegular, found, error));
     EXPECT_TRUE(found.empty());
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error, ENOENT);
     EXPECT_FALSE(FindFiles(dir.File("missing"), "plain.eps", saRegular, found, error));
 }
 
@@ -160,7 +160,7 @@ TEST(DirectorySearchTest, AnUnreadableDirectoryGivesNothing)
     WriteFileBytes(dir.File("locked/a.eps"), "");
     fs::permissions(dir.File("locked"), fs::perms::none);
     TNames found;
-    std::string error;
+    int error = 0;
     EXPECT_FALSE(FindFiles(dir.File("locked"), "*.eps", saRegular, found, error));
     EXPECT_TRUE(found.empty());
     fs::permissions(dir.File("locked"), fs::perms::owner_all);

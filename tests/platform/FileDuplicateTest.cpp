@@ -30,7 +30,8 @@ TEST(FileDuplicateTest, OnlyARegularFileHasASize)
 
     TFileHandle readEnd;
     TFileHandle writeEnd;
-    ASSERT_EQ(TFileHandle::OpenPipe(readEnd, writeEnd, O_CLOEXEC), 0);
+    int error = 0;
+    ASSERT_TRUE(TFileHandle::OpenPipe(readEnd, writeEnd, O_CLOEXEC, error)) << error;
     EXPECT_FALSE(RegularFileSize(readEnd.Get()).has_value());
     const TFileHandle folder(::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     EXPECT_FALSE(RegularFileSize(folder.Get()).has_value());
@@ -44,11 +45,12 @@ TEST(FileDuplicateTest, TheDuplicateOutlivesTheOriginal)
     TFileHandle file(::open(dir.File("photo.eps").c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(file.IsOpen());
 
-    const TFileHandle kept = DuplicateFileHandle(file.Get());
+    int error = 0;
+    const TFileHandle kept = DuplicateFileHandle(file.Get(), error);
     ASSERT_TRUE(kept.IsOpen());
     EXPECT_NE(kept.Get(), file.Get());
     EXPECT_NE(::fcntl(kept.Get(), F_GETFD) & FD_CLOEXEC, 0);
-    ASSERT_EQ(file.Close(), 0);
+    ASSERT_TRUE(file.Close(error)) << error;
 
     char bytes[4] = {};
     ASSERT_EQ(::pread(kept.Get(), bytes, sizeof bytes, 3), 4);
@@ -57,10 +59,10 @@ TEST(FileDuplicateTest, TheDuplicateOutlivesTheOriginal)
 
 TEST(FileDuplicateTest, NoDescriptorGivesNoDuplicate)
 {
-    errno = 0;
-    const TFileHandle none = DuplicateFileHandle(-1);
+    int error = 0;
+    const TFileHandle none = DuplicateFileHandle(-1, error);
     EXPECT_FALSE(none.IsOpen());
-    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(error, EBADF);
 }
 
 // The table's size (FDSize in /proc/self/status) and how many descriptors are open.

@@ -32,7 +32,9 @@ TEST(FileHandleTest, AnEmptyOwnerHoldsNothing)
     TFileHandle empty;
     EXPECT_FALSE(empty.IsOpen());
     EXPECT_EQ(empty.Get(), -1);
-    EXPECT_EQ(empty.Close(), 0);
+    int error = 0;
+    EXPECT_TRUE(empty.Close(error));
+    EXPECT_EQ(error, 0);
     // A failed open (-1) makes an empty owner too.
     const TFileHandle failed(-1);
     EXPECT_FALSE(failed.IsOpen());
@@ -79,12 +81,14 @@ TEST(FileHandleTest, ADescriptorIsNeverClosedTwice)
     {
         TFileHandle file(OpenFile(dir, "a"));
         number = file.Get();
-        EXPECT_EQ(file.Close(), 0);
+        int error = 0;
+        EXPECT_TRUE(file.Close(error));
         EXPECT_FALSE(file.IsOpen());
         // Another file takes the number over, as the next open of any thread may.
         ASSERT_EQ(::dup2(other, number), number);
         // Neither a second close nor the destructor touches it.
-        EXPECT_EQ(file.Close(), 0);
+        EXPECT_TRUE(file.Close(error));
+        EXPECT_EQ(error, 0);
         file.Reset();
     }
     EXPECT_TRUE(IsOpenDescriptor(number));
@@ -99,9 +103,13 @@ TEST(FileHandleTest, AFailedCloseIsReportedAndLeavesTheOwnerEmpty)
     TFileHandle file(descriptor);
     // Closed behind the owner's back: the owner's close is refused.
     ASSERT_EQ(::close(descriptor), 0);
-    EXPECT_EQ(file.Close(), EBADF);
+    int error = 0;
+    EXPECT_FALSE(file.Close(error));
+    EXPECT_EQ(error, EBADF);
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(file.Close(), 0);
+    error = 0;
+    EXPECT_TRUE(file.Close(error));
+    EXPECT_EQ(error, 0);
 }
 
 TEST(FileHandleTest, ReleaseGivesTheDescriptorUpAndResetTakesANewOne)
@@ -141,7 +149,8 @@ TEST(FileHandleTest, APipeGoesToTwoOwners)
 {
     TFileHandle readEnd;
     TFileHandle writeEnd;
-    ASSERT_EQ(TFileHandle::OpenPipe(readEnd, writeEnd, O_CLOEXEC | O_NONBLOCK), 0);
+    int error = 0;
+    ASSERT_TRUE(TFileHandle::OpenPipe(readEnd, writeEnd, O_CLOEXEC | O_NONBLOCK, error)) << error;
     EXPECT_NE(::fcntl(readEnd.Get(), F_GETFD) & FD_CLOEXEC, 0);
     EXPECT_NE(::fcntl(writeEnd.Get(), F_GETFL) & O_NONBLOCK, 0);
     ASSERT_EQ(::write(writeEnd.Get(), "abc", 3), 3);
@@ -152,7 +161,8 @@ TEST(FileHandleTest, APipeGoesToTwoOwners)
     // A failure leaves both empty, and what they held is closed.
     const int oldRead = readEnd.Get();
     const int oldWrite = writeEnd.Get();
-    EXPECT_EQ(TFileHandle::OpenPipe(readEnd, writeEnd, -1), EINVAL);
+    EXPECT_FALSE(TFileHandle::OpenPipe(readEnd, writeEnd, -1, error));
+    EXPECT_EQ(error, EINVAL);
     EXPECT_FALSE(readEnd.IsOpen());
     EXPECT_FALSE(writeEnd.IsOpen());
     EXPECT_FALSE(IsOpenDescriptor(oldRead));

@@ -62,7 +62,8 @@ TFileHandle BrokenPipe()
 {
     TFileHandle readEnd;
     TFileHandle writeEnd;
-    EXPECT_EQ(TFileHandle::OpenPipe(readEnd, writeEnd, O_CLOEXEC), 0);
+    int error = 0;
+    EXPECT_TRUE(TFileHandle::OpenPipe(readEnd, writeEnd, O_CLOEXEC, error)) << error;
     readEnd.Reset();
     return writeEnd;
 }

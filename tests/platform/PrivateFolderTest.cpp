@@ -46,7 +46,7 @@ TEST(PrivateFolderTest, ItIsNewEmptyAndOnlyOurs)
     const TTemporaryBase tmpdir(base.Path());
     TPrivateFolder folder;
     EXPECT_TRUE(folder.Path().empty());
-    ASSERT_EQ(folder.Make("mosaikor-gs"), 0);
+    ASSERT_TRUE(folder.Make("mosaikor-gs")) << folder.ErrorCode();
     const fs::path made = folder.Path();
     EXPECT_EQ(made.parent_path(), fs::path(base.Path()));
     EXPECT_EQ(made.filename().string().rfind("mosaikor-gs-", 0), 0u);
@@ -56,7 +56,7 @@ TEST(PrivateFolderTest, ItIsNewEmptyAndOnlyOurs)
 
     // A second one never has the first one's name.
     TPrivateFolder other;
-    ASSERT_EQ(other.Make("mosaikor-gs"), 0);
+    ASSERT_TRUE(other.Make("mosaikor-gs")) << other.ErrorCode();
     EXPECT_NE(other.Path(), folder.Path());
 }
 
@@ -67,12 +67,12 @@ TEST(PrivateFolderTest, ItGoesWithEverythingInIt)
     std::string first;
     {
         TPrivateFolder folder;
-        ASSERT_EQ(folder.Make("mosaikor-kind"), 0);
+        ASSERT_TRUE(folder.Make("mosaikor-kind")) << folder.ErrorCode();
         first = folder.Path();
         fs::create_directory(first + "/sub");
         WriteFileBytes(first + "/sub/part.ps", "%!PS\n");
         // Making another removes the one held before.
-        ASSERT_EQ(folder.Make("mosaikor-kind"), 0);
+        ASSERT_TRUE(folder.Make("mosaikor-kind")) << folder.ErrorCode();
         EXPECT_FALSE(fs::exists(first));
         first = folder.Path();
         WriteFileBytes(first + "/part.pdf", "%PDF-1.4\n");
@@ -81,7 +81,7 @@ TEST(PrivateFolderTest, ItGoesWithEverythingInIt)
     EXPECT_TRUE(fs::is_empty(base.Path()));
 
     TPrivateFolder folder;
-    ASSERT_EQ(folder.Make("mosaikor-gs"), 0);
+    ASSERT_TRUE(folder.Make("mosaikor-gs")) << folder.ErrorCode();
     const std::string path = folder.Path();
     folder.Remove();
     EXPECT_TRUE(folder.Path().empty());
@@ -94,7 +94,8 @@ TEST(PrivateFolderTest, AMissingBaseIsTheSystemsReason)
     TTempDir base;
     const TTemporaryBase tmpdir(base.File("missing"));
     TPrivateFolder folder;
-    EXPECT_EQ(folder.Make("mosaikor-gs"), ENOENT);
+    EXPECT_FALSE(folder.Make("mosaikor-gs"));
+    EXPECT_EQ(folder.ErrorCode(), ENOENT);
     EXPECT_TRUE(folder.Path().empty());
 }
 

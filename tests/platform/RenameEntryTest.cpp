@@ -1,9 +1,12 @@
 #include "platform/RenameEntry.h"
 
 #include "platform/PathProbe.h"
+#include "platform/PlatformFile.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -15,15 +18,25 @@ TEST(RenameEntryTest, RenamesButNeverReplaces)
     testutil::TTempDir dir;
     WriteFileBytes(dir.File("a.eps"), "A");
     WriteFileBytes(dir.File("b.eps"), "B");
-    std::string reason;
-    EXPECT_FALSE(RenameEntry(dir.File("a.eps"), dir.File("b.eps"), reason));
-    EXPECT_EQ(reason, "Es gibt schon eine Datei oder einen Ordner dieses Namens.");
+    int error = 0;
+    EXPECT_FALSE(RenameEntry(dir.File("a.eps"), dir.File("b.eps"), error));
+    EXPECT_EQ(RenameReasonText(error), "Es gibt schon eine Datei oder einen Ordner dieses Namens.");
     EXPECT_EQ(ReadFileBytes(dir.File("b.eps")), "B");
-    EXPECT_TRUE(RenameEntry(dir.File("a.eps"), dir.File("c.eps"), reason));
-    EXPECT_EQ(reason, "");
+    error = 0;
+    EXPECT_TRUE(RenameEntry(dir.File("a.eps"), dir.File("c.eps"), error));
+    EXPECT_EQ(error, 0);
     EXPECT_EQ(ReadFileBytes(dir.File("c.eps")), "A");
-    EXPECT_FALSE(RenameEntry(dir.File("fehlt.eps"), dir.File("d.eps"), reason));
-    EXPECT_EQ(reason, "Die Datei oder der Ordner wurde nicht gefunden.");
+    EXPECT_FALSE(RenameEntry(dir.File("fehlt.eps"), dir.File("d.eps"), error));
+    EXPECT_EQ(RenameReasonText(error), "Die Datei oder der Ordner wurde nicht gefunden.");
+}
+
+// A name the file system refuses (EINVAL within a folder) is told as such; other reasons as
+// the system's.
+TEST(RenameEntryTest, TheReasonsAreTheSystemsInGerman)
+{
+    EXPECT_EQ(RenameReasonText(EINVAL), "Der Name ist hier nicht erlaubt.");
+    EXPECT_EQ(RenameReasonText(EEXIST), ReasonText(EEXIST));
+    EXPECT_EQ(RenameReasonText(EACCES), ReasonText(EACCES));
 }
 
 TEST(PathProbeTest, AnswersForDirectoriesFilesAndNothing)

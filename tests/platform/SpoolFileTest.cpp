@@ -28,6 +28,16 @@ std::string Pattern(std::size_t Size)
     return bytes;
 }
 
+// 0 when Call succeeds, else the error number it hands out (-1 for a failure without one,
+// -2 for a success that names one).
+template <class TCall> int ErrorOf(TCall&& Call)
+{
+    int error = 0;
+    if (Call(error))
+        return error == 0 ? 0 : -2;
+    return error != 0 ? error : -1;
+}
+
 std::string ReadBack(const TSpoolFile& Spool, std::int64_t Offset, std::size_t Count)
 {
     std::string bytes(Count, '\0');
@@ -41,7 +51,7 @@ std::string ReadBack(const TSpoolFile& Spool, std::int64_t Offset, std::size_t C
 TSpoolFile MakeSpool(const TTempDir& Dir)
 {
     TSpoolFile spool;
-    EXPECT_EQ(spool.Create(Dir.File("spool.ps")), 0);
+    EXPECT_EQ(ErrorOf([&](int& e) { return spool.Create(Dir.File("spool.ps"), e); }), 0);
     return spool;
 }
 
@@ -51,8 +61,8 @@ TEST(SpoolFileTest, WhatIsAppendedReadsBack)
     TSpoolFile spool = MakeSpool(dir);
     ASSERT_TRUE(spool.IsOpen());
     EXPECT_EQ(spool.End(), 0);
-    EXPECT_EQ(spool.Append("%!PS\n", 5), 0);
-    EXPECT_EQ(spool.Append("showpage\n", 9), 0);
+    EXPECT_EQ(ErrorOf([&](int& e) { return spool.Append("%!PS\n", 5, e); }), 0);
+    EXPECT_EQ(ErrorOf([&](int& e) { return spool.Append("showpage\n", 9, e); }), 0);
     EXPECT_EQ(spool.End(), 14);
     EXPECT_EQ(ReadBack(spool, 0, 14), "%!PS\nshowpage\n");
     // Fewer only at the end, and nothing beyond it.
@@ -67,12 +77,13 @@ TEST(SpoolFileTest, ItIsNewAndOnlyOursToRead)
     WriteFileBytes(dir.File("there.ps"), "someone else's");
     TSpoolFile spool;
     // An existing file is never taken over, not even a link to one.
-    EXPECT_EQ(spool.Create(dir.File("there.ps")), EEXIST);
+    EXPECT_EQ(ErrorOf([&](int& e) { return spool.Create(dir.File("there.ps"), e); }), EEXIST);
     EXPECT_FALSE(spool.IsOpen());
     EXPECT_EQ(ReadFileBytes(dir.File("there.ps")), "someone else's");
-    EXPECT_EQ(spool.Create(dir.File("missing/spool.ps")), ENOENT);
+    EXPECT_EQ(
+        ErrorOf([&](int& e) { return spool.Create(dir.File("missing/spool.ps"), e); }), ENOENT);
 
-    ASSERT_EQ(spool.Create(dir.File("spool.ps")), 0);
+    ASSERT_EQ(ErrorOf([&](int& e) { return spool.Create(dir.File("spool.ps"), e); }), 0);
     struct stat status
     {
     };
@@ -94,7 +105,7 @@ TEST(SpoolFileTest, ARangeOfAFileComesInWhole)
     ASSERT_EQ(::lseek(file.Get(), 17, SEEK_SET), 17);
 
     TSpoolFile spool = MakeSpool(dir);
-    ASSERT_EQ(spool.Append("head\n", 5), 0);
+    ASSERT_EQ(ErrorOf([&](int& e) { return spool.Append("head\n", 5, e); }), 0);
     char scratch[4096];
     int error = -1;
     EXPECT_EQ(spool.AppendRange(file.Get(), 1000, 250000, scratch, sizeof scratch, error),
@@ -172,7 +183,7 @@ TEST(SpoolFileTest, AFailedWriteIsTheSpoolsFailure)
     // A spool that may only be read refuses every write.
     TSpoolFile spool(TFileHandle(::open(dir.File("spool.ps").c_str(), O_RDONLY | O_CLOEXEC)));
     ASSERT_TRUE(spool.IsOpen());
-    EXPECT_EQ(spool.Append("x", 1), EBADF);
+    EXPECT_EQ(ErrorOf([&](int& e) { return spool.Append("x", 1, e); }), EBADF);
     char scratch[64];
     int error = 0;
     EXPECT_EQ(spool.AppendRange(file.Get(), 0, 1000, scratch, sizeof scratch, error),
@@ -192,7 +203,7 @@ TEST(SpoolFileTest, AFullDeviceIsTheSpoolsFailure)
     ASSERT_TRUE(file.IsOpen());
     TSpoolFile spool(TFileHandle(::open(full.c_str(), O_RDWR | O_CLOEXEC)));
     ASSERT_TRUE(spool.IsOpen());
-    EXPECT_EQ(spool.Append("%!PS\n", 5), ENOSPC);
+    EXPECT_EQ(ErrorOf([&](int& e) { return spool.Append("%!PS\n", 5, e); }), ENOSPC);
     // The file reads well; the spool takes nothing of it.
     char scratch[64];
     int error = 0;
@@ -207,9 +218,9 @@ TEST(SpoolFileTest, CuttingFreeWhatWasReadKeepsTheRest)
     TTempDir dir;
     const std::string bytes = Pattern(1 << 20);
     TSpoolFile spool = MakeSpool(dir);
-    ASSERT_EQ(spool.Append(bytes.data(), bytes.size()), 0);
+    ASSERT_EQ(ErrorOf([&](int& e) { return spool.Append(bytes.data(), bytes.size(), e); }), 0);
     const std::int64_t cut = 3 * 65536 + 123;
-    const int error = spool.DropBefore(cut);
+    const int error = ErrorOf([&](int& e) { return spool.DropBefore(cut, e); });
     if (error == EOPNOTSUPP)
         GTEST_SKIP() << "the file system here punches no holes";
     EXPECT_EQ(error, 0);
@@ -224,11 +235,11 @@ TEST(SpoolFileTest, CuttingFreeWhatWasReadKeepsTheRest)
     // What was cut out reads as nothing but zeros.
     EXPECT_EQ(ReadBack(spool, 0, 65536), std::string(65536, '\0'));
     // Cutting again up to the same place, or before it, cuts nothing more.
-    EXPECT_EQ(spool.DropBefore(cut), 0);
-    EXPECT_EQ(spool.DropBefore(100), 0);
+    EXPECT_EQ(ErrorOf([&](int& e) { return spool.DropBefore(cut, e); }), 0);
+    EXPECT_EQ(ErrorOf([&](int& e) { return spool.DropBefore(100, e); }), 0);
     EXPECT_EQ(spool.Dropped(), cut);
     // The writer goes on after the cut as before.
-    ASSERT_EQ(spool.Append("end\n", 4), 0);
+    ASSERT_EQ(ErrorOf([&](int& e) { return spool.Append("end\n", 4, e); }), 0);
     EXPECT_EQ(ReadBack(spool, static_cast<std::int64_t>(bytes.size()), 10), "end\n");
 }
 

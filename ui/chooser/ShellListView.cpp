@@ -181,9 +181,13 @@ bool TShellListView::RenameFile(const QModelIndex& Index, const QString& NewName
     if (NewName.contains(QLatin1Char('/')) || NewName == QLatin1String(".")
         || NewName == QLatin1String(".."))
         reason = "Ein Dateiname darf kein \"/\" enthalten und nicht \".\" oder \"..\" sein.";
-    else
+    else {
+        int error = 0;
         renamed = RenameEntry((FFolder + QLatin1Char('/') + oldName).toStdString(),
-            (FFolder + QLatin1Char('/') + NewName).toStdString(), reason);
+            (FFolder + QLatin1Char('/') + NewName).toStdString(), error);
+        if (!renamed)
+            reason = RenameReasonText(error);
+    }
     if (!renamed) {
         ErrorDialog(QStringLiteral("Die Datei \"%1\" kann nicht in \"%2\" umbenannt werden:\n%3")
                         .arg(oldName, NewName, QString::fromStdString(reason)));

@@ -25,17 +25,15 @@ struct TLoadedCups
 TLoadedCups Load()
 {
     TLoadedCups cups;
-    std::string error;
-    void* library = LoadSharedLibrary(CupsSoname, error);
-    if (!library) {
-        cups.Reason = Unreachable() + " lässt sich nicht laden (" + error + ")";
+    TSharedLibrary library;
+    if (!library.Load(CupsSoname)) {
+        cups.Reason = Unreachable() + " lässt sich nicht laden (" + library.ErrorString() + ")";
         return cups;
     }
     // The library stays loaded until the process ends: the functions are used from any thread.
     const char* missing = nullptr;
 #define MOSAIKOR_CUPS_LOAD(Name)                                                                   \
-    cups.Functions.Name =                                                                          \
-        reinterpret_cast<decltype(&::Name)>(SharedLibrarySymbol(library, #Name));                  \
+    cups.Functions.Name = reinterpret_cast<decltype(&::Name)>(library.Symbol(#Name));              \
     if (!cups.Functions.Name && !missing)                                                          \
         missing = #Name;
     MOSAIKOR_CUPS_FUNCTIONS(MOSAIKOR_CUPS_LOAD)

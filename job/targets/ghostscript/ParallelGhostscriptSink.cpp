@@ -105,9 +105,9 @@ public:
 
     void Open()
     {
-        if (const int error = FFolder.Make("mosaikor-gs"))
-            throw EFOpenError(
-                FTarget.Name, "Ghostscript kann nicht gestartet werden: " + ReasonText(error));
+        if (!FFolder.Make("mosaikor-gs"))
+            throw EFOpenError(FTarget.Name,
+                "Ghostscript kann nicht gestartet werden: " + ReasonText(FFolder.ErrorCode()));
         if (FTarget.Device == TGhostscriptDevice::Pdf)
             OpenMergedTarget();
         // Room for every descriptor the processes may hold, made while no process runs.
@@ -296,7 +296,8 @@ private:
         TShare& Share, const char* Data, std::size_t Size, const std::string& SourceName)
     {
         const std::int64_t begin = Share.Spool.End();
-        if (const int error = Share.Spool.Append(Data, Size))
+        int error = 0;
+        if (!Share.Spool.Append(Data, Size, error))
             SpoolFailed(error);
         Publish(Share, begin, SourceName);
     }
@@ -316,7 +317,8 @@ private:
         if (size && *size < Offset + Length)
             ThrowSourceReadError(SourceName, 0);
         if (size && Length > 0 && FFileReferences.load() < FFileBudget) {
-            TFileHandle file = DuplicateFileHandle(Fd);
+            int ignored = 0;
+            TFileHandle file = DuplicateFileHandle(Fd, ignored);
             if (file.IsOpen()) {
                 ++FFileReferences;
                 std::lock_guard<std::mutex> hold(Share.Lock);
@@ -354,7 +356,8 @@ private:
         share->Index = static_cast<int>(FShares.size());
         const std::string spool =
             FFolder.Path() + "/teil-" + std::to_string(share->Index + 1) + ".ps";
-        if (const int error = share->Spool.Create(spool))
+        int error = 0;
+        if (!share->Spool.Create(spool, error))
             SpoolFailed(error);
         TShare& made = *share;
         FShares.push_back(std::move(share));
@@ -464,8 +467,9 @@ private:
                 // What has gone into the pipe is needed no more: the spool stays small. Pages
                 // spliced into the pipe keep their bytes when the spool is cut free under them.
                 // A file system without holes keeps it all, which costs disk, not correctness.
+                int ignored = 0;
                 if (fed - Share.Spool.Dropped() >= PunchStep)
-                    Share.Spool.DropBefore(fed);
+                    Share.Spool.DropBefore(fed, ignored);
             }
         } catch (...) {
             Share.Part->Abort();

@@ -38,15 +38,14 @@ std::map<std::string, TPdfMergeEntries>& Modules()
 TPdfMergeEntries Load(const std::string& Path)
 {
     TPdfMergeEntries module;
-    std::string error;
-    void* library = LoadSharedLibrary(Path, error);
-    if (!library) {
-        module.Reason = PdfMergeFailure + error;
+    TSharedLibrary library;
+    if (!library.Load(Path)) {
+        module.Reason = PdfMergeFailure + library.ErrorString();
         return module;
     }
     // Every entry or none: a module of another build may lack one.
     const auto entry = [&](const char* Name) {
-        void* found = SharedLibrarySymbol(library, Name);
+        void* found = library.Symbol(Name);
         if (!found && module.Reason.empty())
             module.Reason = PdfMergeFailure + Path + " kennt die Funktion " + Name + " nicht";
         return found;
