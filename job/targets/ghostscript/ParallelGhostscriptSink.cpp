@@ -2,6 +2,7 @@
 
 #include "job/targets/SinkBuffer.h"
 #include "job/targets/TargetFailure.h"
+#include "job/targets/ghostscript/GhostscriptFiles.h"
 #include "job/targets/ghostscript/GhostscriptPart.h"
 #include "job/targets/ghostscript/PdfMerge.h"
 #include "lib/Errors.h"
@@ -125,6 +126,7 @@ public:
         // made, while the other processes still work.
         if (FTarget.Device == TGhostscriptDevice::Pdf)
             FMerger = std::thread([this] { TakeParts(); });
+        FOwn.emplace(FTarget);
         FOpen = true;
     }
 
@@ -243,6 +245,9 @@ public:
     }
 
     const std::string& Name() const override { return FTarget.Name; }
+    bool IsOwnName(const std::string& Path) const override { return FOwn->IsOwnName(Path); }
+    bool IsOwnFile(const TFileStatus& Status) const override { return FOwn->IsOwnFile(Status); }
+    void LookUpOwnFiles() override { FOwn->LookUp(); }
 
 private:
     bool CancelRequested() const { return FTarget.CancelRequested && FTarget.CancelRequested(); }
@@ -250,7 +255,7 @@ private:
     void CheckOpen()
     {
         if (!FOpen)
-            throw EWriteError(FTarget.Name, "schreiben", 0, "Die Ausgabe ist schon geschlossen.");
+            throw EWriteError(FTarget.Name, "schreiben", 0, GhostscriptTargetClosed);
         // A process that failed fails the job now, not only at its end.
         if (FFailed.load()) {
             FOpen = false;
@@ -705,6 +710,7 @@ private:
     }
 
     TGhostscriptTarget FTarget;
+    std::optional<TGhostscriptOwnOutput> FOwn; // made at the open
     int FMaxProcesses;
     const int FFileBudget = FileBudget();
     std::atomic<int> FFileReferences { 0 }; // EPS descriptors held for the processes

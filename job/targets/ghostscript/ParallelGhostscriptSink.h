@@ -1,6 +1,7 @@
 #pragma once
 
-#include "job/targets/ghostscript/GhostscriptSink.h"
+#include "job/targets/ByteSink.h"
+#include "job/targets/ghostscript/GhostscriptTarget.h"
 
 #include <memory>
 
