@@ -8,13 +8,13 @@
 #include <memory>
 
 /**
- * A sink that streams the PostScript document through a pipe into Ghostscript (run with
- * -dSAFER, looked up in PATH), which writes PDF or PNG. No temporary PostScript file is made,
- * and no path of ours reaches Ghostscript: it writes to its standard output and the sink puts
- * that into the target's files, which it opens as the PostScript file target opens its file
- * (created or emptied under a lock, a named pipe without a reader refused at once). Ghostscript
- * gets an empty temporary folder of its own, the one folder its -dSAFER leaves to the
- * document's PostScript, and dies with our program.
+ * A sink that streams the PostScript document through a pipe into Ghostscript (Target.Program,
+ * with the switches of Ghostscript.h, -dSAFER among them), which writes PDF or PNG. No temporary
+ * PostScript file is made, and no path of ours reaches Ghostscript: it writes to its standard
+ * output and the sink puts that into the target's files, which it opens as the PostScript file
+ * target opens its file (created or emptied under a lock, a named pipe without a reader refused at
+ * once). Ghostscript gets an empty temporary folder of its own, the one folder its -dSAFER leaves
+ * to the document's PostScript, and dies with our program.
  *
  * Finish waits for Ghostscript and checks its exit status, what it wrote to standard error,
  * that it read the document to its end and made the pages told by ExpectPages (the PNG files

@@ -13,6 +13,9 @@
  * -dSAFER, its private temporary folder, its end check) and gets the document's header, its
  * pages and the trailer, told apart by the writer's marks (BeginPage, BeginTrailer).
  *
+ * Who gets which part is the router's (TGhostscriptPageRouter), the feeding of each process a
+ * TGhostscriptFeeder's, the merge of PDF parts and the target file a TPdfMergeStage's.
+ *
  * The writer never waits for a process. Each process has a thread that feeds its pipe from a
  * queue: the job's own lines (written into a spool file of the process in a private folder,
  * cut free behind what has been fed) and the EPS files' ranges, which stay in their files
