@@ -15,7 +15,6 @@
 #include "job/sheet/JobFeedback.h"
 #include "job/sheet/SheetLayout.h"
 #include "job/targets/ByteSink.h"
-#include "job/targets/ghostscript/GhostscriptSink.h"
 #include "lib/Errors.h"
 #include "lib/PSNumbers.h"
 #include "lib/PathTexts.h"
@@ -117,8 +116,6 @@ private:
     // when there is one; the file counts as passed over.
     void ReportUnreadable(const std::string& Path, const std::string& Reason = {});
     void ReportNothingFound(const std::string& Item);
-    void LookUpOwnPages();
-    bool IsOwnPage(const TFileStatus& Status) const;
     void MoveOn();
     void CheckCancel() const;
     void CloseAfterFailure();
@@ -130,15 +127,6 @@ private:
     TSheetLayout FLayout;
     std::unique_ptr<TByteSink> FOut;
     std::optional<TSinkLines> FLines;
-    // The job's own output, which a pattern may find among its names: its path (only a file
-    // target has one) and the file it leads to.
-    std::string FOwnPath;
-    std::optional<TFileStatus> FOwnFile;
-    // A PNG target writes no file of its own path but its pages beside it (PngPageName), which
-    // a pattern finds as well: the path the pages are named after (empty for other targets),
-    // and the pages that were there when the names of the current copy were searched.
-    std::string FOwnPages;
-    std::vector<TFileStatus> FOwnPageFiles;
     int FPage = 1; // the number of the page being written, across copies
     TCellCursor FCell { FLayout }; // the next cell
     TJobResult FResult;
@@ -230,16 +218,6 @@ bool TJob::OpenOutput()
         return false;
     }
     FLines.emplace(*FOut);
-    // Standard output redirected into a file of the directory must not be read as an input
-    // either; the file it leads to is known by its status.
-    if (FTarget.StandardOutput) {
-        FOwnFile = StandardOutputStatus();
-    } else if (FSettings.Printer == 0) {
-        FOwnPath = OutputPath(FSettings.Directory, FSettings.PrintFile);
-        FOwnFile = FileStatus(FOwnPath);
-        if (TargetFormat(FSettings, FTarget) == TOutputFormat::Png)
-            FOwnPages = FOwnPath;
-    }
     return true;
 }
 
@@ -314,7 +292,10 @@ void TJob::PlaceCopy()
         }
         items.push_back(std::move(item));
     }
-    LookUpOwnPages();
+    // Looked up after the names of a copy were searched: a name found then leads to one of the
+    // target's files (a PNG page) only if that file was there, so another spelling of its path
+    // or a link to it is told by its status.
+    FOut->LookUpOwnFiles();
     if (!paths.empty())
         Pool().Plan(paths);
     // Every copy takes as many pages as the first, whose names are known now.
@@ -352,14 +333,10 @@ void TJob::PlaceName(
 {
     CheckCancel();
     const std::string fullPath = JoinPath(ItemDir, Name, "");
-    // The plain case without opening anything; the status below catches another spelling of
-    // the same path and a link to the output.
-    if (!FOwnPath.empty() && fullPath == FOwnPath)
-        return;
-    // Every page name of a PNG target, including those of an earlier, longer job that this one
-    // removes at its end: page 1 is made (and still empty) before the names are searched, and a
-    // page of an earlier run is no picture to put on this sheet.
-    if (!FOwnPages.empty() && PngPageNumber(FOwnPages, fullPath))
+    // The job's own output, by its name without opening anything (a PNG target's every page
+    // name, those of an earlier, longer run included); the status below catches another
+    // spelling of the same path and a link to the output.
+    if (FOut->IsOwnName(fullPath))
         return;
 
     // One open for all: the header scan, the end of the data and the copy.
@@ -371,7 +348,7 @@ void TJob::PlaceName(
         ReportUnreadable(fullPath, missing ? std::string() : eps.ErrorString());
         return;
     }
-    if ((FOwnFile && eps.Status().SameFile(*FOwnFile)) || IsOwnPage(eps.Status()))
+    if (FOut->IsOwnFile(eps.Status()))
         return;
 
     const TContentKind kind = ContentKindOf(eps);
@@ -568,26 +545,6 @@ void TJob::ReportNothingFound(const std::string& Item)
     FItemsWithoutFiles.push_back(Item);
     ++FResult.ItemsWithoutFiles;
     FFeedback.ShowNothingFound(Item);
-}
-
-void TJob::LookUpOwnPages()
-{
-    // Looked up after the names of a copy were searched: a name found then leads to a page only
-    // if that page was there, so another spelling of a page's path or a link to it is told by
-    // its status, as the output file's is. The pages of earlier copies are among them.
-    FOwnPageFiles.clear();
-    if (FOwnPages.empty())
-        return;
-    for (const TPngPage& page : PngPagesPresent(FOwnPages)) {
-        if (const std::optional<TFileStatus> status = FileStatus(page.Path))
-            FOwnPageFiles.push_back(*status);
-    }
-}
-
-bool TJob::IsOwnPage(const TFileStatus& Status) const
-{
-    return std::any_of(FOwnPageFiles.begin(), FOwnPageFiles.end(),
-        [&](const TFileStatus& Page) { return Page.SameFile(Status); });
 }
 
 void TJob::MoveOn()

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct TFileStatus;
+
 /**
  * Where the job's document goes: a file or a port's device, standard output, a print queue, a
  * Ghostscript process making PDF or PNG, a string in a test. The job writes its own lines with
@@ -62,6 +64,17 @@ public:
     // use for it.
     virtual void PlanPages(int /*Pages*/) { }
     virtual const std::string& Name() const = 0;
+
+    // The job's own output, which a pattern may find among the names it places: a file target's
+    // file, what standard output leads to, a PNG target's pages. IsOwnName answers by the path
+    // as the job joined it, before anything is opened; IsOwnFile by the status of what was
+    // opened, which catches another spelling and a link. LookUpOwnFiles is called once the
+    // names of a copy have been searched, before they are asked about: a target whose files
+    // come and go (PNG pages) looks up which are there now. A target of none (a port, a print
+    // queue) answers false.
+    virtual bool IsOwnName(const std::string& /*Path*/) const { return false; }
+    virtual bool IsOwnFile(const TFileStatus& /*Status*/) const { return false; }
+    virtual void LookUpOwnFiles() { }
 };
 
 // The job's text into a sink, with the names of the write stream's text operations: bytes as

@@ -4,12 +4,13 @@
 
 #include <cerrno>
 
-TFileSink::TFileSink(
-    std::unique_ptr<TPlatformFile> File, std::string Name, std::string Path, std::size_t BufferSize)
+TFileSink::TFileSink(std::unique_ptr<TPlatformFile> File, std::string Name, std::string Path,
+    std::size_t BufferSize, TOwnOutput Own)
     : FFile(std::move(File))
     , FName(std::move(Name))
     , FPath(std::move(Path))
     , FBuffer(BufferSize, [this](const char* Data, std::size_t Size) { Send(Data, Size); })
+    , FOwn(std::move(Own))
 {
     if (FFile->IsOpen() && FFile->Status().Kind == TFileKind::Regular)
         FStage = TPipeStage::Open(FFile->Handle());

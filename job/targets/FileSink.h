@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job/targets/ByteSink.h"
+#include "job/targets/OwnOutput.h"
 #include "job/targets/SinkBuffer.h"
 #include "platform/PipeStage.h"
 #include "platform/PlatformFile.h"
@@ -19,13 +20,14 @@
  * and sendfile a pipe or device. Writes into a pipe or a device that takes no data wait with
  * the cancel check of the file (TPlatformFile::SetCancelCheck). Name is the name messages give
  * the target. Path is the file that Abort removes when the file was made or emptied by this job
- * (CreatedHere); empty for none.
+ * (CreatedHere); empty for none. Own is what the job must not place of its names (a port's
+ * device has nothing of it).
  */
 class TFileSink : public TByteSink
 {
 public:
     TFileSink(std::unique_ptr<TPlatformFile> File, std::string Name, std::string Path,
-        std::size_t BufferSize = TSinkBuffer::DefaultCapacity);
+        std::size_t BufferSize = TSinkBuffer::DefaultCapacity, TOwnOutput Own = {});
     ~TFileSink() override;
 
     void Write(const void* Data, std::size_t Size) override;
@@ -34,6 +36,8 @@ public:
     void Finish() override;
     void Abort() noexcept override;
     const std::string& Name() const override { return FName; }
+    bool IsOwnName(const std::string& Path) const override { return FOwn.IsOwnName(Path); }
+    bool IsOwnFile(const TFileStatus& Status) const override { return FOwn.IsOwnFile(Status); }
 
     // The status of the target, taken when it was opened.
     const TFileStatus& Status() const { return FFile->Status(); }
@@ -49,5 +53,6 @@ private:
     std::string FName;
     std::string FPath;
     TSinkBuffer FBuffer;
+    TOwnOutput FOwn;
     bool FEnded = false;
 };

@@ -123,5 +123,10 @@ std::unique_ptr<TByteSink> OpenTarget(const JobSettings& Settings, const TTarget
     }
     if (Options.CancelRequested)
         file->SetCancelCheck(Options.CancelRequested);
-    return std::make_unique<TFileSink>(std::move(file), name, removable);
+    // The file made, and what standard output leads to, are no inputs of the job.
+    TOwnOutput own;
+    if (Options.StandardOutput || Settings.Printer == 0)
+        own = TOwnOutput::OfFile(removable);
+    return std::make_unique<TFileSink>(
+        std::move(file), name, removable, TSinkBuffer::DefaultCapacity, std::move(own));
 }

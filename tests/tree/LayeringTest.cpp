@@ -44,9 +44,10 @@ const std::map<std::string, std::set<std::string>> MayInclude = {
     { "job/pieces/images",
         { "job/pieces/CellPiece.h", "job/pieces/ContentKind.h", "job/pieces/SourceFile.h", "lib",
             "platform" } },
+    // The drawings run Ghostscript as the PDF and PNG targets do: the one unit that says how.
     { "job/pieces/drawings",
         { "job/pieces/CellPiece.h", "job/pieces/ContentKind.h", "job/pieces/SourceFile.h",
-            "job/settings", "lib", "platform" } },
+            "job/settings", "job/targets/ghostscript/Ghostscript.h", "lib", "platform" } },
     // The sheet: the job, its layout and the writers of its cells and captions, over the
     // pieces and the targets.
     { "job/sheet",

@@ -1,5 +1,6 @@
 #include "job/pieces/drawings/PieceChecker.h"
 
+#include "job/targets/ghostscript/Ghostscript.h"
 #include "lib/PSStrings.h"
 
 #include <chrono>
@@ -8,6 +9,9 @@
 namespace {
 
 using TClock = std::chrono::steady_clock;
+
+// A Ghostscript that took no more, ended, or could not be read from during a check.
+constexpr const char* CheckBroken = "Ghostscript ist bei der Prüfung abgebrochen.";
 
 } // namespace
 
@@ -29,8 +33,8 @@ bool TPieceChecker::Start()
     // Its interactive executive reads standard input a statement at a time (with "-" it would
     // read to the end before it runs anything); -dSAFER lets it read only the pieces' folder.
     return FGs->Start(FSettings.Ghostscript,
-        { "-q", "-dSAFER", "-dNOPAUSE", "-dNOPROMPT", "-sDEVICE=nullpage",
-            "--permit-file-read=" + FFolder + "/" },
+        GhostscriptArguments(TGhostscriptInput::Statements,
+            { "-sDEVICE=nullpage", "--permit-file-read=" + FFolder + "/" }),
         [this](const char* Data, std::size_t Size) {
             FOutput.append(Data, Size);
             // A piece that prints without end must not fill our memory.
@@ -45,8 +49,7 @@ TPieceOutcome TPieceChecker::Check(const std::string& Path, const std::function<
 {
     if (!FGs || !FGs->Running()) {
         if (!Start()) {
-            const std::string reason =
-                FGs->ProgramMissing() ? "Das Programm gs fehlt." : FGs->ErrorString();
+            const std::string reason = GhostscriptStartFailure(*FGs);
             FGs.reset();
             return { TPieceState::Failed, {}, "Ghostscript lässt sich nicht starten: " + reason };
         }
@@ -65,7 +68,7 @@ TPieceOutcome TPieceChecker::Check(const std::string& Path, const std::function<
         return TPieceOutcome { State, {}, std::move(Reason) };
     };
     if (FGs->Write(request.data(), request.size()) != TChildProcess::TWaitResult::Done)
-        return fail(TPieceState::Crashed, "Ghostscript ist bei der Prüfung abgebrochen.");
+        return fail(TPieceState::Crashed, CheckBroken);
     const TClock::time_point deadline =
         TClock::now() + std::chrono::seconds(FSettings.TimeLimitSeconds);
     for (;;) {
@@ -82,14 +85,12 @@ TPieceOutcome TPieceChecker::Check(const std::string& Path, const std::function<
             }
         }
         if (FGs->OutputEnded())
-            return fail(TPieceState::Crashed, "Ghostscript ist bei der Prüfung abgebrochen.");
+            return fail(TPieceState::Crashed, CheckBroken);
         if (Stop && Stop())
             return fail(TPieceState::Cancelled, {});
         if (TClock::now() >= deadline)
-            return fail(TPieceState::TimedOut,
-                "Die Datei ist nach " + std::to_string(FSettings.TimeLimitSeconds)
-                    + " s nicht fertig gezeichnet und wurde übergangen.");
+            return fail(TPieceState::TimedOut, TimedOutPiece(FSettings).Reason);
         if (FGs->ReadOutput(100) != TChildProcess::TWaitResult::Done)
-            return fail(TPieceState::Crashed, "Ghostscript ist bei der Prüfung abgebrochen.");
+            return fail(TPieceState::Crashed, CheckBroken);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job/pieces/drawings/PieceRenderer.h"
+#include "job/pieces/drawings/PieceOutcome.h"
 #include "platform/ChildProcess.h"
 
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "job/pieces/drawings/PieceChecker.h"
 #include "job/pieces/drawings/RenderCache.h"
+#include "job/targets/ghostscript/Ghostscript.h"
 #include "platform/ChildProcess.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileStamp.h"
@@ -29,10 +30,12 @@ struct TChildRun
     std::string Error; // standard error, or why it did not start
 };
 
-// Runs Program with Args as a limited child and waits for its end, at most TimeLimitSeconds.
-// Its standard output goes to Sink when given, otherwise into the result.
+// Runs Program with Args as a limited child and waits for its end, at most TimeLimitSeconds;
+// Missing is the reason when the program is not there. Its standard output goes to Sink when
+// given, otherwise into the result.
 TChildRun RunLimited(const std::string& Program, const std::vector<std::string>& Args,
-    const TRenderSettings& Settings, QFile* Sink, const std::function<bool()>& Stop)
+    const std::string& Missing, const TRenderSettings& Settings, QFile* Sink,
+    const std::function<bool()>& Stop)
 {
     TChildRun run;
     TChildProcess child;
@@ -59,8 +62,7 @@ TChildRun RunLimited(const std::string& Program, const std::vector<std::string>&
         return true;
     };
     if (!child.Start(Program, Args, onOutput, check)) {
-        run.Error =
-            child.ProgramMissing() ? "Das Programm " + Program + " fehlt." : child.ErrorString();
+        run.Error = child.ProgramMissing() ? Missing : child.ErrorString();
         return run;
     }
     const TChildProcess::TWaitResult result = child.Finish();
@@ -98,20 +100,15 @@ std::string ReasonOf(const std::string& Text)
     return reason;
 }
 
-// Ghostscript's first "Error:" line, for the message.
+// What Ghostscript said against a page, from its error line on: "Error: ..." as it wrote it;
+// all it said when it named no error.
 std::string GhostscriptError(const std::string& Output)
 {
-    const std::size_t at = Output.find("Error:");
+    const std::string line = GhostscriptErrorLine(Output);
+    const std::size_t at = line.find("Error:");
     if (at == std::string::npos)
         return ReasonOf(Output);
-    return Output.substr(at, Output.find('\n', at) - at);
-}
-
-std::vector<std::string> GhostscriptBase()
-{
-    // -dSAFER: the piece and the page come from outside; Ghostscript reads what is named here
-    // and writes nothing else.
-    return { "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT" };
+    return line.substr(at);
 }
 
 // The box lines ("%%BoundingBox:", "%%HiResBoundingBox:") of the header of the EPS file Path.
@@ -193,9 +190,7 @@ TPieceOutcome FromRun(const TChildRun& Run, const TRenderSettings& Settings)
 {
     switch (Run.End) {
     case TChildRun::TEnd::TimedOut:
-        return { TPieceState::TimedOut, {},
-            "Die Datei ist nach " + std::to_string(Settings.TimeLimitSeconds)
-                + " s nicht fertig gezeichnet und wurde übergangen." };
+        return TimedOutPiece(Settings);
     case TChildRun::TEnd::Crashed:
         return { TPieceState::Crashed, {},
             "Das Zeichnen der Datei ist abgebrochen (Signal " + std::to_string(Run.Signal) + ")." };
@@ -217,12 +212,6 @@ std::string Variant(TContentKind Kind, const TRenderSettings& Settings)
 }
 
 } // namespace
-
-TChildLimits RenderChildLimits(const TRenderSettings& Settings)
-{
-    constexpr std::uint64_t LargestFile = std::uint64_t { 1 } << 30;
-    return { Settings.AddressSpace, true, LargestFile };
-}
 
 std::string PieceKey(const std::string& Path, TContentKind Kind, const TRenderSettings& Settings)
 {
@@ -266,7 +255,7 @@ TPieceOutcome RenderPiece(const std::string& FileName, TContentKind Kind,
         const TChildRun rendered = RunLimited(Settings.Renderer,
             { Kind == TContentKind::Pdf ? "--pdf" : "--svg", "--cell",
                 std::to_string(std::lround(Settings.CellSide)), "--", path },
-            Settings, &sink, Stop);
+            "Das Programm " + Settings.Renderer + " fehlt.", Settings, &sink, Stop);
         if (rendered.End != TChildRun::TEnd::Exited || rendered.ExitStatus != 0)
             return FromRun(rendered, Settings);
         if (!sink.flush())
@@ -284,11 +273,12 @@ TPieceOutcome RenderPiece(const std::string& FileName, TContentKind Kind,
                 "Ghostscript lehnt die gezeichnete Datei ab: " + checked.Reason };
         // Ghostscript's own reading of the page (its CropBox, as the renderer takes it).
         const std::vector<QByteArray> box = BoxLines(QString::fromStdString(pieceFile));
-        std::vector<std::string> again = GhostscriptBase();
-        again.insert(again.end(),
+        // The piece's file is the one file Ghostscript writes.
+        const std::vector<std::string> again = GhostscriptArguments(TGhostscriptInput::Document,
             { "-sDEVICE=eps2write", "-dFirstPage=1", "-dLastPage=1", "-dUseCropBox",
                 "-sOutputFile=" + OutputFileName(pieceFile), path });
-        const TChildRun remade = RunLimited(Settings.Ghostscript, again, Settings, nullptr, Stop);
+        const TChildRun remade =
+            RunLimited(Settings.Ghostscript, again, GhostscriptMissing, Settings, nullptr, Stop);
         if (remade.End != TChildRun::TEnd::Exited)
             return FromRun(remade, Settings);
         const std::string remadeSaid = remade.Output + remade.Error;

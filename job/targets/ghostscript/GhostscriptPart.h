@@ -1,7 +1,7 @@
 #pragma once
 
 #include "job/targets/StreamSink.h"
-#include "job/targets/ghostscript/GhostscriptSink.h"
+#include "job/targets/ghostscript/GhostscriptTarget.h"
 
 #include <memory>
 

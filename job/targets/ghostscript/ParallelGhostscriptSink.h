@@ -1,6 +1,7 @@
 #pragma once
 
-#include "job/targets/ghostscript/GhostscriptSink.h"
+#include "job/targets/ByteSink.h"
+#include "job/targets/ghostscript/GhostscriptTarget.h"
 
 #include <memory>
 
@@ -11,6 +12,9 @@
  * with page k). Each process is a single-process target of its own (TGhostscriptPart, with
  * -dSAFER, its private temporary folder, its end check) and gets the document's header, its
  * pages and the trailer, told apart by the writer's marks (BeginPage, BeginTrailer).
+ *
+ * Who gets which part is the router's (TGhostscriptPageRouter), the feeding of each process a
+ * TGhostscriptFeeder's, the merge of PDF parts and the target file a TPdfMergeStage's.
  *
  * The writer never waits for a process. Each process has a thread that feeds its pipe from a
  * queue: the job's own lines (written into a spool file of the process in a private folder,

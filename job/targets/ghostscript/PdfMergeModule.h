@@ -4,7 +4,7 @@
 
 /**
  * The entries of mosaikor-pdfmerge.so, the module that merges PDF parts with libqpdf. The
- * module is loaded when a PDF is first merged (job/targets/PdfMergeLibrary), so that libqpdf and
+ * module is loaded when a PDF is first merged (TPdfMerge), so that libqpdf and
  * the libraries behind it (gnutls among them) cost nothing to the many runs that never merge.
  * Its interface is plain C: the module and the program need not share a C++ library's types.
  *

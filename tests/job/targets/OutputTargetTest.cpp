@@ -3,6 +3,7 @@
 
 #include "job/targets/ByteSink.h"
 #include "lib/Errors.h"
+#include "platform/PlatformFile.h"
 
 #include "PortPipe.h"
 #include "testutil.h"
@@ -155,6 +156,34 @@ TEST(OutputTargetTest, APortIsNeverARegularFileOrARelativeName)
             Property("Detail", &EFOpenError::Detail, c.Reason));
     }
     EXPECT_EQ(ReadFileBytes(notes), text);
+}
+
+// The job passes over its own output among the names it finds: a file target's file by its
+// path and, by status, by another spelling or a link; a port's device is nothing of it.
+TEST(OutputTargetTest, AFileTargetKnowsItsOwnFileAndAPortHasNone)
+{
+    TTempDir dir;
+    WriteFileBytes(dir.File("bild.eps"), "x");
+    auto file = OpenTarget(Target(0, dir.Path(), "out.ps"), {});
+    fs::create_symlink(dir.File("out.ps"), dir.File("verweis.ps"));
+    file->LookUpOwnFiles();
+    EXPECT_TRUE(file->IsOwnName(dir.File("out.ps")));
+    EXPECT_FALSE(file->IsOwnName(dir.Path() + "/./out.ps"));
+    EXPECT_TRUE(file->IsOwnFile(*FileStatus(dir.Path() + "/./out.ps")));
+    EXPECT_TRUE(file->IsOwnFile(*FileStatus(dir.File("verweis.ps"))));
+    EXPECT_FALSE(file->IsOwnName(dir.File("bild.eps")));
+    EXPECT_FALSE(file->IsOwnFile(*FileStatus(dir.File("bild.eps"))));
+    file->Finish();
+
+    testutil::TPortPipe printer(dir.File("lp0"));
+    const TTargetOptions ports {
+        { dir.File("lp0"), dir.File("lp1"), dir.File("lp2"), dir.File("lp3") }, false, {}, {}
+    };
+    auto port = OpenTarget(Target(1, dir.Path(), "out.ps"), ports);
+    port->LookUpOwnFiles();
+    EXPECT_FALSE(port->IsOwnName(dir.File("out.ps")));
+    EXPECT_FALSE(port->IsOwnFile(*FileStatus(dir.File("lp0"))));
+    port->Finish();
 }
 
 TEST(OutputTargetTest, AMissingOutputDirectoryIsACreateError)

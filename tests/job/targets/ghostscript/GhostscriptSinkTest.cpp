@@ -243,45 +243,6 @@ TEST_F(GhostscriptSinkTest, AMissingGhostscriptNamesThePackage)
     EXPECT_FALSE(std::filesystem::exists(dir.File("a.pdf")));
 }
 
-TEST(PngPageNameTest, ThePageNumberGoesBeforeTheExtension)
-{
-    EXPECT_EQ(PngPageName("a/b.png", 1), "a/b-1.png");
-    EXPECT_EQ(PngPageName("a/B.PNG", 12), "a/B-12.PNG");
-    EXPECT_EQ(PngPageName("x.y/bogen", 2), "x.y/bogen-2.png");
-}
-
-// A name is a page of the target only as PngPageName spells it, so that the job passes over
-// exactly the names the target writes or removes, and no picture that merely looks alike.
-TEST(PngPageNameTest, APageNumberIsReadOnlyFromThePagesOwnSpelling)
-{
-    struct TCase
-    {
-        std::string Path;
-        std::string Candidate;
-        std::optional<int> Page;
-    };
-    const TCase cases[] = {
-        { "a/out.png", "a/out-1.png", 1 },
-        { "a/out.png", "a/out-7.png", 7 },
-        { "a/out.png", "a/out-123456789.png", 123456789 },
-        { "a/B.PNG", "a/B-12.PNG", 12 },
-        { "x.y/bogen", "x.y/bogen-2.png", 2 },
-        { "out-1.png", "out-1-3.png", 3 },
-        { "a/out.png", "a/out.png", std::nullopt },
-        { "a/out.png", "a/out-.png", std::nullopt },
-        { "a/out.png", "a/out-0.png", std::nullopt },
-        { "a/out.png", "a/out-07.png", std::nullopt },
-        { "a/out.png", "a/out-1234567890.png", std::nullopt },
-        { "a/out.png", "a/out-1a.png", std::nullopt },
-        { "a/out.png", "a/out-1.PNG", std::nullopt },
-        { "a/out.png", "a/./out-1.png", std::nullopt },
-        { "a/out.png", "b/out-1.png", std::nullopt },
-        { "a/out.png", "a/xout-1.png", std::nullopt },
-    };
-    for (const TCase& c : cases)
-        EXPECT_EQ(PngPageNumber(c.Path, c.Candidate), c.Page) << c.Path << " " << c.Candidate;
-}
-
 TEST(FileTargetFormatTest, TheNameDecidesUnlessAFormatIsAskedFor)
 {
     struct TCase
