@@ -434,8 +434,7 @@ void TJob::PlaceCell(const std::string& FullPath, const std::string& Name, const
 
 void TJob::ReportUnreadable(const std::string& Path, const std::string& Reason)
 {
-    FFeedback.ShowError(
-        "", "Fehler beim Lesen von " + Path + (Reason.empty() ? "" : "\n" + Reason));
+    FFeedback.ShowError("", FailureMessage("Fehler beim Lesen von ", Path, Reason));
     ++FResult.PassedOver;
 }
 
