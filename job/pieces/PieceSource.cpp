@@ -97,6 +97,7 @@ void WorkOnPieceAhead(TAheadTask& Task, int MaxLongSide)
     switch (RouteOf(kind)) {
     case TRoute::Drawing: {
         Task.MakesKey(PieceKey(Task.Path(), kind, Task.Settings()));
+        Task.Result.Rendered = true;
         Task.Result.Piece = RenderPiece(
             Task.Path(), kind, Task.Settings(), Task.Cache(), Task.Checker(),
             [&Task]() { return Task.Stop(); }, Task.KeptKeys());

@@ -188,8 +188,7 @@ bool TWorkAhead::Ready(const std::string& Path)
     if (found == FIndex.end())
         return false;
     const TEntry& entry = FEntries[found->second];
-    return entry.Stage == TStage::Done
-        && (entry.Result.Kind == TContentKind::Pdf || entry.Result.Kind == TContentKind::Svg);
+    return entry.Stage == TStage::Done && entry.Result.Rendered;
 }
 
 std::optional<TWorkedAhead> TWorkAhead::Take(const std::string& Path, TAheadLane Lane,
@@ -214,8 +213,8 @@ std::optional<TWorkedAhead> TWorkAhead::Take(const std::string& Path, TAheadLane
             --FHeldImages;
         }
         entry.Stage = TStage::Planned;
-    } else if (entry.Stage == TStage::Done && entry.Result.Piece.State == TPieceState::Ready
-        && (entry.Result.Kind == TContentKind::Pdf || entry.Result.Kind == TContentKind::Svg)
+    } else if (entry.Stage == TStage::Done && entry.Result.Rendered
+        && entry.Result.Piece.State == TPieceState::Ready
         && !QFile::exists(QString::fromStdString(entry.Result.Piece.Path))) {
         // Taken before (an earlier copy) and since given way to the cache's bound: made again.
         entry.Stage = TStage::Planned;

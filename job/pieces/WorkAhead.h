@@ -41,6 +41,9 @@ struct TWorkedAhead
 {
     TContentKind Kind = TContentKind::Unknown;
     std::optional<TPreparedImage> Image;
+    // Whether Piece is a drawing's piece from the renderer (or the cache), kept for a later
+    // copy while its file is there.
+    bool Rendered = false;
     TPieceOutcome Piece;
     // Set when the writer gave up waiting (WhileWaiting said so): nothing else is.
     bool Cancelled = false;

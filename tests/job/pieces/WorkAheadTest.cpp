@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +187,63 @@ TEST(WorkAheadTest, SheetKeepsTheOrderOfTheNames)
         EXPECT_NE(at, std::string::npos) << width;
     }
     EXPECT_TRUE(testutil::CheckWithGhostscript(dir.File("sheet.ps")).Ok);
+}
+
+// The threads of this process, as the kernel counts them.
+std::size_t ThreadCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+        std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// A feedback that notes the most threads the process had while the job placed its files.
+class TThreadCountingFeedback : public testutil::TRecordingFeedback
+{
+public:
+    std::size_t Most = 0;
+    void ShowProgress(const std::string& FullPath) override
+    {
+        Most = std::max(Most, ThreadCount());
+        TRecordingFeedback::ShowProgress(FullPath);
+    }
+};
+
+// The pool starts with the first image or drawing: a sheet of EPS files alone runs on the
+// job's own thread, one of images on workers beside it.
+TEST(WorkAheadTest, OnlyImagesAndDrawingsStartWorkers)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool Images;
+    };
+    for (const TCase c : { TCase { "EPS files", false }, TCase { "images", true } }) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        for (int i = 0; i < 6; ++i) {
+            const std::string name = "p" + std::to_string(i);
+            if (c.Images)
+                Picture(dir.File(name + ".png"), 20 + i, 9, "PNG", true);
+            else
+                testutil::WriteFileBytes(dir.File(name + ".eps"),
+                    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 10 10 rectfill\n");
+        }
+        JobSettings settings;
+        settings.Directory = dir.Path();
+        settings.PrintFile = "sheet.ps";
+        settings.Files = "p*";
+        TThreadCountingFeedback feedback;
+        const std::size_t before = ThreadCount();
+        const TJobResult result = RunJob(settings, feedback, testutil::BuiltTools());
+        EXPECT_EQ(result.Placed, 6u);
+        if (c.Images)
+            EXPECT_GT(feedback.Most, before);
+        else
+            EXPECT_EQ(feedback.Most, before);
+    }
 }
 
 } // namespace
