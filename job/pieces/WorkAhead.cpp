@@ -39,7 +39,7 @@ TWorkAhead::TWorkAhead(TRenderSettings Settings, TAheadWork Work, unsigned Worke
 TWorkAhead::~TWorkAhead()
 {
     FStop = true;
-    FChanged.notify_all();
+    FWorkChanged.notify_all();
     for (std::thread& worker : FWorkers)
         worker.join();
 }
@@ -90,7 +90,7 @@ void TWorkAhead::Plan(const std::vector<TPlanned>& Paths)
         FDroppedUpTo = std::min(FDroppedUpTo, FWriterAt);
     }
     StartWorkers();
-    FChanged.notify_all();
+    FWorkChanged.notify_all();
 }
 
 void TWorkAhead::StartWorkers()
@@ -138,7 +138,7 @@ void TWorkAhead::Work()
         {
             std::unique_lock lock(FMutex);
             std::optional<std::size_t> next;
-            FChanged.wait(lock, [&]() { return FStop || (next = NextEntry()); });
+            FWorkChanged.wait(lock, [&]() { return FStop || (next = NextEntry()); });
             if (FStop)
                 return;
             TEntry& entry = FEntries[*next];
@@ -164,7 +164,7 @@ void TWorkAhead::Work()
                     --FHeldImages;
             }
         }
-        FChanged.notify_all();
+        FResultsChanged.notify_all();
     }
 }
 
@@ -198,6 +198,9 @@ std::optional<TWorkedAhead> TWorkAhead::Take(const std::string& Path, TAheadLane
     if (Lane == TAheadLane::Image && !FIndex.contains(Path))
         return std::nullopt;
     const std::size_t index = AddLocked(Path, Lane);
+    // The writer moved on by one path, or went elsewhere (a name it passed over, an entry
+    // planned anew), which may let many paths start.
+    const bool movedOnByOne = index == FWriterAt;
     FWriterAt = index;
     DropImagesBehindWriter();
     TEntry& entry = FEntries[index];
@@ -223,10 +226,13 @@ std::optional<TWorkedAhead> TWorkAhead::Take(const std::string& Path, TAheadLane
         entry.Kind = Kind;
     lock.unlock();
     StartWorkers();
-    FChanged.notify_all();
+    if (movedOnByOne)
+        FWorkChanged.notify_one();
+    else
+        FWorkChanged.notify_all();
     lock.lock();
     while (entry.Stage != TStage::Done) {
-        FChanged.wait_for(lock, std::chrono::milliseconds(100));
+        FResultsChanged.wait_for(lock, std::chrono::milliseconds(100));
         if (entry.Stage == TStage::Done)
             break;
         lock.unlock();
@@ -254,6 +260,8 @@ std::optional<TWorkedAhead> TWorkAhead::Take(const std::string& Path, TAheadLane
     // The next cell's entry is where the workers go on from.
     FWriterAt = index + 1;
     lock.unlock();
-    FChanged.notify_all();
+    // The window moved on by one and a held image may have gone: up to two paths may start.
+    FWorkChanged.notify_one();
+    FWorkChanged.notify_one();
     return result;
 }

@@ -174,7 +174,10 @@ private:
     std::unique_ptr<TRenderCache> FCache;
 
     mutable std::mutex FMutex;
-    std::condition_variable FChanged;
+    // Workers wait for work on one, the writer for results on the other: a result wakes the
+    // writer alone, and a path that may start wakes one worker, not all of them.
+    std::condition_variable FWorkChanged;
+    std::condition_variable FResultsChanged;
     std::vector<TEntry> FEntries;
     std::map<std::string, std::size_t> FIndex; // path -> entry
     std::size_t FWriterAt = 0; // the entry the writer waits for or took last
