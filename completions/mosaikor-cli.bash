@@ -1,8 +1,9 @@
 # bash completion for mosaikor-cli                                  -*- shell-script -*-
 #
 # Options; the values of --format, --font and --port; directories after -d; after -P the
-# queues that "mosaikor-cli --list-printers" lists; otherwise the EPS and PostScript files, PDF files and SVG drawings
-# (extension in any letter case) and the folders of the directory that -d names.
+# queues that "mosaikor-cli --list-printers" lists; otherwise the files of every kind the sheet
+# takes (EPS and PostScript, JPEG, PNG and TIFF images, PDF files, SVG drawings; extension in
+# any letter case) and the folders of the directory that -d names.
 #
 # What the user typed and what the listings return is text, never code: no eval (so not
 # bash-completion's dequote either), no "compgen -W" over a queue list or a file name (compgen
@@ -67,8 +68,8 @@ _mosaikor_cli_directory()
     printf '%s' "${dir:-.}"
 }
 
-# The EPS and PostScript files, PDF files and SVG drawings and the folders in the directory whose names begin with the
-# current word. The glob takes the typed text literally (it is quoted), and readline quotes
+# The files of every kind the sheet takes and the folders in the directory whose names begin
+# with the current word. The glob takes the typed text literally (it is quoted), and readline quotes
 # what it inserts (-o filenames).
 _mosaikor_cli_names()
 {
@@ -83,7 +84,8 @@ _mosaikor_cli_names()
             COMPREPLY+=("$name/")
         else
             case ${name,,} in
-                *.eps | *.epsf | *.epsi | *.ps | *.pdf | *.svg | *.svgz) COMPREPLY+=("$name") ;;
+                *.eps | *.ps | *.epsf | *.epsi | *.jpg | *.jpeg | *.jpe | *.png | *.tif | *.tiff | \
+                    *.pdf | *.svg | *.svgz) COMPREPLY+=("$name") ;;
             esac
         fi
     done

@@ -1,7 +1,8 @@
 # fish completion for mosaikor-cli: options; the values of --format, --font and --port;
 # directories after -d; after -P the queues that "mosaikor-cli --list-printers" lists;
-# otherwise the EPS and PostScript files, PDF files and SVG drawings (extension in any letter case) of the directory that
-# -d names. The listings are text, never evaluated, and the queue list comes from the
+# otherwise the files of every kind the sheet takes (EPS and PostScript, JPEG, PNG and TIFF
+# images, PDF files, SVG drawings; extension in any letter case) of the directory that -d names.
+# The listings are text, never evaluated, and the queue list comes from the
 # mosaikor-cli found on PATH, not from the command word as typed.
 
 # The queue names: the first field of each line.
@@ -9,7 +10,8 @@ function __mosaikor_cli_queues
     command mosaikor-cli --list-printers 2>/dev/null </dev/null | string replace -r '\s.*' ''
 end
 
-# The EPS, PDF and SVG files and folders of the directory given by -d (a leading ~ is the home folder).
+# The files the sheet takes and the folders of the directory given by -d (a leading ~ is the
+# home folder).
 function __mosaikor_cli_names
     set -l tokens (commandline -opc)
     set -l dir .
@@ -36,7 +38,7 @@ function __mosaikor_cli_names
         set -l name (string sub -s (math (string length -- $dir) + 2) -- $path)
         if test -d $path
             echo $name/
-        else if string match -qir '\.(eps|epsf|epsi|ps|pdf|svg|svgz)$' -- $name
+        else if string match -qir '\.(eps|ps|epsf|epsi|jpg|jpeg|jpe|png|tif|tiff|pdf|svg|svgz)$' -- $name
             echo $name
         end
     end

@@ -15,12 +15,23 @@ public:
     }
 };
 
-// The one form of the message of a failure that names what failed: the headline with the name
-// ("Fehler beim Öffnen von LPT3"), and the detail, the reason alone, on a second line when there
-// is one to show. Every failure class below builds its message here and nowhere else.
-inline std::string FailureMessage(
-    const std::string& Headline, const std::string& Name, const std::string& Detail)
+// Where a failure's message puts its detail.
+enum class TDetailPlace {
+    // On a second line when there is one: "Fehler beim Öffnen von LPT3" LF "reason".
+    SecondLine,
+    // In the same line behind the quoted name, always: "Fehler beim Lesen von \"a.eps\": reason".
+    SameLine,
+};
+
+// The one composer of the message of a failure that names what failed: the headline with the
+// name ("Fehler beim Öffnen von LPT3"), and the detail, the reason alone, where Place says.
+// Every failure class below and every caller that reports a failure by name builds its message
+// here and nowhere else.
+inline std::string FailureMessage(const std::string& Headline, const std::string& Name,
+    const std::string& Detail, TDetailPlace Place = TDetailPlace::SecondLine)
 {
+    if (Place == TDetailPlace::SameLine)
+        return Headline + "\"" + Name + "\": " + Detail;
     return Headline + Name + (Detail.empty() ? std::string() : "\n" + Detail);
 }
 
@@ -91,8 +102,9 @@ class EReadError : public EFileInOutError
 {
 public:
     EReadError(const std::string& FileName, int ErrorCode, const std::string& Detail)
-        : EFileInOutError("Fehler beim Lesen von \"" + FileName + "\": " + Detail, FileName,
-            "lesen", ErrorCode, Detail)
+        : EFileInOutError(
+            FailureMessage("Fehler beim Lesen von ", FileName, Detail, TDetailPlace::SameLine),
+            FileName, "lesen", ErrorCode, Detail)
     {
     }
 };

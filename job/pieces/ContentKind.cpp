@@ -79,6 +79,17 @@ TContentKind DetectContentKind(std::string_view Head)
     return TContentKind::Unknown;
 }
 
+std::span<const TContentEnding> ContentKindEndings()
+{
+    static constexpr TContentEnding Endings[] = { { "eps", TContentKind::PostScript },
+        { "ps", TContentKind::PostScript }, { "epsf", TContentKind::PostScript },
+        { "epsi", TContentKind::PostScript }, { "jpg", TContentKind::Jpeg },
+        { "jpeg", TContentKind::Jpeg }, { "jpe", TContentKind::Jpeg }, { "png", TContentKind::Png },
+        { "tif", TContentKind::Tiff }, { "tiff", TContentKind::Tiff }, { "pdf", TContentKind::Pdf },
+        { "svg", TContentKind::Svg }, { "svgz", TContentKind::Svg } };
+    return Endings;
+}
+
 TContentKind ContentKindByEnding(std::string_view Name)
 {
     const std::size_t dot = Name.rfind('.');
@@ -87,18 +98,7 @@ TContentKind ContentKindByEnding(std::string_view Name)
     std::string ending(Name.substr(dot + 1));
     for (char& c : ending)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    struct TEnding
-    {
-        std::string_view Ending;
-        TContentKind Kind;
-    };
-    static constexpr TEnding Endings[] = { { "eps", TContentKind::PostScript },
-        { "ps", TContentKind::PostScript }, { "epsf", TContentKind::PostScript },
-        { "epsi", TContentKind::PostScript }, { "jpg", TContentKind::Jpeg },
-        { "jpeg", TContentKind::Jpeg }, { "jpe", TContentKind::Jpeg }, { "png", TContentKind::Png },
-        { "tif", TContentKind::Tiff }, { "tiff", TContentKind::Tiff }, { "pdf", TContentKind::Pdf },
-        { "svg", TContentKind::Svg }, { "svgz", TContentKind::Svg } };
-    for (const TEnding& entry : Endings) {
+    for (const TContentEnding& entry : ContentKindEndings()) {
         if (entry.Ending == ending)
             return entry.Kind;
     }

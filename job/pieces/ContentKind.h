@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 // What a file holds, told from its first bytes and never from its name: a photo named
@@ -24,6 +25,18 @@ inline constexpr std::size_t ContentKindProbeSize = 1024;
 // A PDF's "%PDF-" may follow up to 1 KiB of other bytes, as readers accept; an SVG may begin
 // with a byte order mark, blanks, an XML declaration, comments or a DOCTYPE before "<svg".
 TContentKind DetectContentKind(std::string_view Head);
+
+// An ending of file names (in lower case, without the dot) and the kind such a file usually
+// holds.
+struct TContentEnding
+{
+    std::string_view Ending;
+    TContentKind Kind;
+};
+
+// Every ending the sheet knows, PostScript first, in the order that lists of them show: the
+// one table that the file dialog's filter and the shell completions offer.
+std::span<const TContentEnding> ContentKindEndings();
 
 // The kind that a file of this name usually holds, by its ending in any letter case ("BILD.JPG":
 // Jpeg); Unknown for other endings. Only a guess, for work done ahead of reading a file (the

@@ -1,13 +1,7 @@
 #include "job/sheet/RunJob.h"
 
-#include "job/pieces/CellPiece.h"
-#include "job/pieces/ContentKind.h"
+#include "job/pieces/PieceSource.h"
 #include "job/pieces/SourceFile.h"
-#include "job/pieces/drawings/PieceRenderer.h"
-#include "job/pieces/drawings/RenderPool.h"
-#include "job/pieces/eps/EpsHeader.h"
-#include "job/pieces/images/DecodeAhead.h"
-#include "job/pieces/images/ImageSource.h"
 #include "job/settings/SettingsCheck.h"
 #include "job/sheet/Caption.h"
 #include "job/sheet/CellWriter.h"
@@ -53,23 +47,6 @@ struct TCellBox
     TFPoint Extent;
 };
 
-// Whether Name ends like a PDF file or an SVG drawing, in any letter case.
-// Whether a name is one to work on ahead of the writer: PDF files and SVG drawings are
-// rendered, images decoded early. Ahead only by the name: the kind is still told by the first
-// bytes when the writer gets there (and a file by another name is worked on then), but a sheet
-// of EPS files opens nothing twice and starts no thread.
-bool LooksLikeDrawing(std::string_view Name)
-{
-    const TContentKind kind = ContentKindByEnding(Name);
-    return kind == TContentKind::Pdf || kind == TContentKind::Svg;
-}
-
-bool LooksLikeImage(std::string_view Name)
-{
-    const TContentKind kind = ContentKindByEnding(Name);
-    return kind == TContentKind::Jpeg || kind == TContentKind::Png || kind == TContentKind::Tiff;
-}
-
 class TJob
 {
 public:
@@ -79,6 +56,7 @@ public:
         , FTarget(std::move(Target))
         , FTargetName(TargetDisplayName(Settings, FTarget))
         , FLayout(SheetLayout(Settings))
+        , FSource(PieceSettings())
     {
         FTarget.CancelRequested = [this]() { return FFeedback.CancelRequested(); };
     }
@@ -96,17 +74,10 @@ private:
     void WritePageProlog();
     void WriteTrailer();
     void PlaceCopy();
-    void PlaceName(const std::string& ItemDir, const std::string& Name,
-        std::optional<TPreparedImage> Prepared);
-    static TContentKind ContentKindOf(TSourceFile& File);
-    void PlaceEps(TSourceFile& Eps, const std::string& Name);
-    // A PDF page or an SVG drawing: its piece from the renderer (or the cache), placed as an
-    // EPS file with the caption and messages naming the file it was made from.
-    void PlaceRendered(const std::string& FullPath, const std::string& Name, TContentKind Kind);
-    TRenderPool& Pool();
-    void PlaceImage(TSourceFile& File, const std::string& Name, TContentKind Kind,
-        std::optional<TPreparedImage> Prepared);
-    int MaxLongSide() const;
+    // Opens the file, passes over the job's own output, takes the file's piece and places
+    // its cell.
+    void PlaceName(const std::string& ItemDir, const std::string& Name);
+    TPieceSourceSettings PieceSettings() const;
     // Places a file whose box (in cm) is known: the checks of its scale, the caption, then
     // WriteCell(OX, OY, S, Cell) for the cell's own PostScript, and the move to the next cell.
     template <typename TWriteCell>
@@ -131,8 +102,9 @@ private:
     TCellCursor FCell { FLayout }; // the next cell
     TJobResult FResult;
     std::vector<std::string> FItemsWithoutFiles;
-    // Made when the first copy begins, so that a job of EPS files alone starts no thread.
-    std::unique_ptr<TRenderPool> FPool;
+    // Starts its workers when the first image or drawing is planned: a job of EPS files alone
+    // starts no thread.
+    TPieceSource FSource;
 };
 
 TJobResult TJob::Run()
@@ -267,8 +239,8 @@ void TJob::PlaceCopy()
     FCell.StartPage();
 
     // Every copy searches the directory again, as the window program always did. The whole
-    // copy is searched before its first cell, so that the renderers can work ahead of the
-    // writer on the PDF files and SVG drawings among the names.
+    // copy is searched before its first cell, so that the images and drawings among the names
+    // can be worked on ahead of the writer.
     struct TItem
     {
         std::string Item;
@@ -286,18 +258,15 @@ void TJob::PlaceCopy()
         // report every one of them as unreadable.
         item.Dir = ItemDirectory(FSettings.Directory, item.Item);
         item.Names = ExpandPattern(FSettings.Directory, item.Item);
-        for (const std::string& name : item.Names) {
-            if (LooksLikeDrawing(name))
-                paths.push_back(JoinPath(item.Dir, name, ""));
-        }
+        for (const std::string& name : item.Names)
+            paths.push_back(JoinPath(item.Dir, name, ""));
         items.push_back(std::move(item));
     }
     // Looked up after the names of a copy were searched: a name found then leads to one of the
     // target's files (a PNG page) only if that file was there, so another spelling of its path
     // or a link to it is told by its status.
     FOut->LookUpOwnFiles();
-    if (!paths.empty())
-        Pool().Plan(paths);
+    FSource.Plan(paths);
     // Every copy takes as many pages as the first, whose names are known now.
     if (FPage == 1) {
         std::size_t names = 0;
@@ -311,25 +280,15 @@ void TJob::PlaceCopy()
     for (const TItem& item : items) {
         if (item.Names.empty())
             ReportNothingFound(item.Item);
-        // Images that must be decoded are decoded on worker threads ahead of the writer, which
-        // still places every name in its order.
-        std::vector<std::string> itemPaths;
-        itemPaths.reserve(item.Names.size());
         for (const std::string& name : item.Names)
-            itemPaths.push_back(
-                LooksLikeImage(name) ? JoinPath(item.Dir, name, "") : std::string());
-        TDecodeAhead ahead(
-            std::move(itemPaths), MaxLongSide(), std::thread::hardware_concurrency());
-        for (std::size_t i = 0; i < item.Names.size(); ++i)
-            PlaceName(item.Dir, item.Names[i], ahead.Take(i));
+            PlaceName(item.Dir, name);
     }
 
     WriteLine("newpage");
     ++FPage;
 }
 
-void TJob::PlaceName(
-    const std::string& ItemDir, const std::string& Name, std::optional<TPreparedImage> Prepared)
+void TJob::PlaceName(const std::string& ItemDir, const std::string& Name)
 {
     CheckCancel();
     const std::string fullPath = JoinPath(ItemDir, Name, "");
@@ -351,139 +310,62 @@ void TJob::PlaceName(
     if (FOut->IsOwnFile(eps.Status()))
         return;
 
-    const TContentKind kind = ContentKindOf(eps);
-    switch (kind) {
-    case TContentKind::PostScript:
-    case TContentKind::DosBinaryEps:
-        PlaceEps(eps, Name);
-        return;
-    case TContentKind::Pdf:
-    case TContentKind::Svg:
-        PlaceRendered(fullPath, Name, kind);
-        return;
-    case TContentKind::Jpeg:
-    case TContentKind::Png:
-    case TContentKind::Tiff:
-        PlaceImage(eps, Name, kind, std::move(Prepared));
-        return;
-    default:
-        // A kind the sheet does not take is a file it cannot read.
-        ReportUnreadable(fullPath);
-        return;
-    }
-}
-
-TContentKind TJob::ContentKindOf(TSourceFile& File)
-{
-    if (File.Size() == 0)
-        return TContentKind::Unknown;
-    std::int64_t start = 0;
-    return DetectContentKind(File.BlockAt(0, start));
-}
-
-void TJob::PlaceEps(TSourceFile& Eps, const std::string& Name)
-{
-    TCellBox box;
-    if (!ReadBoundingBox(Eps, FSettings.PapSize, box.Origin, box.Extent)) {
-        ReportUnreadable(Eps.FileName());
-        return;
-    }
-    PlaceCell(
-        Eps.FileName(), Name, box, [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
-            WriteThumbnail(*FOut, Eps, OX, OY, S, Cell);
-        });
-}
-
-TRenderPool& TJob::Pool()
-{
-    if (!FPool) {
-        TRenderSettings settings;
-        settings.Renderer = FTarget.Tools.Renderer;
-        settings.TimeLimitSeconds = FTarget.Tools.RenderTimeLimitSeconds;
-        settings.Ghostscript = FTarget.Tools.Ghostscript;
-        settings.AddressSpace = RenderAddressSpaceLimit();
-        settings.CellSide = FLayout.C * CmToPt;
-        FPool = std::make_unique<TRenderPool>(std::move(settings));
-    }
-    return *FPool;
-}
-
-void TJob::PlaceRendered(const std::string& FullPath, const std::string& Name, TContentKind Kind)
-{
-    // The file is named while it is rendered, not only once it is placed; it is no placed
-    // file yet, since the renderer may still find it unreadable.
-    if (!Pool().Ready(FullPath)) {
-        FFeedback.ShowRendering(FullPath);
+    TPieceWaiting waiting;
+    waiting.Rendering = [this](const std::string& Path) {
+        FFeedback.ShowRendering(Path);
         FFeedback.ProcessEvents();
-    }
-    const TPieceOutcome piece = Pool().Take(FullPath, Kind, [this]() {
+    };
+    waiting.WhileWaiting = [this]() {
         FFeedback.ProcessEvents();
-        CheckCancel();
-    });
+        return !FFeedback.CancelRequested();
+    };
+    TTakenPiece piece = FSource.Take(eps, Name, waiting);
     switch (piece.State) {
-    case TPieceState::Cancelled:
+    case TTaken::Cancelled:
         throw EJobCancelled();
-    case TPieceState::Failed:
-        ReportUnreadable(FullPath, piece.Reason);
+    case TTaken::Unreadable:
+        ReportUnreadable(fullPath, piece.Reason);
         return;
-    case TPieceState::TimedOut:
-    case TPieceState::Crashed: {
-        // A renderer that hangs or crashes on a file costs that file's cell: it is marked, the
-        // message says why, and the sheet goes on.
-        ReportUnreadable(FullPath, piece.Reason);
+    case TTaken::MarkedCell: {
+        ReportUnreadable(fullPath, piece.Reason);
         const TCellBox square { { 0.0, 0.0 }, { FLayout.C, FLayout.C } };
-        PlaceCell(FullPath, Name, square, [&](double, double, double, const TThumbnailCell& Cell) {
+        PlaceCell(fullPath, Name, square, [&](double, double, double, const TThumbnailCell& Cell) {
             WriteFailedCell(*FOut, Cell);
         });
         return;
     }
-    case TPieceState::Ready:
+    case TTaken::Piece:
         break;
     }
-    TSourceFile eps;
-    TCellBox box;
-    if (!eps.Open(piece.Path) || !ReadBoundingBox(eps, FSettings.PapSize, box.Origin, box.Extent)) {
-        ReportUnreadable(FullPath);
-        return;
-    }
-    PlaceCell(FullPath, Name, box, [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
-        WriteThumbnail(*FOut, eps, OX, OY, S, Cell, Name);
+    // An image whose data could not be read is still placed (its cell is marked), and the user
+    // is told why first.
+    if (!piece.Reason.empty())
+        ReportUnreadable(fullPath, piece.Reason);
+    const TCellBox box { piece.Origin, piece.Extent };
+    PlaceCell(fullPath, Name, box, [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
+        if (piece.Image)
+            WriteCellPiece(*FOut,
+                MakeImagePiece(*piece.Image, DocumentName(fullPath), eps.Handle(), fullPath), OX,
+                OY, S, Cell);
+        else
+            WriteThumbnail(*FOut, *piece.Eps, OX, OY, S, Cell, piece.DocumentName);
     });
 }
 
-int TJob::MaxLongSide() const
+TPieceSourceSettings TJob::PieceSettings() const
 {
+    TPieceSourceSettings settings;
+    settings.PaperSize = FSettings.PapSize;
     // Nothing is resampled unless asked: then an image gets at most MaxDpi dots per inch on
     // its longer side, which fills the cell.
-    return FSettings.MaxDpi > 0 ? static_cast<int>(std::ceil(FLayout.C / 2.54 * FSettings.MaxDpi))
-                                : 0;
-}
-
-void TJob::PlaceImage(TSourceFile& File, const std::string& Name, TContentKind Kind,
-    std::optional<TPreparedImage> Prepared)
-{
-    TImageDescription image;
-    // The image decoded ahead, when it came from the file opened here.
-    if (Prepared && Prepared->Status.SameFile(File.Status())
-        && Prepared->Status.Size == File.Size()) {
-        image = std::move(Prepared->Image);
-    } else if (!DescribeImage(Kind, File, image, MaxLongSide())) {
-        ReportUnreadable(File.FileName());
-        return;
-    }
-    // Data that could not be decoded here (a 12-bit JPEG, a broken stream) still gets its cell,
-    // marked, and the user is told why: a marked cell alone would not say what went wrong.
-    if (!image.Broken.empty())
-        ReportUnreadable(File.FileName(), image.Broken);
-    // The image's box is its drawn size in points (its resolution where it has one); the cell
-    // scales it anyway, so only its aspect ratio matters.
-    const TImageExtent extent = DrawnExtent(image);
-    const TCellBox box { { 0.0, 0.0 }, { extent.Width / CmToPt, extent.Height / CmToPt } };
-    const std::string& path = File.FileName();
-    PlaceCell(path, Name, box, [&](double OX, double OY, double S, const TThumbnailCell& Cell) {
-        WriteCellPiece(
-            *FOut, MakeImagePiece(image, DocumentName(path), File.Handle(), path), OX, OY, S, Cell);
-    });
+    settings.MaxLongSide =
+        FSettings.MaxDpi > 0 ? static_cast<int>(std::ceil(FLayout.C / 2.54 * FSettings.MaxDpi)) : 0;
+    settings.Render.Renderer = FTarget.Tools.Renderer;
+    settings.Render.TimeLimitSeconds = FTarget.Tools.RenderTimeLimitSeconds;
+    settings.Render.Ghostscript = FTarget.Tools.Ghostscript;
+    settings.Render.AddressSpace = RenderAddressSpaceLimit();
+    settings.Render.CellSide = FLayout.C * CmToPt;
+    return settings;
 }
 
 template <typename TWriteCell>
@@ -529,8 +411,7 @@ void TJob::PlaceCell(const std::string& FullPath, const std::string& Name, const
 
 void TJob::ReportUnreadable(const std::string& Path, const std::string& Reason)
 {
-    FFeedback.ShowError(
-        "", "Fehler beim Lesen von " + Path + (Reason.empty() ? "" : "\n" + Reason));
+    FFeedback.ShowError("", FailureMessage("Fehler beim Lesen von ", Path, Reason));
     ++FResult.PassedOver;
 }
 

@@ -89,16 +89,16 @@ std::vector<std::string> BashComplete(
     return Sorted(lines);
 }
 
-// A folder of EPS files in every letter case, a file of another kind, a hidden one, a
-// subfolder, and names that would run a command if anything evaluated them.
+// A folder of EPS files in every letter case, drawings and images, a file of another kind, a
+// hidden one, a subfolder, and names that would run a command if anything evaluated them.
 class TEpsFolder
 {
 public:
     TEpsFolder()
     {
-        for (const char* name :
-            { "haus.eps", "SONNE.EPS", "plan (neu).Epsi", "brief.txt", "karte.PDF", "logo.svgz",
-                ".versteckt.eps", "$(touch eingeschleust).eps", "`touch auch`.eps" })
+        for (const char* name : { "haus.eps", "SONNE.EPS", "plan (neu).Epsi", "brief.txt",
+                 "karte.PDF", "logo.svgz", "foto.JPG", "bild.jpe", "turm.tiff", "z.png",
+                 ".versteckt.eps", "$(touch eingeschleust).eps", "`touch auch`.eps" })
             testutil::WriteFileBytes(FDir.File(name), "%!PS-Adobe-3.0 EPSF-3.0\n");
         std::filesystem::create_directory(FDir.File("unter"));
         std::filesystem::create_directory(FDir.File("mit Raum"));
@@ -118,8 +118,8 @@ private:
 };
 
 const std::vector<std::string> EpsNames = { "$(touch eingeschleust).eps", "SONNE.EPS",
-    "`touch auch`.eps", "haus.eps", "karte.PDF", "logo.svgz", "mit Raum/", "plan (neu).Epsi",
-    "unter/" };
+    "`touch auch`.eps", "bild.jpe", "foto.JPG", "haus.eps", "karte.PDF", "logo.svgz", "mit Raum/",
+    "plan (neu).Epsi", "turm.tiff", "unter/", "z.png" };
 
 TEST(CompletionTest, BashCompletionLoadsFromTheInstalledFolderByTheCommandsName)
 {

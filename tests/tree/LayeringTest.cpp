@@ -75,7 +75,7 @@ const std::map<std::string, std::set<std::string>> MayInclude = {
             "platform" } },
     { "ui/main",
         { "ui/preview", "ui/chooser", "ui/jobs", "ui/dialogs", "job/settings", "job/sheet",
-            "job/targets", "lib/widgets", "lib", "platform" } },
+            "job/targets", "job/pieces/ContentKind.h", "lib/widgets", "lib", "platform" } },
     // The window program fills in the tools of its jobs from its own place.
     { "app", { "ui/main", "job/settings/JobTools.h", "lib/widgets", "lib", "platform" } },
     // The renderer runs on its own, with poppler, cairo and librsvg and no Qt.

@@ -1,5 +1,6 @@
 #include "ui/main/MosaikorMain.h"
 
+#include "job/pieces/ContentKind.h"
 #include "job/settings/SettingsFile.h"
 #include "job/targets/PortAssignment.h"
 #include "lib/PSNumbers.h"
@@ -359,13 +360,18 @@ void THauptForm::CreateOpenDialog()
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setDefaultSuffix(QStringLiteral("ps"));
     // BILD.EPS is as much an EPS file as bild.eps. The first filter shows every kind the sheet
-    // takes (EPS and PostScript, photos and scans, PDF pages, SVG drawings); the job itself
-    // tells a file's kind by its bytes.
-    OpenDialog->setNameFilters({ QStringLiteral("Bilder und Zeichnungen (*.[eE][pP][sS] "
-                                                "*.[pP][sS] *.[jJ][pP][gG] *.[jJ][pP][eE][gG] "
-                                                "*.[pP][nN][gG] *.[tT][iI][fF] "
-                                                "*.[tT][iI][fF][fF] *.[pP][dD][fF] "
-                                                "*.[sS][vV][gG] *.[sS][vV][gG][zZ])"),
+    // takes (EPS and PostScript, photos and scans, PDF pages, SVG drawings), by every ending of
+    // the job's table; the job itself tells a file's kind by its bytes.
+    QStringList patterns;
+    for (const TContentEnding& entry : ContentKindEndings()) {
+        QString pattern = QStringLiteral("*.");
+        for (const char c : entry.Ending)
+            pattern += QLatin1Char('[') + QChar::fromLatin1(c).toLower()
+                + QChar::fromLatin1(c).toUpper() + QLatin1Char(']');
+        patterns += pattern;
+    }
+    OpenDialog->setNameFilters({ QStringLiteral("Bilder und Zeichnungen (")
+            + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'),
         QStringLiteral("Postscript (*.[pP][sS] *.[eE][pP][sS])"), QStringLiteral("alle (*)") });
     OpenDialog->selectNameFilter(OpenDialog->nameFilters().constFirst());
 }

@@ -1,16 +1,30 @@
 #include "job/pieces/images/ImageSource.h"
 
 #include "job/pieces/images/FileBytes.h"
-#include "job/pieces/images/ImageDecoders.h"
+#include "job/pieces/images/JpegDecoder.h"
 #include "job/pieces/images/JpegReader.h"
+#include "job/pieces/images/PngDecoder.h"
 #include "job/pieces/images/PngReader.h"
+#include "job/pieces/images/TiffDecoder.h"
 #include "job/pieces/images/TiffReader.h"
 
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace {
+
+// An image whose header was read but whose data cannot be: its size, and the reason, for which
+// the piece fails as PostScript and its cell is marked.
+TImageDescription BrokenImage(int Width, int Height, std::string Reason)
+{
+    TImageDescription image;
+    image.Width = Width;
+    image.Height = Height;
+    image.Broken = std::move(Reason);
+    return image;
+}
 
 // The image decoded by Decode and deflated; data that cannot be decoded gives a piece that
 // fails, so that its cell is marked.
@@ -21,10 +35,7 @@ bool Decoded(int Width, int Height,
     TDecodedImage decoded;
     std::string failure;
     if (!Decode(File.Bytes(0, File.Size()), decoded, failure)) {
-        Image = TImageDescription {};
-        Image.Width = Width;
-        Image.Height = Height;
-        Image.Broken = failure;
+        Image = BrokenImage(Width, Height, std::move(failure));
         return true;
     }
     ReduceImage(decoded, MaxLongSide);
@@ -49,10 +60,7 @@ bool DescribeJpeg(TFileBytes& File, TImageDescription& Image, int MaxLongSide)
         TDecodedImage decoded;
         std::string failure;
         if (!DecodeJpeg(File.Bytes(0, File.Size()), MaxLongSide, decoded, failure)) {
-            Image = TImageDescription {};
-            Image.Width = info.Width;
-            Image.Height = info.Height;
-            Image.Broken = failure;
+            Image = BrokenImage(info.Width, info.Height, std::move(failure));
             return true;
         }
         // The size in points of the whole image, before libjpeg's scaling.
@@ -74,10 +82,7 @@ bool DescribeJpeg(TFileBytes& File, TImageDescription& Image, int MaxLongSide)
     std::string baseline;
     std::string failure;
     if (!TranscodeJpegToBaseline(File.Bytes(0, File.Size()), baseline, failure)) {
-        Image = TImageDescription {};
-        Image.Width = info.Width;
-        Image.Height = info.Height;
-        Image.Broken = failure;
+        Image = BrokenImage(info.Width, info.Height, std::move(failure));
         return true;
     }
     info.Frame = 0;
@@ -97,10 +102,7 @@ bool DescribePng(TFileBytes& File, TImageDescription& Image, int MaxLongSide)
     if (!TooLarge(info.Width, info.Height, MaxLongSide)) {
         std::string failure;
         if (!DecodePngDeflated(File.Bytes(0, File.Size()), Image, failure)) {
-            Image = TImageDescription {};
-            Image.Width = info.Width;
-            Image.Height = info.Height;
-            Image.Broken = failure;
+            Image = BrokenImage(info.Width, info.Height, std::move(failure));
         }
         return true;
     }
@@ -119,10 +121,7 @@ bool DescribeTiff(TFileBytes& File, TImageDescription& Image, int MaxLongSide)
     if (!TooLarge(info.Width, info.Height, MaxLongSide)) {
         std::string failure;
         if (!DecodeTiffDeflated(File.Bytes(0, File.Size()), Image, failure)) {
-            Image = TImageDescription {};
-            Image.Width = info.Width;
-            Image.Height = info.Height;
-            Image.Broken = failure;
+            Image = BrokenImage(info.Width, info.Height, std::move(failure));
         }
         return true;
     }

@@ -8,6 +8,7 @@
 #include "PrivateCupsd.h"
 #include "testutil.h"
 
+#include "job/pieces/ContentKind.h"
 #include "lib/IniFile.h"
 #include "lib/widgets/NumberEd.h"
 #include "ui/dialogs/InpFloat.h"
@@ -1420,9 +1421,25 @@ TEST_F(MosaikorMainTest, TheFileDialogsFirstFilterTakesPicturesAndDrawings)
         }
         return false;
     };
-    for (const char* name : { "a.eps", "B.EPS", "c.ps", "foto.jpg", "FOTO.JPEG", "z.png",
-             "scan.TIF", "scan.tiff", "plan.pdf", "PLAN.PDF", "logo.svg", "Logo.SVG", "k.svgz" })
+    for (const char* name : { "a.eps", "B.EPS", "c.ps", "d.epsf", "E.EPSI", "foto.jpg", "FOTO.JPEG",
+             "foto.Jpe", "z.png", "scan.TIF", "scan.tiff", "plan.pdf", "PLAN.PDF", "logo.svg",
+             "Logo.SVG", "k.svgz" })
         EXPECT_TRUE(takes(filters[0], QString::fromLatin1(name))) << name;
+    // Every ending of the job's table, in its order, and no other.
+    QStringList endings;
+    for (const TContentEnding& entry : ContentKindEndings()) {
+        QString pattern = QStringLiteral("*.");
+        for (const char c : entry.Ending)
+            pattern += QStringLiteral("[%1%2]").arg(
+                QChar::fromLatin1(c).toLower(), QChar::fromLatin1(c).toUpper());
+        endings += pattern;
+    }
+    EXPECT_EQ(filters[0].section(QLatin1Char('('), 1).chopped(1).split(QLatin1Char(' ')), endings);
+    EXPECT_EQ(filters[0],
+        QStringLiteral("Bilder und Zeichnungen (*.[eE][pP][sS] *.[pP][sS] *.[eE][pP][sS][fF] "
+                       "*.[eE][pP][sS][iI] *.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[jJ][pP][eE] "
+                       "*.[pP][nN][gG] *.[tT][iI][fF] *.[tT][iI][fF][fF] *.[pP][dD][fF] "
+                       "*.[sS][vV][gG] *.[sS][vV][gG][zZ])"));
     for (const char* name : { "notiz.txt", "a.pdfx", "b.svg.bak" })
         EXPECT_FALSE(takes(filters[0], QString::fromLatin1(name))) << name;
     EXPECT_FALSE(takes(filters[1], QStringLiteral("plan.pdf")));

@@ -1,4 +1,4 @@
-#include "job/pieces/images/ImageDecoders.h"
+#include "job/pieces/images/DecodedImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Images that must be held whole to be decoded (an interlaced PNG, any image to be reduced) are
 // bounded: a header of a few bytes can ask for gigabytes of samples, and such a file is refused
 // before anything is decoded, while the same size streamed row by row is not.
-#include "job/pieces/images/ImageDecoders.h"
+#include "job/pieces/images/PngDecoder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
