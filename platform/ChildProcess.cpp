@@ -185,7 +185,7 @@ struct TChildStart
     ::_exit(127);
 }
 
-MOSAIKOR_CHILD_SIDE int ChildMain(void* Start)
+[[maybe_unused]] MOSAIKOR_CHILD_SIDE int ChildMain(void* Start)
 {
     RunChild(*static_cast<const TChildStart*>(Start));
 }
@@ -204,8 +204,17 @@ pid_t StartChild(const TChildStart& Start)
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &before);
     TChildStart start = Start;
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer takes every clone for a fork and starts its books afresh in the child,
+    // which here would be our own memory: under it the child is forked, which it knows.
+    static_cast<void>(stack);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        RunChild(start);
+#else
     const pid_t pid =
         ::clone(ChildMain, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+#endif
     // The child shared our thread's errno until its exec.
     const int error = errno;
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);

@@ -180,8 +180,7 @@ TEST(DesktopEntryTest, InstallPutsProgramEntryAndIconWhereTheDesktopLooks)
 // module in lib/mosaikor/ beside its bin/, with nothing of the build tree beside it.
 TEST(DesktopEntryTest, TheInstalledCommandLineMergesThePdfOfSeveralProcesses)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript fehlt (Paket ghostscript)";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
     const testutil::TProcessResult install = testutil::RunProcess(MOSAIKOR_CMAKE,

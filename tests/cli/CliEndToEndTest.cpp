@@ -88,8 +88,7 @@ TEST(CliEndToEndTest, TheSamplesMakeOneSheetInColumnsOfThree)
     EXPECT_EQ(Matching(lines, " cm 22.6 cm moveto").size(), 3u);
     EXPECT_EQ(Matching(lines, " cm 15.6 cm moveto").size(), 3u);
 
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     const testutil::TGhostscriptResult gs = testutil::CheckWithGhostscript(dir.File("sheet.ps"));
     EXPECT_TRUE(gs.Ok) << gs.Output;
     EXPECT_EQ(gs.Pages, 1) << gs.Output;
@@ -109,8 +108,7 @@ class CliGhostscriptTest : public testing::TestWithParam<TGhostscriptCase>
 
 TEST_P(CliGhostscriptTest, RendersWithoutErrorAndWithItsPages)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     const TGhostscriptCase& c = GetParam();
     TTempDir dir;
     if (c.Files == 0)
@@ -149,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, CliGhostscriptTest,
 
 TEST(CliEndToEndTest, ThePictureLandsInItsCell)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     // A filled square in the first cell of the default columns layout: 0.5 to 6.5 cm across,
     // 23.1 to 29.1 cm up. Nothing else on the page but its caption half a gap below.
     TTempDir dir;

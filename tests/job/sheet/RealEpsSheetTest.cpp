@@ -126,8 +126,7 @@ struct TRealFile
 
 TEST(RealEpsSheetTest, SheetOfRealFilesDrawsEveryCellThatDrawsAlone)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     const std::vector<std::string> sources = FindEpsFiles();
     if (sources.empty())
         GTEST_SKIP() << "No real EPS files under " << SearchRoot << ": install the packages "
