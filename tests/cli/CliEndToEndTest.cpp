@@ -80,10 +80,9 @@ TEST(CliEndToEndTest, TheSamplesMakeOneSheetInColumnsOfThree)
     // Windows-1252.
     const TLines captions = Matching(lines, ".eps) show");
     EXPECT_EQ(captions,
-        (TLines { "(Gr\xF6\xDF"
-                  "e.eps) show",
-            "(haus.eps) show", "(landschaft.eps) show", "(plan \\(neu\\).eps) show",
-            "(sonne.eps) show", "(stern.eps) show" }));
+        // "\x65" is the "e" after the "ß": a letter there would run into the escape before it.
+        (TLines { "(Gr\xF6\xDF\x65.eps) show", "(haus.eps) show", "(landschaft.eps) show",
+            "(plan \\(neu\\).eps) show", "(sonne.eps) show", "(stern.eps) show" }));
     // Six cells on the first line pair of the page, two lines of three.
     EXPECT_EQ(Matching(lines, " cm 22.6 cm moveto").size(), 3u);
     EXPECT_EQ(Matching(lines, " cm 15.6 cm moveto").size(), 3u);

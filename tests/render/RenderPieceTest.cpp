@@ -44,7 +44,9 @@ std::vector<int> InkBox(const TTempDir& Dir, const std::string& Eps)
     int x0 = page.Width, x1 = -1, top = page.Height, bottom = -1;
     for (int y = 0; y < page.Height; ++y) {
         for (int x = 0; x < page.Width; ++x) {
-            if (page.Pixels[static_cast<std::size_t>(y * page.Width + x)] < 128) {
+            if (page.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.Width)
+                    + static_cast<std::size_t>(x)]
+                < 128) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x + 1);
                 top = std::min(top, y);
