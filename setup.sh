@@ -4,9 +4,10 @@
 #
 #   ./setup.sh            install what is missing, configure and build
 #   ./setup.sh --sample   ... and write build/ci/samples.ps from samples/
-#   ./setup.sh --test     ... and run all tests: the formatting check, each fuzz target for
-#                         20 s, the whole suite built with AddressSanitizer and
-#                         UndefinedBehaviorSanitizer, the Debian packages built (without
+#   ./setup.sh --test     ... and run all tests: the formatting check, clang-tidy on the .cpp
+#                         files of the last commit, each fuzz target for 20 s, the whole suite
+#                         built with AddressSanitizer and UndefinedBehaviorSanitizer, the core's
+#                         tests built with ThreadSanitizer, the Debian packages built (without
 #                         their test run: the suite runs here anyway) and checked by lintian,
 #                         as root their install-and-remove round, and last the whole suite of
 #                         the build
@@ -73,6 +74,9 @@ case "$mode" in
     fi
     clang-format --dry-run -Werror "${sources[@]}" || { echo "Formatierung: clang-format -i auf die genannten Dateien"; status=1; }
 
+    echo "== clang-tidy auf den geänderten .cpp-Dateien (scripts/tidy.sh, seit HEAD~1)"
+    scripts/tidy.sh || status=1
+
     echo "== Fuzzing (libFuzzer, je Ziel 20 s)"
     tests/fuzz/run.sh 20 || status=1
 
@@ -80,6 +84,11 @@ case "$mode" in
     cmake --preset asan >/dev/null
     cmake --build --preset asan
     ctest --preset asan -j "$(nproc)" --output-on-failure || status=1
+
+    echo "== Die Tests des Kerns mit ThreadSanitizer"
+    cmake --preset tsan >/dev/null
+    cmake --build --preset tsan
+    ctest --preset tsan -j "$(nproc)" --output-on-failure || status=1
 
     echo "== Debian-Pakete (scripts/build-packages.sh, DEB_BUILD_OPTIONS=\"nocheck terse\")"
     packages_built=true

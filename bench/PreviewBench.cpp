@@ -90,7 +90,7 @@ TRun PreviewOnce(THauptForm& Window)
     qint64 lastTick = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        run.LongestPause = std::max(run.LongestPause, (now - lastTick) / 1e9);
+        run.LongestPause = std::max(run.LongestPause, static_cast<double>(now - lastTick) / 1e9);
         lastTick = now;
     });
     std::vector<QMetaObject::Connection> connections;
@@ -98,12 +98,12 @@ TRun PreviewOnce(THauptForm& Window)
         connections.push_back(QObject::connect(Form->PageView, &TPreviewPageView::PageShown, [&] {
             if (!firstShown) {
                 firstShown = true;
-                run.FirstPage = clock.nsecsElapsed() / 1e9;
+                run.FirstPage = static_cast<double>(clock.nsecsElapsed()) / 1e9;
             }
         }));
         connections.push_back(QObject::connect(Form, &TPreviewForm::RenderingEnded, [&, Form] {
             ended = true;
-            run.LastPage = clock.nsecsElapsed() / 1e9;
+            run.LastPage = static_cast<double>(clock.nsecsElapsed()) / 1e9;
             run.Pages = Form->PageCount();
         }));
     };

@@ -65,7 +65,10 @@ public:
         FTimer.start(10);
     }
     // The longest gap so far, the time up to now included, in seconds.
-    double Longest() const { return std::max(FLongest, FClock.nsecsElapsed() - FLast) / 1e9; }
+    double Longest() const
+    {
+        return static_cast<double>(std::max(FLongest, FClock.nsecsElapsed() - FLast)) / 1e9;
+    }
 
 private:
     QTimer FTimer;
@@ -84,7 +87,7 @@ public:
     {
         if (Event->type() == QEvent::Paint && !Painted) {
             Painted = true;
-            At = Clock->nsecsElapsed() / 1e9;
+            At = static_cast<double>(Clock->nsecsElapsed()) / 1e9;
         }
         return QObject::eventFilter(Watched, Event);
     }
@@ -125,7 +128,7 @@ TRun OpenOnce(const QString& Folder)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (dialog.isVisible() && watch.Painted && listed()) {
-            run.Listed = clock.nsecsElapsed() / 1e9;
+            run.Listed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
             dialog.reject();
         }
     });
@@ -160,7 +163,7 @@ TRun OpenOnce(const QString& Folder)
     check.start(1);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
-    run.QtModel = qt.nsecsElapsed() / 1e9;
+    run.QtModel = static_cast<double>(qt.nsecsElapsed()) / 1e9;
     run.QtModelPause = qtPauses.Longest();
     return run;
 }

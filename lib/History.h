@@ -15,6 +15,8 @@ struct THistoryList
 {
     std::vector<std::string> Items;
     int Capacity = DefaultHistoryCapacity;
+
+    bool operator==(const THistoryList&) const = default;
 };
 
 // A history section holds one key per entry: History0, History1, ... in list order.

@@ -101,7 +101,10 @@ struct TChildSide
     ::_exit(127);
 }
 
-MOSAIKOR_CHILD_SIDE int ChildMain(void* Start) { RunChild(*static_cast<const TChildSide*>(Start)); }
+[[maybe_unused]] MOSAIKOR_CHILD_SIDE int ChildMain(void* Start)
+{
+    RunChild(*static_cast<const TChildSide*>(Start));
+}
 
 // Starts the child as posix_spawn does: in our memory, the calling thread waiting until the
 // child has called exec or ended, the child running on a stack of its own, a block of this
@@ -117,8 +120,17 @@ pid_t CloneChild(const TChildSide& Start)
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &before);
     TChildSide start = Start;
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer takes every clone for a fork and starts its books afresh in the child,
+    // which here would be our own memory: under it the child is forked, which it knows.
+    static_cast<void>(stack);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        RunChild(start);
+#else
     const pid_t pid =
         ::clone(ChildMain, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+#endif
     // The child shared our thread's errno until its exec.
     const int error = errno;
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);

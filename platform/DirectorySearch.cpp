@@ -109,8 +109,12 @@ std::u16string NtfsKey(const std::string& Name)
     // One unit at a time and only the simple mapping, as the upcase table of NTFS does it:
     // no "ß" to "SS", surrogates unchanged.
     for (char16_t& unit : key) {
-        if (!QChar::isSurrogate(unit))
-            unit = QChar::toUpper(unit);
+        if (QChar::isSurrogate(unit))
+            continue;
+        // A unit's simple capital stays in its plane; one that did not would stay unchanged.
+        const char32_t upper = QChar::toUpper(char32_t { unit });
+        if (upper <= 0xFFFF)
+            unit = static_cast<char16_t>(upper);
     }
     return key;
 }

@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::string_view EndComments = "%%EndComments";
 
+// cairo dates every PostScript file with the moment it was made; a piece carries no such date,
+// so that the same file gives the same piece, and the same sheet, whenever it is rendered.
+bool IsDateLine(std::string_view Line) { return Line.starts_with("%%CreationDate:"); }
+
 bool IsBoxLine(std::string_view Line)
 {
     return Line.starts_with("%%BoundingBox:") || Line.starts_with("%%HiResBoundingBox:")
@@ -84,7 +88,7 @@ bool TEpsOutput::FlushHeader()
                 out += "%%HiResBoundingBox: 0 0 " + Points(FWidth) + " " + Points(FHeight) + "\n";
                 boxWritten = true;
             }
-        } else {
+        } else if (!IsDateLine(line)) {
             out.append(line);
         }
         start = lineEnd;

@@ -10,7 +10,8 @@
  *
  * cairo gives an EPS file the ink of its drawing as its box; a piece must have the box of its
  * page (a PDF's CropBox, an SVG's size), so that a drawing with a margin keeps it in its cell.
- * The header is held until "%%EndComments" and its box lines replaced by the page's.
+ * The header is held until "%%EndComments", its box lines replaced by the page's and cairo's
+ * "%%CreationDate" left out: a piece is the same whenever it is made.
  *
  *     TEpsOutput out(STDOUT_FILENO, 595.0, 842.0);
  *     cairo_surface_t* surface = out.CreateSurface();

@@ -240,6 +240,16 @@ inline TProcessResult RunProcess(const std::string& Program, const std::vector<s
 
 inline bool HaveGhostscript() { return !QStandardPaths::findExecutable("gs").isEmpty(); }
 
+// Skips the test when Ghostscript is not installed: the first statement of a test, or of the
+// SetUp of a fixture whose tests all run it.
+//
+//     void SetUp() override { SKIP_WITHOUT_GHOSTSCRIPT(); }
+#define SKIP_WITHOUT_GHOSTSCRIPT()                                                                 \
+    do {                                                                                           \
+        if (!::testutil::HaveGhostscript())                                                        \
+            GTEST_SKIP() << "Ghostscript (gs) is not installed";                                   \
+    } while (false)
+
 struct TGhostscriptResult
 {
     bool Ok = false; // exit code 0 and no "Error:" in the output

@@ -15,6 +15,8 @@ struct TFPoint
 {
     double X = 0.0;
     double Y = 0.0;
+
+    bool operator==(const TFPoint&) const = default;
 };
 
 // Margins or any rectangle: Left, Top, Right, Bottom. TopLeft and BottomRight view the same
@@ -38,6 +40,8 @@ struct TFRect
         Right = Point.X;
         Bottom = Point.Y;
     }
+
+    bool operator==(const TFRect&) const = default;
 };
 
 // The caption font. PSColor is a Windows colour word: red in the low byte, then green, blue.
@@ -48,6 +52,8 @@ struct TPSFont
     std::uint16_t PSAngle = 0;
     std::uint16_t PSStyle = 0;
     std::uint32_t PSColor = 0;
+
+    bool operator==(const TPSFont&) const = default;
 };
 
 // One row of the caption font table: the desktop font of the same family and the four
@@ -106,6 +112,8 @@ struct JobSettings
     // Ghostscript processes that share the pages of a PDF or PNG target (round robin); 0: one
     // per core, at most one per page. 1 is a single process for the whole document.
     int Jobs = 0;
+
+    bool operator==(const JobSettings&) const = default;
 };
 
 // The devices behind the ports LPT1 to LPT4, index 0 to 3.

@@ -13,6 +13,8 @@ struct TPreviewPlacement
     int Top = 0;
     int Width = 0;
     int Height = 0;
+
+    bool operator==(const TPreviewPlacement&) const = default;
 };
 
 // The settings of the main window that survive a restart, as they are kept in the settings
@@ -42,6 +44,8 @@ struct TWindowSettings
     // Ghostscript processes for PDF, PNG and the preview ("GhostscriptJobs" in "Config"):
     // 0 one per core, 1 a single one; written only when it is not 0.
     int Jobs = 0;
+
+    bool operator==(const TWindowSettings&) const = default;
 };
 
 // The executable's file name without folder and extension: "/usr/bin/mosaikor" gives

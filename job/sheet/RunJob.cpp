@@ -272,7 +272,8 @@ void TJob::PlaceCopy()
         std::size_t names = 0;
         for (const TItem& item : items)
             names += item.Names.size();
-        const std::size_t cells = static_cast<std::size_t>(FLayout.Across) * FLayout.Down;
+        const std::size_t cells =
+            static_cast<std::size_t>(FLayout.Across) * static_cast<std::size_t>(FLayout.Down);
         const std::size_t pages = std::max<std::size_t>(1, (names + cells - 1) / cells);
         FOut->PlanPages(static_cast<int>(std::min<std::size_t>(
             pages * static_cast<std::size_t>(FSettings.Copies), std::numeric_limits<int>::max())));

@@ -180,8 +180,7 @@ TEST(DesktopEntryTest, InstallPutsProgramEntryAndIconWhereTheDesktopLooks)
 // module in lib/mosaikor/ beside its bin/, with nothing of the build tree beside it.
 TEST(DesktopEntryTest, TheInstalledCommandLineMergesThePdfOfSeveralProcesses)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript fehlt (Paket ghostscript)";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
     const testutil::TProcessResult install = testutil::RunProcess(MOSAIKOR_CMAKE,
@@ -193,8 +192,8 @@ TEST(DesktopEntryTest, TheInstalledCommandLineMergesThePdfOfSeveralProcesses)
     // Several pages; those of one process are those of three.
     const auto make = [&root](const std::string& Sheet, const char* Jobs) {
         return testutil::RunProcess(root + "/bin/mosaikor-cli",
-            { "-q", "-d", MOSAIKOR_SOURCE_DIR "/samples", "--columns", "1", "--jobs", Jobs, "-o",
-                Sheet, "*.eps" });
+            { "-q", "-d", std::string(MOSAIKOR_SOURCE_DIR) + "/samples", "--columns", "1", "--jobs",
+                Jobs, "-o", Sheet, "*.eps" });
     };
     const std::string one = root + "/eins.pdf";
     const std::string three = root + "/drei.pdf";

@@ -7,13 +7,13 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,8 +49,7 @@ class CliDrawingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript (gs) is not installed";
+        SKIP_WITHOUT_GHOSTSCRIPT();
         // The pieces go into the test's own cache, never the user's.
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(FCache.Path()));
     }
@@ -80,8 +79,8 @@ protected:
         if (!Cli.waitForStarted(10000))
             return {};
         std::string pids;
-        for (int i = 0; i < 200 && (pids = RenderersOf(File)).empty(); ++i)
-            QThread::msleep(50);
+        testutil::WaitUntil(
+            [&] { return !(pids = RenderersOf(File)).empty(); }, std::chrono::seconds(10));
         return pids;
     }
 
@@ -136,6 +135,32 @@ TEST_F(CliDrawingsTest, PdfAndSvgCellsKeepTheirFontsAndText)
     for (const char* expected : { "Kontaktbogen", "Querformat", "brief.pdf", "quer.pdf",
              "gedreht.pdf", "plan.svg", "plan.svgz" })
         EXPECT_TRUE(Contains(text.Out, expected)) << expected << "\n" << text.Out;
+}
+
+// The same files give the same sheet, whenever their pieces were rendered: a sheet whose
+// pieces come from the cache, and one whose pieces are rendered anew a second later, are the
+// first one byte for byte, for a PDF page and an SVG drawing with text alike.
+TEST_F(CliDrawingsTest, ColdAndWarmCachesGiveTheSameSheet)
+{
+    drawings::WriteCairoPdf(FDir.File("brief.pdf"), 595, 842, "Kontaktbogen", false);
+    testutil::WriteFileBytes(FDir.File("plan.svg"),
+        Svg("<rect width=\"50\" height=\"50\"/><text x=\"10\" y=\"40\">Plan</text>"));
+    const auto sheet = [this] {
+        const TProcessResult run = Cli({ "--output", "bogen.ps", "*.pdf", "*.svg" });
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        return testutil::ReadFileBytes(FDir.File("bogen.ps"));
+    };
+    const std::time_t began = std::time(nullptr);
+    const std::string cold = sheet();
+    ASSERT_EQ(CachedPieces().size(), 2u);
+    EXPECT_EQ(sheet(), cold) << "the pieces from the cache";
+    // Another second, another cache: the pieces are rendered again.
+    ASSERT_TRUE(testutil::WaitUntil(
+        [began] { return std::time(nullptr) > began; }, std::chrono::seconds(2)));
+    TTempDir otherCache;
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(otherCache.Path()));
+    EXPECT_EQ(sheet(), cold) << "the pieces rendered anew";
+    EXPECT_FALSE(Contains(cold, "%%CreationDate"));
 }
 
 // Each file that cannot be rendered is named with its reason and passed over; the others are
@@ -213,8 +238,7 @@ TEST_F(CliDrawingsTest, ASignalEndsTheJobWhileARendererHangs)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(cli.exitCode(), 128 + 15);
     // No renderer of this job is left, and no document cut short.
-    for (int i = 0; i < 20 && !renderer().empty(); ++i)
-        QThread::msleep(50);
+    testutil::WaitUntil([&] { return renderer().empty(); }, std::chrono::seconds(1));
     EXPECT_TRUE(renderer().empty());
     EXPECT_FALSE(fs::exists(FDir.File("bogen.ps")));
 }

@@ -80,16 +80,14 @@ TEST(CliEndToEndTest, TheSamplesMakeOneSheetInColumnsOfThree)
     // Windows-1252.
     const TLines captions = Matching(lines, ".eps) show");
     EXPECT_EQ(captions,
-        (TLines { "(Gr\xF6\xDF"
-                  "e.eps) show",
-            "(haus.eps) show", "(landschaft.eps) show", "(plan \\(neu\\).eps) show",
-            "(sonne.eps) show", "(stern.eps) show" }));
+        // "\x65" is the "e" after the "ß": a letter there would run into the escape before it.
+        (TLines { "(Gr\xF6\xDF\x65.eps) show", "(haus.eps) show", "(landschaft.eps) show",
+            "(plan \\(neu\\).eps) show", "(sonne.eps) show", "(stern.eps) show" }));
     // Six cells on the first line pair of the page, two lines of three.
     EXPECT_EQ(Matching(lines, " cm 22.6 cm moveto").size(), 3u);
     EXPECT_EQ(Matching(lines, " cm 15.6 cm moveto").size(), 3u);
 
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     const testutil::TGhostscriptResult gs = testutil::CheckWithGhostscript(dir.File("sheet.ps"));
     EXPECT_TRUE(gs.Ok) << gs.Output;
     EXPECT_EQ(gs.Pages, 1) << gs.Output;
@@ -109,8 +107,7 @@ class CliGhostscriptTest : public testing::TestWithParam<TGhostscriptCase>
 
 TEST_P(CliGhostscriptTest, RendersWithoutErrorAndWithItsPages)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     const TGhostscriptCase& c = GetParam();
     TTempDir dir;
     if (c.Files == 0)
@@ -149,8 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, CliGhostscriptTest,
 
 TEST(CliEndToEndTest, ThePictureLandsInItsCell)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     // A filled square in the first cell of the default columns layout: 0.5 to 6.5 cm across,
     // 23.1 to 29.1 cm up. Nothing else on the page but its caption half a gap below.
     TTempDir dir;

@@ -21,26 +21,11 @@ TEST(CliOptionsTest, DefaultsAreThoseOfTheSettingsFile)
     EXPECT_EQ(o.Action, TCliAction::Run);
     EXPECT_FALSE(o.Quiet);
     EXPECT_FALSE(o.ToStandardOutput);
-    EXPECT_EQ(s.Directory, "");
-    EXPECT_EQ(s.Files, "*.eps");
-    EXPECT_EQ(s.Printer, 0);
-    EXPECT_EQ(s.PrintFile, "out.ps");
-    EXPECT_EQ(s.Copies, 1);
-    EXPECT_EQ(s.Layout, 0);
-    EXPECT_EQ(s.LayoutCount, 2);
-    EXPECT_EQ(s.Duplex, 0);
-    EXPECT_FALSE(s.Landscape);
-    EXPECT_DOUBLE_EQ(s.PapSize.X, 21.0);
-    EXPECT_DOUBLE_EQ(s.PapSize.Y, 29.6);
-    EXPECT_DOUBLE_EQ(s.Rand.Left, 0.5);
-    EXPECT_DOUBLE_EQ(s.Rand.Top, 0.5);
-    EXPECT_DOUBLE_EQ(s.Rand.Right, 0.5);
-    EXPECT_DOUBLE_EQ(s.Rand.Bottom, 0.5);
-    EXPECT_DOUBLE_EQ(s.Distance, 1.0);
-    EXPECT_EQ(s.TextFont.PSFontTyp, 1);
-    EXPECT_EQ(s.TextFont.PSSize, 10);
-    EXPECT_EQ(s.TextFont.PSStyle, 0);
-    EXPECT_EQ(s.MaxDpi, 0);
+    JobSettings expected;
+    expected.Files = "*.eps";
+    expected.Printer = 0;
+    expected.PrintFile = "out.ps";
+    EXPECT_EQ(s, expected);
 }
 
 TEST(CliOptionsTest, EveryOptionReachesItsField)
@@ -50,27 +35,23 @@ TEST(CliOptionsTest, EveryOptionReachesItsField)
         "1,2.5,0.25,0", "--distance", "0.5", "--font", "Courier", "--bold", "--italic",
         "--font-size", "12", "--max-dpi", "300", "-q", "a.eps", "b.eps" });
     const JobSettings& s = o.Settings;
-    EXPECT_EQ(s.Directory, "/eps");
-    EXPECT_EQ(s.Printer, 3);
-    EXPECT_EQ(s.Layout, 1);
-    EXPECT_EQ(s.LayoutCount, 4);
-    EXPECT_EQ(s.Copies, 2);
-    EXPECT_NE(s.Duplex, 0);
-    EXPECT_TRUE(s.Landscape);
-    EXPECT_DOUBLE_EQ(s.PapSize.X, 21.0);
-    EXPECT_DOUBLE_EQ(s.PapSize.Y, 29.7);
-    EXPECT_DOUBLE_EQ(s.Rand.Left, 1.0);
-    EXPECT_DOUBLE_EQ(s.Rand.Top, 2.5);
-    EXPECT_DOUBLE_EQ(s.Rand.Right, 0.25);
-    EXPECT_DOUBLE_EQ(s.Rand.Bottom, 0.0);
-    EXPECT_DOUBLE_EQ(s.Distance, 0.5);
-    EXPECT_EQ(s.TextFont.PSFontTyp, 2);
-    EXPECT_EQ(s.TextFont.PSStyle, 3);
-    EXPECT_EQ(s.TextFont.PSSize, 12);
-    EXPECT_EQ(s.MaxDpi, 300);
-    EXPECT_TRUE(o.Quiet);
+    JobSettings expected;
+    expected.Directory = "/eps";
+    expected.Printer = 3;
+    expected.Layout = 1;
+    expected.LayoutCount = 4;
+    expected.Copies = 2;
+    expected.Duplex = 1;
+    expected.Landscape = true;
+    expected.PapSize = { 21.0, 29.7 };
+    expected.Rand = { 1.0, 2.5, 0.25, 0.0 };
+    expected.Distance = 0.5;
+    expected.TextFont = { 2, 12, 0, 3, 0 };
+    expected.MaxDpi = 300;
     // Each argument is one item; an argument holding ";" splits later, as in the window.
-    EXPECT_EQ(s.Files, "a.eps;b.eps");
+    expected.Files = "a.eps;b.eps";
+    EXPECT_EQ(s, expected);
+    EXPECT_TRUE(o.Quiet);
 }
 
 TEST(CliOptionsTest, SpellingsOfValuesAndItems)

@@ -167,8 +167,7 @@ class CliGhostscriptOutputTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript fehlt (Paket ghostscript)";
+        SKIP_WITHOUT_GHOSTSCRIPT();
         MakeCaptionFiles(Dir);
     }
     TTempDir Dir;

@@ -36,11 +36,7 @@ struct TSignalCase
 class CliSignalTest : public ::testing::TestWithParam<TSignalCase>
 {
 protected:
-    void SetUp() override
-    {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript (gs) is not installed";
-    }
+    void SetUp() override { SKIP_WITHOUT_GHOSTSCRIPT(); }
 };
 
 // The signal cancels the job as "Abbrechen" does: Ghostscript is ended, the files it began are
@@ -92,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest,
 // A PDF on a standard output that takes nothing is a write failure of the standard output.
 TEST(CliStandardOutputTest, APdfOnAFullDeviceIsAWriteFailure)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     TTempDir dir;
     WriteFileBytes(dir.File("a.eps"), Eps("10 10 80 80 rectfill"));
     const std::string full = dir.File("full");

@@ -12,8 +12,7 @@ TEST(TestUtilTest, SplitsCrLfLines)
 
 TEST(TestUtilTest, RendersAPageAndFindsItsInk)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     testutil::TTempDir dir;
     // A black square in the lower-left inch of a 2 x 2 inch page.
     testutil::WriteFileBytes(dir.File("square.ps"),

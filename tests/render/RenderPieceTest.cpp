@@ -44,7 +44,9 @@ std::vector<int> InkBox(const TTempDir& Dir, const std::string& Eps)
     int x0 = page.Width, x1 = -1, top = page.Height, bottom = -1;
     for (int y = 0; y < page.Height; ++y) {
         for (int x = 0; x < page.Width; ++x) {
-            if (page.Pixels[static_cast<std::size_t>(y * page.Width + x)] < 128) {
+            if (page.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.Width)
+                    + static_cast<std::size_t>(x)]
+                < 128) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x + 1);
                 top = std::min(top, y);
@@ -91,8 +93,7 @@ class RenderPieceTest : public ::testing::TestWithParam<TPieceCase>
 
 TEST_P(RenderPieceTest, BoxAndInkOfThePiece)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     const TPieceCase& c = GetParam();
     TTempDir dir;
     const std::string input = dir.File(std::string("input.") + c.Kind);
@@ -170,8 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, RenderPieceTest,
 // and its text can be found again.
 TEST(RenderPieceFontTest, EmbeddedFontAndTextSurvive)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     TTempDir dir;
     drawings::WriteCairoPdf(dir.File("text.pdf"), 595, 842, "Kontaktbogen", false);
     const TProcessResult run = Render("pdf", dir.File("text.pdf"));
@@ -201,8 +201,7 @@ TEST(RenderPieceFontTest, EmbeddedFontAndTextSurvive)
 // What PostScript cannot say (transparency) becomes an image; a small cell needs fewer pixels.
 TEST(RenderPieceTransparencyTest, TransparentPartsBecomeImagesSizedForTheCell)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     TTempDir dir;
     drawings::WriteCairoPdf(dir.File("alpha.pdf"), 595, 842, "Alpha", true);
     const TProcessResult full = Render("pdf", dir.File("alpha.pdf"));
@@ -225,8 +224,7 @@ TEST(RenderPieceTransparencyTest, TransparentPartsBecomeImagesSizedForTheCell)
 // beside the drawing, not a network address. Each would paint the whole drawing black.
 TEST(RenderPieceSvgTest, ExternalReferencesAreNotLoaded)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     TTempDir dir;
     testutil::WriteFileBytes(dir.File("black.png"), drawings::BlackPng(10));
     const std::string image = "<image x=\"0\" y=\"0\" width=\"100\" height=\"100\" href=\"";

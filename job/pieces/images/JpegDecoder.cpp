@@ -102,7 +102,8 @@ bool JpegDecode(const std::string& Bytes, int MinLongSide,
     *Width = static_cast<int>(in.output_width);
     *Height = static_cast<int>(in.output_height);
     *Channels = in.output_components;
-    const std::size_t rowBytes = static_cast<std::size_t>(in.output_width) * in.output_components;
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(in.output_width) * static_cast<std::size_t>(in.output_components);
     unsigned char* samples = Allocate(Owner, rowBytes * in.output_height);
     if (!samples) {
         std::strcpy(Message, ImageOutOfMemory);

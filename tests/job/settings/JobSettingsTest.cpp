@@ -19,16 +19,11 @@ TEST(PSFontTableTest, SelectsNamesByTypeAndStyle)
 TEST(TFRectTest, PointViewsShareTheFourValues)
 {
     TFRect r { 1, 2, 3, 4 };
-    EXPECT_DOUBLE_EQ(r.TopLeft().X, 1);
-    EXPECT_DOUBLE_EQ(r.TopLeft().Y, 2);
-    EXPECT_DOUBLE_EQ(r.BottomRight().X, 3);
-    EXPECT_DOUBLE_EQ(r.BottomRight().Y, 4);
+    EXPECT_EQ(r.TopLeft(), (TFPoint { 1, 2 }));
+    EXPECT_EQ(r.BottomRight(), (TFPoint { 3, 4 }));
     r.SetTopLeft({ 5, 6 });
     r.SetBottomRight({ 7, 8 });
-    EXPECT_DOUBLE_EQ(r.Left, 5);
-    EXPECT_DOUBLE_EQ(r.Top, 6);
-    EXPECT_DOUBLE_EQ(r.Right, 7);
-    EXPECT_DOUBLE_EQ(r.Bottom, 8);
+    EXPECT_EQ(r, (TFRect { 5, 6, 7, 8 }));
 }
 
 } // namespace

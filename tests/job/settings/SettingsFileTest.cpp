@@ -38,32 +38,7 @@ std::string Localized(std::string Text)
     return Text;
 }
 
-void ExpectDefaults(const TWindowSettings& s)
-{
-    EXPECT_EQ(s.Layout, 0);
-    EXPECT_EQ(s.LayoutCount, 2);
-    EXPECT_EQ(s.Duplex, 0);
-    EXPECT_EQ(s.Printer, 3);
-    EXPECT_EQ(s.PrintFile, "PPS.PS");
-    EXPECT_FALSE(s.Landscape);
-    EXPECT_DOUBLE_EQ(s.PapSize.X, 21.0);
-    EXPECT_DOUBLE_EQ(s.PapSize.Y, 29.6);
-    EXPECT_DOUBLE_EQ(s.Rand.Left, 0.5);
-    EXPECT_DOUBLE_EQ(s.Rand.Top, 0.5);
-    EXPECT_DOUBLE_EQ(s.Rand.Right, 0.5);
-    EXPECT_DOUBLE_EQ(s.Rand.Bottom, 0.5);
-    EXPECT_DOUBLE_EQ(s.TopPos, 0.0);
-    EXPECT_DOUBLE_EQ(s.Distance, 1.0);
-    EXPECT_EQ(s.TextFont.PSFontTyp, 1);
-    EXPECT_EQ(s.TextFont.PSSize, 10);
-    EXPECT_EQ(s.TextFont.PSStyle, 0);
-    EXPECT_EQ(s.TextFont.PSColor, 0u);
-    EXPECT_EQ(s.TextFont.PSAngle, 0);
-    EXPECT_TRUE(s.Directories.Items.empty());
-    EXPECT_TRUE(s.Files.Items.empty());
-    EXPECT_EQ(s.Directories.Capacity, 15);
-    EXPECT_EQ(s.Files.Capacity, 15);
-}
+void ExpectDefaults(const TWindowSettings& s) { EXPECT_EQ(s, TWindowSettings {}); }
 
 TEST(SettingsFileTest, NoFileGivesTheDefaultsAndCreatesNone)
 {
@@ -290,11 +265,7 @@ TEST(SettingsFileTest, ThePreviewsPlaceIsKeptOnceItHasOne)
     WriteWindowSettings(path, s);
     const std::string text = ReadFileBytes(path);
     EXPECT_THAT(text, HasSubstr("[Preview]\nLeft=-1200\nTop=40\nWidth=640\nHeight=900\n"));
-    const TPreviewPlacement r = ReadWindowSettings(path).Preview;
-    EXPECT_EQ(r.Left, -1200);
-    EXPECT_EQ(r.Top, 40);
-    EXPECT_EQ(r.Width, 640);
-    EXPECT_EQ(r.Height, 900);
+    EXPECT_EQ(ReadWindowSettings(path).Preview, s.Preview);
 
     // A hand-edited size below zero counts as none.
     WriteFileBytes(path, "[Preview]\nLeft=5\nTop=6\nWidth=-7\nHeight=x\n");
@@ -374,26 +345,7 @@ TEST_F(SettingsFileLocaleTest, ChangedSettingsReadBack)
                             "TopPos=-0,30\nDistance=0,80\n")));
 
     const TWindowSettings r = ReadWindowSettings(path);
-    EXPECT_EQ(r.Layout, 1);
-    EXPECT_EQ(r.LayoutCount, 7);
-    EXPECT_EQ(r.Duplex, 1);
-    EXPECT_EQ(r.Printer, 0);
-    EXPECT_EQ(r.PrintFile, "Kontaktbogen.ps");
-    EXPECT_TRUE(r.Landscape);
-    EXPECT_DOUBLE_EQ(r.PapSize.X, 42.0);
-    EXPECT_DOUBLE_EQ(r.PapSize.Y, 59.4);
-    EXPECT_DOUBLE_EQ(r.Rand.Left, 1.25);
-    EXPECT_DOUBLE_EQ(r.Rand.Top, 0.75);
-    EXPECT_DOUBLE_EQ(r.Rand.Right, 2.0);
-    EXPECT_DOUBLE_EQ(r.Rand.Bottom, 0.05);
-    EXPECT_DOUBLE_EQ(r.TopPos, -0.3);
-    EXPECT_DOUBLE_EQ(r.Distance, 0.8);
-    EXPECT_EQ(r.TextFont.PSFontTyp, 2);
-    EXPECT_EQ(r.TextFont.PSSize, 12);
-    EXPECT_EQ(r.TextFont.PSStyle, 3);
-    EXPECT_EQ(r.TextFont.PSColor, 0x0000FFu);
-    EXPECT_EQ(r.Directories.Items, s.Directories.Items);
-    EXPECT_EQ(r.Files.Items, s.Files.Items);
+    EXPECT_EQ(r, s);
 
     const JobSettings job = ToJobSettings(r);
     EXPECT_EQ(job.Directory, "/home/u/EPS 0");

@@ -130,8 +130,7 @@ TEST(WriteCaptionTest, SymbolKeepsItsOwnEncoding)
 // exactly the glyphs that the characters name.
 TEST(WriteCaptionGhostscriptTest, CharactersOutsideAsciiPrintAsTheirGlyphs)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     struct TCase
     {
         std::string Name; // UTF-8

@@ -204,8 +204,7 @@ TEST(WriteThumbnailTest, NumbersOfTheBlockAreWrittenWithoutLocale)
 
 TEST(WriteThumbnailTest, TheErrorMarkCannotFailWhateverStateItMeets)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     // A file with an error, in a document where the mark's font cannot be found and its text
     // cannot be shown (as a broken font state a file leaves behind would have it): the mark is
     // drawn as far as it goes, and the document goes on to its next page.

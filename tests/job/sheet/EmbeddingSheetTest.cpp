@@ -179,11 +179,7 @@ TSheetRun MakeSheet(const TTempDir& Dir, const std::vector<std::string>& Names)
 class EmbeddingSheetTest : public testing::TestWithParam<const char*>
 {
 protected:
-    void SetUp() override
-    {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript (gs) is not installed";
-    }
+    void SetUp() override { SKIP_WITHOUT_GHOSTSCRIPT(); }
 };
 
 // The file between two good ones, then again after six good ones, so that it stands on a
@@ -238,8 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, EmbeddingSheetTest,
 
 TEST(EmbeddingSheetMixTest, AllKindsOnOneSheet)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     TFixtures fixtures;
     const std::vector<std::string> names { "good.eps", "leftovers.eps", "binary.eps",
         "setpagedevice.eps", "error.eps", "atend.eps", "dosbinary.eps", "error.eps",

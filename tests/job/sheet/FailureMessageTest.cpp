@@ -228,8 +228,8 @@ class FailureMessageTest : public ::testing::TestWithParam<TFailureCase>
 TEST_P(FailureMessageTest, NamesTheTargetWithTheReasonAloneBelow)
 {
     const TFailureCase& c = GetParam();
-    if (c.Needs == TNeeds::Ghostscript && !testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript fehlt (Paket ghostscript)";
+    if (c.Needs == TNeeds::Ghostscript)
+        SKIP_WITHOUT_GHOSTSCRIPT();
     std::optional<TPrivateCupsd> cupsd;
     if (c.Needs == TNeeds::Scheduler) {
         cupsd.emplace();

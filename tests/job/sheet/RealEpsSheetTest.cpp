@@ -99,8 +99,10 @@ JobSettings Sheet(const TTempDir& Dir, const std::string& Files, const std::stri
 // cell's edges.
 int CellInk(const testutil::TGrayPage& Page, std::size_t Index)
 {
-    const double x = 0.5 + 7.0 * static_cast<double>(Index % 3);
-    const double y = 20.5 - 7.0 * static_cast<double>(Index / 3);
+    const std::size_t column = Index % 3;
+    const std::size_t row = Index / 3;
+    const double x = 0.5 + 7.0 * static_cast<double>(column);
+    const double y = 20.5 - 7.0 * static_cast<double>(row);
     return Page.InkIn((x + 0.3) * Pt, (y + 0.3) * Pt, (x + 5.7) * Pt, (y + 5.7) * Pt, Resolution);
 }
 
@@ -126,8 +128,7 @@ struct TRealFile
 
 TEST(RealEpsSheetTest, SheetOfRealFilesDrawsEveryCellThatDrawsAlone)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     const std::vector<std::string> sources = FindEpsFiles();
     if (sources.empty())
         GTEST_SKIP() << "No real EPS files under " << SearchRoot << ": install the packages "

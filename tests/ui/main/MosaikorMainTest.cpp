@@ -1013,8 +1013,7 @@ TEST_F(PrintTest, PrintToAFileWritesTheDocumentOfTheCommandLine)
     ASSERT_FALSE(window.empty());
     EXPECT_TRUE(window == command) << "the window's document differs from mosaikor-cli's";
 
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     const testutil::TGhostscriptResult gs =
         testutil::CheckWithGhostscript((EpsDir() + "fenster.ps").toStdString());
     EXPECT_TRUE(gs.Ok) << gs.Output;

@@ -34,8 +34,7 @@ class PreviewFormTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript (gs) is not installed";
+        SKIP_WITHOUT_GHOSTSCRIPT();
         Current = SampleSheet(2, Work.Path());
         Form = std::make_unique<TPreviewForm>(
             nullptr, testutil::BuiltTools(), [this] { return Current; },

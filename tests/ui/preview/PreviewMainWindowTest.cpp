@@ -37,8 +37,7 @@ class PreviewMainWindowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript (gs) is not installed";
+        SKIP_WITHOUT_GHOSTSCRIPT();
         ASSERT_TRUE(FConfig.isValid());
         FOldConfigHome = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());

@@ -167,8 +167,7 @@ TEST_F(PreviewPagesTest, APageThatCannotBeReadIsCountedAndGivesNoPicture)
 // speed; either way the page shows the same line.
 TEST(PngPagesTest, LinesAreSmoothedUnlessTheJobSaysOtherwise)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     testutil::TTempDir dir;
     testutil::WriteFileBytes(dir.File("linie.eps"),
         "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n"

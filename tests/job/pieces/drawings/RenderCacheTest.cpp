@@ -4,10 +4,15 @@
 #include "platform/FileStamp.h"
 #include "testutil.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -30,24 +35,130 @@ void Age(const std::string& Path, int Seconds)
     fs::last_write_time(Path, fs::file_time_type::clock::now() - std::chrono::seconds(Seconds));
 }
 
-TEST(RenderCacheTest, KeyChangesWithEveryPartOfTheFilesVersion)
+// What a key is made of: the file's path and stamp, the page and the variant of rendering.
+struct TKeyParts
+{
+    std::string Path;
+    TFileStamp Stamp;
+    int Page = 1;
+    std::string Variant = "pdf cell=170";
+
+    std::string Key() const { return TRenderCache::Key(Path, Stamp, Page, Variant); }
+};
+
+// A part of the key and a change of it; the change may need a real file of another kind, and
+// gives a reason when this machine cannot make one.
+struct TKeyChange
+{
+    const char* Field;
+    std::function<std::optional<std::string>(TKeyParts&, const TTempDir&)> Change;
+};
+
+void PrintTo(const TKeyChange& Change, std::ostream* Out) { *Out << Change.Field; }
+
+// The file's time of change, to the nanosecond, given to another file.
+void CopyModifiedTime(const std::string& From, const std::string& To)
+{
+    fs::last_write_time(To, fs::last_write_time(From));
+}
+
+const TKeyChange KeyChanges[] = {
+    { "path",
+        [](TKeyParts& Parts, const TTempDir&) -> std::optional<std::string> {
+            Parts.Path += "x";
+            return std::nullopt;
+        } },
+    { "page",
+        [](TKeyParts& Parts, const TTempDir&) -> std::optional<std::string> {
+            Parts.Page = 2;
+            return std::nullopt;
+        } },
+    { "variant",
+        [](TKeyParts& Parts, const TTempDir&) -> std::optional<std::string> {
+            Parts.Variant = "pdf cell=100";
+            return std::nullopt;
+        } },
+    { "size",
+        [](TKeyParts& Parts, const TTempDir&) -> std::optional<std::string> {
+            ++Parts.Stamp.Size;
+            return std::nullopt;
+        } },
+    { "seconds",
+        [](TKeyParts& Parts, const TTempDir&) -> std::optional<std::string> {
+            ++Parts.Stamp.ModifiedSeconds;
+            return std::nullopt;
+        } },
+    { "nanoseconds", // changed within the same second
+        [](TKeyParts& Parts, const TTempDir&) -> std::optional<std::string> {
+            Parts.Stamp.ModifiedNanoseconds = (Parts.Stamp.ModifiedNanoseconds + 1) % 1000000000;
+            return std::nullopt;
+        } },
+    // A file written anew under its name (a copy renamed over it, as editors save) keeps its
+    // path, size and time of change; only its inode tells it apart.
+    { "inode",
+        [](TKeyParts& Parts, const TTempDir& Dir) -> std::optional<std::string> {
+            const std::string copy = Dir.File("neu.pdf");
+            fs::copy_file(Parts.Path, copy);
+            CopyModifiedTime(Parts.Path, copy);
+            fs::rename(copy, Parts.Path);
+            const std::optional<TFileStamp> renewed = FileStampOf(Parts.Path);
+            EXPECT_TRUE(renewed.has_value());
+            if (!renewed)
+                return std::nullopt;
+            EXPECT_EQ(renewed->Size, Parts.Stamp.Size);
+            EXPECT_EQ(renewed->ModifiedSeconds, Parts.Stamp.ModifiedSeconds);
+            EXPECT_EQ(renewed->ModifiedNanoseconds, Parts.Stamp.ModifiedNanoseconds);
+            EXPECT_EQ(renewed->Device, Parts.Stamp.Device);
+            EXPECT_NE(renewed->Inode, Parts.Stamp.Inode);
+            Parts.Stamp = *renewed;
+            return std::nullopt;
+        } },
+    // The same file on another file system (a mount taken over by another disk): the device
+    // of a real file in memory (/dev/shm), everything else as it was.
+    { "device",
+        [](TKeyParts& Parts, const TTempDir&) -> std::optional<std::string> {
+            const QTemporaryDir memory(QStringLiteral("/dev/shm/RenderCacheTest-XXXXXX"));
+            if (!memory.isValid())
+                return "no temporary folder in /dev/shm";
+            const std::string copy = memory.path().toStdString() + "/b.pdf";
+            fs::copy_file(Parts.Path, copy);
+            const std::optional<TFileStamp> there = FileStampOf(copy);
+            if (!there || there->Device == Parts.Stamp.Device)
+                return "/dev/shm is on the file system of the temporary folder";
+            Parts.Stamp.Device = there->Device;
+            return std::nullopt;
+        } },
+};
+
+class RenderCacheKeyTest : public testing::TestWithParam<TKeyChange>
+{
+};
+
+// Every part of the file's version, the page and the variant make their own key: a change of
+// any one renders anew.
+TEST_P(RenderCacheKeyTest, ChangesWithThePart)
+{
+    TTempDir dir;
+    const std::string file = dir.File("b.pdf");
+    testutil::WriteFileBytes(file, "%PDF-1.4\n");
+    const std::optional<TFileStamp> stamp = FileStampOf(file);
+    ASSERT_TRUE(stamp.has_value());
+    TKeyParts parts { file, *stamp };
+    const std::string key = parts.Key();
+    EXPECT_EQ(key, parts.Key());
+    if (const std::optional<std::string> skip = GetParam().Change(parts, dir))
+        GTEST_SKIP() << *skip;
+    EXPECT_NE(parts.Key(), key);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPart, RenderCacheKeyTest, testing::ValuesIn(KeyChanges),
+    [](const testing::TestParamInfo<TKeyChange>& Info) { return std::string(Info.param.Field); });
+
+// The fields are kept apart: a path ending in a digit does not run into the size.
+TEST(RenderCacheTest, KeyFieldsDoNotRunIntoEachOther)
 {
     TFileStamp stamp;
     stamp.Size = 100;
-    stamp.ModifiedSeconds = 1700000000;
-    stamp.ModifiedNanoseconds = 5;
-    const std::string key = TRenderCache::Key("/a/b.pdf", stamp, 1, "pdf cell=170");
-    EXPECT_EQ(key, TRenderCache::Key("/a/b.pdf", stamp, 1, "pdf cell=170"));
-    EXPECT_NE(key, TRenderCache::Key("/a/c.pdf", stamp, 1, "pdf cell=170"));
-    EXPECT_NE(key, TRenderCache::Key("/a/b.pdf", stamp, 2, "pdf cell=170"));
-    EXPECT_NE(key, TRenderCache::Key("/a/b.pdf", stamp, 1, "pdf cell=100"));
-    TFileStamp other = stamp;
-    other.Size = 101;
-    EXPECT_NE(key, TRenderCache::Key("/a/b.pdf", other, 1, "pdf cell=170"));
-    other = stamp;
-    other.ModifiedNanoseconds = 6; // changed within the same second
-    EXPECT_NE(key, TRenderCache::Key("/a/b.pdf", other, 1, "pdf cell=170"));
-    // The fields are kept apart: a path ending in a digit does not run into the size.
     TFileStamp shorter = stamp;
     shorter.Size = 0;
     EXPECT_NE(

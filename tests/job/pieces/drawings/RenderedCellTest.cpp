@@ -20,8 +20,7 @@ class RenderedCellTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript (gs) is not installed";
+        SKIP_WITHOUT_GHOSTSCRIPT();
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(FCache.Path()));
         // The built renderer, with a short limit.
         FTools.RenderTimeLimitSeconds = 2;

@@ -92,21 +92,13 @@ std::string BreakTiff(std::string Bytes)
 class ImageSheetTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript (gs) is not installed";
-    }
+    void SetUp() override { SKIP_WITHOUT_GHOSTSCRIPT(); }
 };
 
 class BrokenImageSheetTest : public testing::TestWithParam<TBrokenCase>
 {
 protected:
-    void SetUp() override
-    {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript (gs) is not installed";
-    }
+    void SetUp() override { SKIP_WITHOUT_GHOSTSCRIPT(); }
 };
 
 TEST_P(BrokenImageSheetTest, BrokenImageSpoilsOnlyItsOwnCell)

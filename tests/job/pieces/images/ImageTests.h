@@ -252,11 +252,7 @@ inline std::uint8_t PatternSample(int X, int Y, int Channel)
 template <typename TCase> class TRenderedCaseTest : public testing::TestWithParam<TCase>
 {
 protected:
-    void SetUp() override
-    {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript (gs) is not installed";
-    }
+    void SetUp() override { SKIP_WITHOUT_GHOSTSCRIPT(); }
 };
 
 } // namespace imagetest

@@ -129,7 +129,7 @@ TRaster LibjpegSamples(const std::string& Bytes, J_COLOR_SPACE Space)
     raster.Width = static_cast<int>(cinfo.output_width);
     raster.Height = static_cast<int>(cinfo.output_height);
     raster.Channels = static_cast<int>(cinfo.output_components);
-    std::vector<JSAMPLE> row(cinfo.output_width * cinfo.output_components);
+    std::vector<JSAMPLE> row(cinfo.output_width * static_cast<unsigned>(cinfo.output_components));
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW rows[1] = { row.data() };
         jpeg_read_scanlines(&cinfo, rows, 1);

@@ -363,8 +363,7 @@ std::string PackBitsWithNoOp()
 
 TEST(TiffPackBitsTest, NoOpHeaderIsDecodedNotCutShort)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     TTempDir dir;
     const std::string path = dir.File("bild.tif");
     testutil::WriteFileBytes(path, PackBitsWithNoOp());

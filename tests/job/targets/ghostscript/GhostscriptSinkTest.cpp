@@ -86,11 +86,7 @@ TGhostscriptTarget Target(TGhostscriptDevice Device, const std::string& Path)
 class GhostscriptSinkTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript fehlt (Paket ghostscript)";
-    }
+    void SetUp() override { SKIP_WITHOUT_GHOSTSCRIPT(); }
 };
 
 TEST_F(GhostscriptSinkTest, APdfHoldsThePagesThePaperAndEveryCaptionAsText)

@@ -57,11 +57,7 @@ JobSettings Sheet(const TTempDir& Dir, const std::string& Output)
 class GhostscriptTargetSafetyTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript fehlt (Paket ghostscript)";
-    }
+    void SetUp() override { SKIP_WITHOUT_GHOSTSCRIPT(); }
 };
 
 // -dSAFER lets PostScript at Ghostscript's temporary folder; a sheet's EPS file must reach no

@@ -146,11 +146,7 @@ private:
 class ParallelGhostscriptTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript fehlt (Paket ghostscript)";
-    }
+    void SetUp() override { SKIP_WITHOUT_GHOSTSCRIPT(); }
 };
 
 TEST_F(ParallelGhostscriptTest, APdfOfFourProcessesIsThePdfOfOne)
@@ -295,8 +291,8 @@ TEST_F(ParallelGhostscriptTest, ACancelEndsEveryProcessAndLeavesNothing)
         auto sink = OpenGhostscriptSink(target);
         WriteDocument(*sink, 8, 0, true);
         std::thread canceller([&gs, &cancel] {
-            for (int i = 0; i < 200 && gs.Started().size() < 4; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            testutil::WaitUntil(
+                [&gs] { return gs.Started().size() >= 4; }, std::chrono::seconds(4));
             cancel = true;
         });
         const auto began = std::chrono::steady_clock::now();

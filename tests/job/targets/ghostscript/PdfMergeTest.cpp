@@ -21,11 +21,7 @@ using testutil::WriteFileBytes;
 class PdfMergeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!testutil::HaveGhostscript())
-            GTEST_SKIP() << "Ghostscript fehlt (Paket ghostscript)";
-    }
+    void SetUp() override { SKIP_WITHOUT_GHOSTSCRIPT(); }
 
     // A part as a process makes it: the pages of the document with the given numbers, each
     // showing "Seite N".

@@ -86,8 +86,7 @@ std::vector<std::size_t> SplitEnds(const std::string& Bytes, const std::vector<s
 
 TEST(PngPageSplitterTest, FindsEveryPageEndWhereverTheStreamIsCut)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     const TPngStream& stream = GhostscriptStream();
     ASSERT_EQ(stream.PageEnds.size(), 3u);
     // One cut at every offset: inside the signature, a chunk's length, its type, its data, its
@@ -105,8 +104,7 @@ TEST(PngPageSplitterTest, FindsEveryPageEndWhereverTheStreamIsCut)
 
 TEST(PngPageSplitterTest, AStreamCutOffInsideAPageLeavesItUnfinished)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     const TPngStream& stream = GhostscriptStream();
     // Every length that ends inside the second page: one page whole, the second begun.
     for (std::size_t length = stream.PageEnds[0] + 1; length < stream.PageEnds[1]; ++length) {
@@ -117,8 +115,7 @@ TEST(PngPageSplitterTest, AStreamCutOffInsideAPageLeavesItUnfinished)
 
 TEST(PngPageSplitterTest, TakesNothingMoreOnceThePageIsComplete)
 {
-    if (!testutil::HaveGhostscript())
-        GTEST_SKIP() << "Ghostscript is not installed";
+    SKIP_WITHOUT_GHOSTSCRIPT();
     const TPngStream& stream = GhostscriptStream();
     TPngPageSplitter splitter;
     EXPECT_FALSE(splitter.PageBegun());
