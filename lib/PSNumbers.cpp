@@ -59,9 +59,8 @@ std::string FormatFixed(double Value, int Precision, int Digits, char DecimalSep
         digits.append(static_cast<std::size_t>(-scale), '0');
         scale = 0;
     }
-    if (static_cast<int>(digits.size()) <= scale)
-        digits.insert(
-            0, static_cast<std::size_t>(scale - static_cast<int>(digits.size()) + 1), '0');
+    if (const int missing = scale - static_cast<int>(digits.size()) + 1; missing > 0)
+        digits.insert(0, static_cast<std::size_t>(missing), '0');
     std::string integerPart = digits.substr(0, digits.size() - static_cast<std::size_t>(scale));
     std::string fraction = digits.substr(digits.size() - static_cast<std::size_t>(scale));
     fraction.append(static_cast<std::size_t>(Digits - scale), '0');

@@ -204,7 +204,8 @@ std::optional<TWorkedAhead> TWorkAhead::Take(const std::string& Path, TAheadLane
     FWriterAt = index;
     DropImagesBehindWriter();
     TEntry& entry = FEntries[index];
-    if (entry.Stage == TStage::Taken) {
+    // Each branch is a reason of its own to work on the path again.
+    if (entry.Stage == TStage::Taken) { // NOLINT(bugprone-branch-clone)
         // Asked for again within the same plan: worked on again.
         entry.Stage = TStage::Planned;
     } else if (entry.Stage == TStage::Done && Kind != TContentKind::Unknown

@@ -59,7 +59,8 @@ TEST(FileHandleTest, AMoveHandsTheDescriptorOver)
     const int descriptor = first.Get();
 
     TFileHandle second(std::move(first));
-    EXPECT_FALSE(first.IsOpen()); // the moved-from state
+    // The moved-from state is what is tested here.
+    EXPECT_FALSE(first.IsOpen()); // NOLINT(bugprone-use-after-move)
     EXPECT_EQ(second.Get(), descriptor);
     EXPECT_TRUE(IsOpenDescriptor(descriptor));
 
@@ -67,7 +68,7 @@ TEST(FileHandleTest, AMoveHandsTheDescriptorOver)
     TFileHandle third(OpenFile(dir, "b"));
     const int replaced = third.Get();
     third = std::move(second);
-    EXPECT_FALSE(second.IsOpen());
+    EXPECT_FALSE(second.IsOpen()); // NOLINT(bugprone-use-after-move)
     EXPECT_EQ(third.Get(), descriptor);
     EXPECT_TRUE(IsOpenDescriptor(descriptor));
     EXPECT_FALSE(IsOpenDescriptor(replaced));

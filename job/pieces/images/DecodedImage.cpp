@@ -27,7 +27,11 @@ void ReduceImage(TDecodedImage& Image, int MaxLongSide)
     if (MaxLongSide <= 0 || longSide <= MaxLongSide)
         return;
     const double factor = static_cast<double>(MaxLongSide) / longSide;
+    // Rounded as the reduced size always was (the values are positive, and lround would differ
+    // only where the sum itself is rounded): the same image gives the same document.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     const int width = std::max(1, static_cast<int>(Image.Width * factor + 0.5));
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     const int height = std::max(1, static_cast<int>(Image.Height * factor + 0.5));
     const auto channels = static_cast<std::size_t>(Image.Channels);
     // Each new pixel the average of the old ones whose centres fall into it.

@@ -126,9 +126,7 @@ TPdfMergeStage::TEnd TPdfMergeStage::CopyOnlyPart(int Process, std::string& Reas
         FTarget->CopyFrom(part.Handle(), 0, part.Status().Size, FScratch, sizeof FScratch);
     if (outcome == TCopyOutcome::Cancelled)
         return TEnd::Cancelled;
-    if (outcome != TCopyOutcome::Done)
-        Reason = FTarget->ErrorString();
-    else if (!FTarget->Close())
+    if (outcome != TCopyOutcome::Done || !FTarget->Close())
         Reason = FTarget->ErrorString();
     if (!Reason.empty())
         return TEnd::Failed;

@@ -96,9 +96,10 @@ std::string EncodeJpeg(const TJpegCase& Case)
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
         for (int x = 0; x < Width; ++x) {
-            for (int c = 0; c < Case.Components; ++c)
-                row[static_cast<std::size_t>(x * Case.Components + c)] =
-                    imagetest::PatternSample(x, y, c);
+            for (int c = 0; c < Case.Components; ++c) {
+                const int at = x * Case.Components + c;
+                row[static_cast<std::size_t>(at)] = imagetest::PatternSample(x, y, c);
+            }
         }
         JSAMPROW rows[1] = { row.data() };
         jpeg_write_scanlines(&cinfo, rows, 1);

@@ -111,8 +111,9 @@ void WritePng(const std::string& Path, const TPngCase& Case)
                 const unsigned v = Sample(x, y, c, Case.Depth, alpha);
                 const int bit = (x * channels + c) * Case.Depth;
                 if (Case.Depth == 16) {
-                    row[static_cast<std::size_t>(bit / 8)] = static_cast<png_byte>(v >> 8);
-                    row[static_cast<std::size_t>(bit / 8 + 1)] = static_cast<png_byte>(v);
+                    const int at = bit / 8;
+                    row[static_cast<std::size_t>(at)] = static_cast<png_byte>(v >> 8);
+                    row[static_cast<std::size_t>(at) + 1] = static_cast<png_byte>(v);
                 } else {
                     row[static_cast<std::size_t>(bit / 8)] |=
                         static_cast<png_byte>(v << (8 - Case.Depth - bit % 8));

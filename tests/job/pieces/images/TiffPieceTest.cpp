@@ -108,7 +108,8 @@ void WriteTiff(const std::string& Path, const TTiffCase& Case)
         std::vector<std::vector<unsigned char>> image(static_cast<std::size_t>(planes * Height));
         for (int plane = 0; plane < planes; ++plane) {
             for (int y = 0; y < Height; ++y) {
-                auto& row = image[static_cast<std::size_t>(plane * Height + y)];
+                const int at = plane * Height + y;
+                auto& row = image[static_cast<std::size_t>(at)];
                 row.assign(static_cast<std::size_t>(rowBytes), 0);
                 for (int x = 0; x < Width; ++x) {
                     for (int s = 0; s < perPixel; ++s) {
@@ -139,11 +140,12 @@ void WriteTiff(const std::string& Path, const TTiffCase& Case)
                     for (int tx = 0; tx < Width; tx += 16) {
                         std::fill(tile.begin(), tile.end(), 0);
                         for (int y = 0; y < 16 && ty + y < Height; ++y) {
-                            const auto& row =
-                                image[static_cast<std::size_t>(plane * Height + ty + y)];
+                            const int at = plane * Height + ty + y;
+                            const auto& row = image[static_cast<std::size_t>(at)];
                             const int from = tx * perPixel * Case.Bits / 8;
                             const int count = std::min(tileRow, rowBytes - from);
-                            std::memcpy(&tile[static_cast<std::size_t>(y * tileRow)],
+                            const int into = y * tileRow;
+                            std::memcpy(&tile[static_cast<std::size_t>(into)],
                                 &row[static_cast<std::size_t>(from)],
                                 static_cast<std::size_t>(count));
                         }
@@ -217,14 +219,16 @@ TRaster LibtiffSamples(const std::string& Path, int Channels)
     } else {
         // One plane a sample, each read from its first row to its last (a compressed strip
         // reads forward only), interleaved here.
-        raster.Pixels.resize(static_cast<std::size_t>(Width * Height * Channels));
+        const int samples = Width * Height * Channels;
+        raster.Pixels.resize(static_cast<std::size_t>(samples));
         for (int c = 0; c < Channels; ++c) {
             for (int y = 0; y < Height; ++y) {
                 TIFFReadScanline(
                     tif, row.data(), static_cast<uint32_t>(y), static_cast<uint16_t>(c));
-                for (int x = 0; x < Width; ++x)
-                    raster.Pixels[static_cast<std::size_t>((y * Width + x) * Channels + c)] =
-                        row[static_cast<std::size_t>(x)];
+                for (int x = 0; x < Width; ++x) {
+                    const int at = (y * Width + x) * Channels + c;
+                    raster.Pixels[static_cast<std::size_t>(at)] = row[static_cast<std::size_t>(x)];
+                }
             }
         }
     }
