@@ -333,6 +333,8 @@ TEST_F(CliDrawingsTest, APageGhostscriptRefusesIsMadeAgainByEps2write)
         ASSERT_EQ(pieces.size(), 1u);
         const std::string piece = testutil::ReadFileBytes(pieces[0]);
         EXPECT_TRUE(Contains(piece, "(eps2write)"));
+        // Dated by nobody: a remade piece is the same whenever it is remade.
+        EXPECT_FALSE(Contains(piece, "%%CreationDate:"));
         EXPECT_EQ(drawings::BoundingBox(piece), c.Box);
         const testutil::TGhostscriptResult checked =
             testutil::CheckWithGhostscript(FDir.File("bogen.ps"));

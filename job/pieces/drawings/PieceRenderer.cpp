@@ -129,11 +129,10 @@ std::vector<QByteArray> BoxLines(const QString& Path)
 }
 
 // eps2write gives its EPS the box of the ink; the piece's box must be the page's, which the
-// renderer's piece has. Its box lines go in place of eps2write's.
-bool PutBoxLines(const QString& Path, const std::vector<QByteArray>& Lines)
+// renderer's piece has. Its box lines go in place of eps2write's. Its header's date goes, as the
+// renderer's does: the same file gives the same piece whenever it is made.
+bool PutPieceHeader(const QString& Path, const std::vector<QByteArray>& Lines)
 {
-    if (Lines.empty())
-        return true;
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -148,18 +147,20 @@ bool PutBoxLines(const QString& Path, const std::vector<QByteArray>& Lines)
         qsizetype end = old.indexOf('\n', at);
         end = end < 0 ? old.size() : end + 1;
         const QByteArray line = old.mid(at, end - at);
-        if (inHeader
+        at = end;
+        if (inHeader && line.startsWith("%%CreationDate:"))
+            continue;
+        if (inHeader && !Lines.empty()
             && (line.startsWith("%%BoundingBox:") || line.startsWith("%%HiResBoundingBox:"))) {
             if (!written)
                 for (const QByteArray& box : Lines)
                     fresh += box;
             written = true;
-        } else {
-            if (line.startsWith("%%EndComments"))
-                inHeader = false;
-            fresh += line;
+            continue;
         }
-        at = end;
+        if (line.startsWith("%%EndComments"))
+            inHeader = false;
+        fresh += line;
     }
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -285,7 +286,7 @@ TPieceOutcome RenderPiece(const std::string& FileName, TContentKind Kind,
         if (remade.ExitStatus != 0 || remadeSaid.find("Error:") != std::string::npos)
             return { TPieceState::Failed, {},
                 "Ghostscript lehnt die Seite ab: " + GhostscriptError(remadeSaid) };
-        if (!PutBoxLines(QString::fromStdString(pieceFile), box))
+        if (!PutPieceHeader(QString::fromStdString(pieceFile), box))
             return { TPieceState::Failed, {},
                 "Das Bild lässt sich nicht im Zwischenspeicher " + Cache.Folder() + " ablegen." };
     }
