@@ -38,7 +38,12 @@ TWorkAhead::TWorkAhead(TRenderSettings Settings, TAheadWork Work, unsigned Worke
 
 TWorkAhead::~TWorkAhead()
 {
-    FStop = true;
+    {
+        // Under the lock: a worker that has just found nothing to do and is about to wait must
+        // see the stop, or it would wait for a wake-up that has already gone by.
+        std::lock_guard lock(FMutex);
+        FStop = true;
+    }
     FWorkChanged.notify_all();
     for (std::thread& worker : FWorkers)
         worker.join();
