@@ -49,10 +49,9 @@ const std::map<std::string, std::set<std::string>> MayInclude = {
         { "job/pieces/CellPiece.h", "job/pieces/ContentKind.h", "job/pieces/SourceFile.h",
             "job/settings", "job/targets/ghostscript/Ghostscript.h", "lib", "platform" } },
     // The sheet: the job, its layout and the writers of its cells and captions, over the
-    // pieces and the targets.
-    { "job/sheet",
-        { "job/pieces", "job/pieces/eps", "job/pieces/images", "job/pieces/drawings",
-            "job/settings", "job/targets", "job/targets/ghostscript", "lib", "platform" } },
+    // pieces and the targets. Of the pieces it knows the seam alone (the piece source, the open
+    // file, the piece), not one kind; of the targets the byte sink and how one is opened.
+    { "job/sheet", { "job/pieces", "job/settings", "job/targets", "lib", "platform" } },
     // The callers of the job: its settings, the sheet, the targets and their print queues and
     // PNG pages, and the kinds of file the sheet takes.
     { "cli",
