@@ -33,6 +33,10 @@ std::vector<std::string> GhostscriptArguments(
 inline constexpr const char* GhostscriptMissing =
     "Ghostscript ist nicht installiert (Paket „ghostscript“).";
 
+// How the reason begins when a target's Ghostscript cannot be started (its folder, its pipes,
+// the program); the system's reason follows.
+inline constexpr const char* GhostscriptCannotStart = "Ghostscript kann nicht gestartet werden: ";
+
 // Why Child, a Ghostscript, could not be started: GhostscriptMissing when the program is not
 // there, otherwise the system's reason.
 std::string GhostscriptStartFailure(const TChildProcess& Child);

@@ -95,7 +95,7 @@ public:
         // PostScript read and write: a private, empty one keeps it from everybody's /tmp.
         if (!FProcess.MakeTemporaryFolder()) {
             FFiles.RemoveAll();
-            ThrowOpenFailure("Ghostscript kann nicht gestartet werden: " + FProcess.ErrorString());
+            ThrowOpenFailure(std::string(GhostscriptCannotStart) + FProcess.ErrorString());
         }
         FEndMark = EndMark();
         const bool started = FProcess.Start(
@@ -107,7 +107,7 @@ public:
             FProcess.Kill();
             if (FProcess.ProgramMissing())
                 ThrowOpenFailure(GhostscriptMissing);
-            ThrowOpenFailure("Ghostscript kann nicht gestartet werden: " + FProcess.ErrorString());
+            ThrowOpenFailure(std::string(GhostscriptCannotStart) + FProcess.ErrorString());
         }
         FOwn.emplace(FTarget);
         FOpen = true;

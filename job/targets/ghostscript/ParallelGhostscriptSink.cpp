@@ -2,6 +2,7 @@
 
 #include "job/targets/SinkBuffer.h"
 #include "job/targets/TargetFailure.h"
+#include "job/targets/ghostscript/Ghostscript.h"
 #include "job/targets/ghostscript/GhostscriptFeeder.h"
 #include "job/targets/ghostscript/GhostscriptFiles.h"
 #include "job/targets/ghostscript/GhostscriptPageRouter.h"
@@ -75,7 +76,7 @@ public:
     {
         if (!FFolder.Make("mosaikor-gs"))
             throw EFOpenError(FTarget.Name,
-                "Ghostscript kann nicht gestartet werden: " + ReasonText(FFolder.ErrorCode()));
+                std::string(GhostscriptCannotStart) + ReasonText(FFolder.ErrorCode()));
         if (Pdf())
             FMerge.OpenTarget();
         // Room for every descriptor the processes may hold, made while no process runs.
