@@ -16,7 +16,6 @@
 #include "platform/PlatformFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <exception>
@@ -24,7 +23,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
